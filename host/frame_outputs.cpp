@@ -1,0 +1,104 @@
+#include "host/frame_outputs.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "host/png_writer.h"
+
+namespace host {
+
+std::string FrameFileName(std::uint64_t frame, const char* extension) {
+  char name[40];
+  std::snprintf(name, sizeof name, "%06llu.%s", static_cast<unsigned long long>(frame),
+                extension);
+  return name;
+}
+
+namespace {
+
+std::string MakeDirectory(const std::filesystem::path& dir, const char* option) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir)) {
+    return std::string("cannot create ") + option + " directory '" + dir.string() +
+           "': " + (ec ? ec.message() : "not a directory");
+  }
+  return {};
+}
+
+std::string WriteWhole(const std::filesystem::path& path, const std::vector<char>& bytes) {
+  const std::filesystem::path temporary = path.string() + ".partial";
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file) {
+      std::filesystem::remove(temporary);
+      return "cannot write " + path.string();
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, path, ec);
+  if (ec) return "cannot write " + path.string() + ": " + ec.message();
+  return {};
+}
+
+}  // namespace
+
+std::string FrameOutputs::Open(const std::optional<std::filesystem::path>& dump_dir,
+                               const std::optional<std::filesystem::path>& png_dir,
+                               FrameRange range) {
+  range_ = range;
+  if (dump_dir) {
+    if (auto error = MakeDirectory(*dump_dir, "--dump"); !error.empty()) return error;
+    index_.open(*dump_dir / "index.tsv", std::ios::trunc);
+    if (!index_) return "cannot write " + (*dump_dir / "index.tsv").string();
+    index_ << "frame\ttime_us\tmode\n";
+    dump_dir_ = dump_dir;
+  }
+  if (png_dir) {
+    if (auto error = MakeDirectory(*png_dir, "--png"); !error.empty()) return error;
+    png_dir_ = png_dir;
+  }
+  return {};
+}
+
+std::string FrameOutputs::Write(const platform::Frame& frame) {
+  if (!range_.Contains(frame.number)) return {};
+  if (dump_dir_) {
+    std::vector<char> bytes(kRawDumpBytes);
+    std::copy(frame.video_memory.begin(), frame.video_memory.end(), bytes.begin());
+    std::size_t at = frame.video_memory.size();
+    for (const platform::DacEntry& entry : frame.palette) {
+      bytes[at++] = static_cast<char>(entry.red);
+      bytes[at++] = static_cast<char>(entry.green);
+      bytes[at++] = static_cast<char>(entry.blue);
+    }
+    if (auto error = WriteWhole(*dump_dir_ / FrameFileName(frame.number, "vga"), bytes);
+        !error.empty()) {
+      return error;
+    }
+    char mode[4];
+    std::snprintf(mode, sizeof mode, "%02x", static_cast<unsigned>(frame.mode));
+    index_ << frame.number << '\t' << platform::TicksToMicroseconds(frame.tick) << '\t' << mode
+           << '\n';
+    if (!index_) return "cannot write " + (*dump_dir_ / "index.tsv").string();
+  }
+  if (png_dir_) {
+    const auto rgb = FrameToRgb(frame);
+    if (auto error = WritePng(*png_dir_ / FrameFileName(frame.number, "png"), rgb, 320, 200);
+        !error.empty()) {
+      return error;
+    }
+  }
+  return {};
+}
+
+std::string FrameOutputs::Close() {
+  if (!index_.is_open()) return {};
+  index_.close();
+  if (!index_) return "cannot write " + (*dump_dir_ / "index.tsv").string();
+  return {};
+}
+
+}  // namespace host

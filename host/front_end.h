@@ -1,0 +1,35 @@
+// Where frames go to be seen: the live window, a terminal, a browser canvas. The headless host
+// has none.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/options.h"
+#include "platform/frame.h"
+#include "platform/keyboard.h"
+
+namespace host {
+
+class FrontEnd {
+ public:
+  enum class Status { kRunning, kClosed };
+  virtual ~FrontEnd() = default;
+
+  // Shows one frame at its moment. A live front-end waits here for the frame's deadline,
+  // presents it and hands the key events the user made since the last frame to `keyboard`.
+  // This is the only place where the run loop may wait, so that a single-threaded host (a
+  // browser's event loop) plugs in at the same point.
+  virtual Status Present(const platform::Frame& frame, platform::Keyboard& keyboard) = 0;
+  // The program has ended; `last` is the screen as it left it.
+  virtual void Finish(const platform::Frame& last) = 0;
+};
+
+// The live window, or an error message saying why there is none (no display, say).
+struct WindowOpenResult {
+  std::unique_ptr<FrontEnd> front_end;
+  std::string error;
+};
+WindowOpenResult OpenWindowFrontEnd(const std::string& title, const WindowOptions& options);
+
+}  // namespace host

@@ -1,0 +1,121 @@
+#include "host/host.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <memory>
+
+#include "host/frame_outputs.h"
+#include "host/front_end.h"
+#include "host/options.h"
+#include "host/run_session.h"
+
+namespace host {
+
+namespace {
+
+platform::TimeOfDay RealTimeOfDay() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const auto hundredths =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+      1000 / 10;
+  return platform::TimeOfDay{static_cast<std::uint8_t>(local.tm_hour),
+                             static_cast<std::uint8_t>(local.tm_min),
+                             static_cast<std::uint8_t>(local.tm_sec),
+                             static_cast<std::uint8_t>(hundredths)};
+}
+
+std::string Duration(std::uint64_t frames, platform::Tick ticks) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%llu frames (%.3f s of virtual time)",
+                static_cast<unsigned long long>(frames), platform::TicksToSeconds(ticks));
+  return text;
+}
+
+const char* SignalName(int signal_number) {
+  return signal_number == SIGINT ? "SIGINT" : signal_number == SIGTERM ? "SIGTERM" : "a signal";
+}
+
+}  // namespace
+
+int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* const* argv) {
+  auto parsed = ParseCommandLine(program.name, program.summary, argc, argv, std::cout, std::cerr);
+  if (const int* exit_code = std::get_if<int>(&parsed)) return *exit_code;
+  const HostOptions& options = std::get<HostOptions>(parsed);
+  const std::string prefix = program.name + ": ";
+
+  std::unique_ptr<FrontEnd> front_end;
+  if (!options.headless) {
+    WindowOpenResult window = OpenWindowFrontEnd(program.name, options.window);
+    if (!window.front_end) {
+      std::cerr << prefix << window.error << '\n';
+      return 1;
+    }
+    front_end = std::move(window.front_end);
+  }
+
+  FrameOutputs outputs;
+  if (std::string error = outputs.Open(options.dump_dir, options.png_dir, options.output_frames);
+      !error.empty()) {
+    std::cerr << prefix << error << '\n';
+    return 1;
+  }
+
+  InstallStopSignalHandlers();
+  RunSession session(outputs, front_end.get(), options.keys, options.frame_limit);
+  platform::MachineConfig config;
+  config.costs = platform::CostTable::Default().ScaledBy(options.speed);
+  config.conventional_memory_kib = options.memory_kib;
+  config.heap_bytes = options.heap_bytes;
+  config.time_of_day_at_start = options.time_of_day.value_or(RealTimeOfDay());
+  platform::Machine machine(config, &session);
+
+  std::optional<int> program_exit_code;
+  try {
+    program.entry(machine);
+    program_exit_code = 0;  // a program that returns ends as if with code 0
+  } catch (const platform::ProgramExit& exit) {
+    program_exit_code = exit.code;
+  } catch (const platform::HostStop&) {
+  }
+  std::cout.flush();
+
+  const std::uint64_t frames = machine.clock().retraces_begun();
+  std::string output_error = session.output_error();
+  if (program_exit_code) {
+    const platform::Frame last = machine.CurrentFrame();
+    if (output_error.empty()) output_error = outputs.Write(last);
+    if (front_end) front_end->Finish(last);
+  }
+  if (std::string error = outputs.Close(); output_error.empty()) output_error = error;
+  if (!output_error.empty()) {
+    std::cerr << prefix << output_error << '\n';
+    return 1;
+  }
+
+  const std::string duration = Duration(frames, machine.now());
+  if (program_exit_code) {
+    std::cerr << prefix << "the program exited with code " << *program_exit_code << " after "
+              << duration << '\n';
+    return *program_exit_code;
+  }
+  switch (session.stop_reason()) {
+    case StopReason::kWindowClosed:
+      std::cerr << prefix << "the window was closed after " << duration << '\n';
+      return 0;
+    case StopReason::kSignal:
+      std::cerr << prefix << "stopped by " << SignalName(session.stop_signal()) << " after "
+                << duration << '\n';
+      return 128 + session.stop_signal();
+    default:
+      std::cerr << prefix << "stopped by the host after " << duration << '\n';
+      return 0;
+  }
+}
+
+}  // namespace host

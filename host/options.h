@@ -1,0 +1,56 @@
+// The command line shared by the three programs.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <limits>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "host/key_script.h"
+#include "platform/random.h"
+
+namespace host {
+
+struct FrameRange {
+  std::uint64_t first = 0;
+  std::uint64_t last = std::numeric_limits<std::uint64_t>::max();
+  bool Contains(std::uint64_t frame) const { return frame >= first && frame <= last; }
+};
+
+// Settings of the live window; the headless host ignores them.
+struct WindowOptions {
+  int scale = 0;  // 0: the largest whole multiple that fits the screen, at most 4
+  bool aspect_correct = true;
+  bool integer_scaling = false;
+  bool fullscreen = false;
+  bool vsync = false;
+};
+
+struct HostOptions {
+  bool headless = false;
+  std::optional<std::uint64_t> frame_limit;  // the smaller of --frames and --seconds
+  std::vector<ScheduledKeyBytes> keys;
+  std::optional<platform::TimeOfDay> time_of_day;  // the real time of day when absent
+  std::uint32_t memory_kib = 640;
+  std::uint32_t heap_bytes = 256 * 1024;
+  double speed = 1.0;
+  std::optional<std::filesystem::path> dump_dir;
+  std::optional<std::filesystem::path> png_dir;
+  FrameRange output_frames;
+  WindowOptions window;
+};
+
+// Parses the command line of `program`. Gives the options to run with, or the exit code to end
+// with at once: 0 after --help or --version, 2 after one line on `err` naming a bad option.
+std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
+                                                const std::string& summary, int argc,
+                                                const char* const* argv, std::ostream& out,
+                                                std::ostream& err);
+
+std::optional<platform::TimeOfDay> ParseTimeOfDay(const std::string& text);
+
+}  // namespace host

@@ -1,0 +1,29 @@
+// The keys of the PC keyboard by plain name, with their set-1 scan codes. The command line's
+// --keys and the window's key mapping both name keys through this one table.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+struct PcKey {
+  std::string_view name;  // lower case: "esc", "a", "lshift", "kpenter", "up", ...
+  std::uint8_t make;      // set-1 make code; the break code is make | 80h
+  bool extended;          // sent after an E0h prefix
+};
+
+std::span<const PcKey> AllPcKeys();
+std::optional<PcKey> FindPcKey(std::string_view name);
+
+// The bytes the keyboard sends when the key goes down or comes up.
+std::vector<std::uint8_t> MakeBytes(const PcKey& key);
+std::vector<std::uint8_t> BreakBytes(const PcKey& key);
+
+// Pause is special: it sends E1 1D 45 E1 9D C5 on press and nothing on release.
+inline constexpr std::string_view kPauseKeyName = "pause";
+
+}  // namespace host

@@ -1,0 +1,75 @@
+#include "host/png_writer.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace host {
+
+std::array<std::uint8_t, 320 * 200 * 3> FrameToRgb(const platform::Frame& frame) {
+  std::array<std::uint8_t, 320 * 200 * 3> rgb{};
+  if (frame.mode != platform::VideoMode::kGraphics320x200) return rgb;
+  std::array<std::array<std::uint8_t, 3>, 256> colours{};
+  for (std::size_t i = 0; i < 256; ++i) {
+    const platform::DacEntry& e = frame.palette[i];
+    colours[i] = {platform::WidenDacComponent(e.red), platform::WidenDacComponent(e.green),
+                  platform::WidenDacComponent(e.blue)};
+  }
+  for (std::size_t i = 0; i < platform::kVisibleBytes; ++i) {
+    const auto& c = colours[frame.video_memory[i]];
+    rgb[3 * i] = c[0];
+    rgb[3 * i + 1] = c[1];
+    rgb[3 * i + 2] = c[2];
+  }
+  return rgb;
+}
+
+namespace {
+
+// libpng reports errors by longjmp, so this frame holds nothing with a destructor.
+bool EncodePng(std::FILE* file, png_bytep* rows, std::uint32_t width, std::uint32_t height) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 3);
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+std::string WritePng(const std::filesystem::path& path, std::span<const std::uint8_t> rgb,
+                     std::uint32_t width, std::uint32_t height) {
+  const std::filesystem::path temporary = path.string() + ".partial";
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (file == nullptr) return "cannot write " + path.string() + ": " + std::strerror(errno);
+  std::vector<png_bytep> rows(height);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    rows[y] = const_cast<png_bytep>(rgb.data() + std::size_t{y} * width * 3);
+  }
+  bool ok = EncodePng(file, rows.data(), width, height);
+  ok = std::fclose(file) == 0 && ok;
+  if (!ok) {
+    std::filesystem::remove(temporary);
+    return "cannot write " + path.string();
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, path, ec);
+  if (ec) return "cannot write " + path.string() + ": " + ec.message();
+  return {};
+}
+
+}  // namespace host

@@ -1,0 +1,22 @@
+// PNG files of frames, through libpng.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "platform/frame.h"
+
+namespace host {
+
+// The frame as 320 x 200 RGB (8 bits a component), black in text mode.
+std::array<std::uint8_t, 320 * 200 * 3> FrameToRgb(const platform::Frame& frame);
+
+// Writes an 8-bit RGB PNG of `width` x `height`. The file appears whole or not at all: it is
+// written beside `path` and renamed into place. Gives an error message, empty on success.
+std::string WritePng(const std::filesystem::path& path, std::span<const std::uint8_t> rgb,
+                     std::uint32_t width, std::uint32_t height);
+
+}  // namespace host

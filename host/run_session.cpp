@@ -1,0 +1,59 @@
+#include "host/run_session.h"
+
+#include <csignal>
+
+namespace host {
+
+namespace {
+
+volatile std::sig_atomic_t g_stop_signal = 0;
+
+extern "C" void OnStopSignal(int signal_number) { g_stop_signal = signal_number; }
+
+}  // namespace
+
+void InstallStopSignalHandlers() {
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+}
+
+int PendingStopSignal() { return g_stop_signal; }
+
+RunSession::RunSession(FrameOutputs& outputs, FrontEnd* front_end,
+                       std::vector<ScheduledKeyBytes> keys,
+                       std::optional<std::uint64_t> frame_limit)
+    : outputs_(outputs),
+      front_end_(front_end),
+      keys_(std::move(keys)),
+      frame_limit_(frame_limit) {}
+
+platform::FrameSink::Next RunSession::Stop(StopReason reason) {
+  stop_reason_ = reason;
+  return Next::kStop;
+}
+
+platform::FrameSink::Next RunSession::OnFrame(const platform::Frame& frame,
+                                              platform::Keyboard& keyboard) {
+  if (frame_limit_ && frame.number >= *frame_limit_) return Stop(StopReason::kFrameLimit);
+  if (std::string error = outputs_.Write(frame); !error.empty()) {
+    output_error_ = std::move(error);
+    return Stop(StopReason::kOutputError);
+  }
+  if (front_end_ != nullptr &&
+      front_end_->Present(frame, keyboard) == FrontEnd::Status::kClosed) {
+    return Stop(StopReason::kWindowClosed);
+  }
+  // Scripted keys enter after this frame has been taken: a read from now on sees them.
+  while (next_key_ < keys_.size() && keys_[next_key_].frame <= frame.number) {
+    for (const std::uint8_t byte : keys_[next_key_].bytes) keyboard.ReceiveScanCode(byte);
+    ++next_key_;
+  }
+  if (const int signal_number = PendingStopSignal(); signal_number != 0) {
+    stop_signal_ = signal_number;
+    return Stop(StopReason::kSignal);
+  }
+  if (frame_limit_ && frame.number + 1 >= *frame_limit_) return Stop(StopReason::kFrameLimit);
+  return Next::kContinue;
+}
+
+}  // namespace host

@@ -1,0 +1,46 @@
+// The host's side of one run: everything that happens at a retrace start.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/front_end.h"
+#include "host/frame_outputs.h"
+#include "host/key_script.h"
+#include "platform/frame.h"
+
+namespace host {
+
+enum class StopReason { kNone, kFrameLimit, kWindowClosed, kSignal, kOutputError };
+
+class RunSession : public platform::FrameSink {
+ public:
+  RunSession(FrameOutputs& outputs, FrontEnd* front_end, std::vector<ScheduledKeyBytes> keys,
+             std::optional<std::uint64_t> frame_limit);
+
+  Next OnFrame(const platform::Frame& frame, platform::Keyboard& keyboard) override;
+
+  StopReason stop_reason() const { return stop_reason_; }
+  int stop_signal() const { return stop_signal_; }
+  const std::string& output_error() const { return output_error_; }
+
+ private:
+  Next Stop(StopReason reason);
+
+  FrameOutputs& outputs_;
+  FrontEnd* front_end_;
+  std::vector<ScheduledKeyBytes> keys_;
+  std::size_t next_key_ = 0;
+  std::optional<std::uint64_t> frame_limit_;
+  StopReason stop_reason_ = StopReason::kNone;
+  int stop_signal_ = 0;
+  std::string output_error_;
+};
+
+// SIGINT and SIGTERM end a run cleanly at the next frame; the signal number, or 0.
+void InstallStopSignalHandlers();
+int PendingStopSignal();
+
+}  // namespace host

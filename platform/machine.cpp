@@ -1,0 +1,253 @@
+#include "platform/machine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "platform/rom_font.h"
+
+namespace platform {
+
+Machine::Machine(const MachineConfig& config, FrameSink* sink)
+    : costs_(config.costs),
+      dos_(config.conventional_memory_kib),
+      heap_(config.heap_bytes),
+      time_of_day_at_start_(config.time_of_day_at_start),
+      standard_output_(config.standard_output),
+      standard_error_(config.standard_error),
+      sink_(sink) {
+  clock_.set_retrace_handler([this] { HandOverFrame(); });
+}
+
+void Machine::HandOverFrame() {
+  if (sink_ == nullptr) return;
+  const Frame frame{
+      .number = clock_.retraces_begun() - 1,
+      .tick = clock_.now(),
+      .mode = video_.mode(),
+      .video_memory = video_.memory(),
+      .palette = video_.palette(),
+      .palette_generation = video_.palette_generation(),
+      .at_retrace = true,
+  };
+  if (sink_->OnFrame(frame, keyboard_) == FrameSink::Next::kStop) throw HostStop{};
+}
+
+Frame Machine::CurrentFrame() const {
+  return Frame{
+      .number = clock_.retraces_begun(),
+      .tick = clock_.now(),
+      .mode = video_.mode(),
+      .video_memory = video_.memory(),
+      .palette = video_.palette(),
+      .palette_generation = video_.palette_generation(),
+      .at_retrace = false,
+  };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Display
+
+void Machine::SetVideoMode(std::uint8_t mode) {
+  if (mode == 0x13) video_.SetMode(VideoMode::kGraphics320x200);
+  if (mode == 0x03) video_.SetMode(VideoMode::kText80x25);
+}
+
+void Machine::SetDacEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green,
+                          std::uint8_t blue) {
+  video_.SetDac(index, red, green, blue);
+  ++counts_.dac_writes;
+  if (probe_ != nullptr) probe_->OnDacWrite(index, video_.dac(index), clock_.now());
+  clock_.Advance(costs_.dac_access);
+}
+
+DacEntry Machine::GetDacEntry(std::uint8_t index) {
+  const DacEntry entry = video_.dac(index);
+  ++counts_.dac_reads;
+  clock_.Advance(costs_.dac_access);
+  return entry;
+}
+
+void Machine::WaitRetraceStart() {
+  ++counts_.wait_retrace_start;
+  const Tick cost = costs_.port_read;
+  // Each poll samples the status bit as it begins and returns when its read is done.
+  const Tick left_retrace = FirstPollSampling(clock_.now(), cost, false);
+  const Tick saw_retrace = FirstPollSampling(left_retrace + cost, cost, true);
+  counts_.port_reads += cost == 0 ? 2 : (saw_retrace - clock_.now()) / cost + 1;
+  clock_.AdvanceTo(saw_retrace + cost);
+}
+
+void Machine::WaitRetraceActive() {
+  ++counts_.wait_retrace_active;
+  const Tick cost = costs_.port_read;
+  const Tick saw_retrace = FirstPollSampling(clock_.now(), cost, true);
+  counts_.port_reads += cost == 0 ? 1 : (saw_retrace - clock_.now()) / cost + 1;
+  clock_.AdvanceTo(saw_retrace + cost);
+}
+
+std::uint8_t Machine::RomGlyphRow(std::uint8_t code, std::uint8_t row) const {
+  return platform::RomGlyphRow(code, row);
+}
+
+std::uint8_t Machine::ReadVideoMemory(std::uint16_t offset) {
+  const std::uint8_t value = video_.memory()[offset];
+  ++counts_.video_reads;
+  clock_.Advance(costs_.video_read);
+  return value;
+}
+
+void Machine::WriteVideoMemory(std::uint16_t offset, std::uint8_t value) {
+  video_.memory()[offset] = value;
+  ++counts_.video_writes;
+  clock_.Advance(costs_.video_write);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard
+
+std::uint8_t Machine::ReadScanCode() {
+  const std::uint8_t value = keyboard_.port_value();
+  ++counts_.port_reads;
+  clock_.Advance(costs_.port_read);
+  return value;
+}
+
+Keystroke Machine::WaitForKey() {
+  // The BIOS halts until the keyboard interrupt brings a keystroke; keys arrive at frame
+  // boundaries, so time runs on to the next one until the queue holds something.
+  for (;;) {
+    if (const auto keystroke = keyboard_.TakeKeystroke()) return *keystroke;
+    clock_.AdvanceTo(clock_.next_retrace_start());
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// DOS
+
+std::uint16_t Machine::GetPspSegment() { return dos_.psp_segment(); }
+
+DosReply Machine::ResizeProgramBlock(std::uint16_t segment, std::uint16_t paragraphs) {
+  return dos_.Resize(segment, paragraphs);
+}
+
+DosReply Machine::AllocateParagraphs(std::uint16_t paragraphs) {
+  return dos_.Allocate(paragraphs);
+}
+
+void Machine::WriteErrorLine(std::string_view line) {
+  std::ostream& out = standard_error_ != nullptr ? *standard_error_ : std::cerr;
+  out << line << '\n';
+  out.flush();
+}
+
+void Machine::ExitProgram(std::uint8_t code) { throw ProgramExit{code}; }
+
+// ---------------------------------------------------------------------------------------------
+// Run-time
+
+std::ostream& Machine::console_out() const {
+  return standard_output_ != nullptr ? *standard_output_ : std::cout;
+}
+
+std::string FormatRuntimeErrorLine(std::uint8_t code, std::source_location caller) {
+  std::string_view file = caller.file_name();
+  if (const auto slash = file.find_last_of("/\\"); slash != std::string_view::npos) {
+    file.remove_prefix(slash + 1);
+  }
+  std::uint32_t hash = 2166136261u;  // FNV-1a, folded to 16 bits
+  for (const char c : file) hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619u;
+  const auto segment = static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFF));
+  const auto offset = static_cast<std::uint16_t>(caller.line());
+  char line[48];
+  std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.", unsigned{code},
+                unsigned{segment}, unsigned{offset});
+  return line;
+}
+
+void Machine::RuntimeError(std::uint8_t code, std::source_location caller) {
+  console_out() << FormatRuntimeErrorLine(code, caller) << '\n';
+  console_out().flush();
+  throw ProgramExit{code};
+}
+
+std::span<std::uint8_t> Machine::HeapAllocate(std::uint16_t size, std::source_location caller) {
+  if (auto block = heap_.Allocate(size)) return *block;
+  RuntimeError(203, caller);  // heap overflow
+}
+
+void Machine::HeapRelease(std::span<std::uint8_t> block, std::uint16_t size,
+                          std::source_location caller) {
+  if (!heap_.Release(block, size)) RuntimeError(204, caller);  // invalid pointer operation
+}
+
+TimeOfDay Machine::TimeOfDayNow() const {
+  constexpr std::uint64_t kHundredthsPerDay = 24ull * 60 * 60 * 100;
+  const TimeOfDay& t = time_of_day_at_start_;
+  const std::uint64_t start =
+      ((std::uint64_t{t.hours} * 60 + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
+  const auto elapsed = static_cast<std::uint64_t>(TicksToSeconds(clock_.now()) * 100.0);
+  std::uint64_t h = (start + elapsed) % kHundredthsPerDay;
+  TimeOfDay now;
+  now.hundredths = static_cast<std::uint8_t>(h % 100);
+  h /= 100;
+  now.seconds = static_cast<std::uint8_t>(h % 60);
+  h /= 60;
+  now.minutes = static_cast<std::uint8_t>(h % 60);
+  now.hours = static_cast<std::uint8_t>(h / 60);
+  return now;
+}
+
+void Machine::SeedRandomFromClock() {
+  const TimeOfDay t = TimeOfDayNow();
+  const std::uint32_t seed = ((std::uint32_t{t.hours} * 60 + t.minutes) * 60 + t.seconds) * 100 +
+                             t.hundredths;
+  random_.Seed(seed);
+}
+
+std::uint16_t Machine::RandomBelow(std::uint16_t n) { return random_.Below(n); }
+
+void Machine::MoveBytes(std::uint16_t source_offset, std::uint16_t destination_offset,
+                        std::uint16_t count) {
+  auto& memory = video_.memory();
+  // A destination that starts inside the source, after its start, is copied from the end.
+  const auto distance = static_cast<std::uint16_t>(destination_offset - source_offset);
+  const bool backwards = distance != 0 && distance < count;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    const std::uint16_t k = backwards ? static_cast<std::uint16_t>(count - 1 - i) : i;
+    const std::uint8_t value = memory[static_cast<std::uint16_t>(source_offset + k)];
+    clock_.Advance(costs_.video_read);
+    memory[static_cast<std::uint16_t>(destination_offset + k)] = value;
+    clock_.Advance(costs_.video_block_write);
+  }
+  counts_.video_reads += count;
+  counts_.video_block_writes += count;
+}
+
+void Machine::MoveBytes(std::span<const std::uint8_t> source, std::uint16_t destination_offset) {
+  auto& memory = video_.memory();
+  const Tick cost = costs_.video_block_write;
+  std::size_t done = 0;
+  while (done < source.size()) {
+    // Split at the next retrace start, so that the frame holds just the bytes written by then.
+    std::size_t chunk = source.size() - done;
+    if (cost > 0) {
+      const Tick until_retrace = clock_.next_retrace_start() - clock_.now();
+      chunk = std::min<std::size_t>(chunk, (until_retrace + cost - 1) / cost);
+    }
+    for (std::size_t i = 0; i < chunk; ++i) {
+      memory[static_cast<std::uint16_t>(destination_offset + done + i)] = source[done + i];
+    }
+    done += chunk;
+    clock_.Advance(cost * chunk);
+  }
+  counts_.video_block_writes += source.size();
+}
+
+void Machine::MoveBytes(std::span<const std::uint8_t> source, std::span<std::uint8_t> destination) {
+  const std::size_t count = std::min(source.size(), destination.size());
+  if (count > 0) std::memmove(destination.data(), source.data(), count);
+}
+
+}  // namespace platform

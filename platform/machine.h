@@ -1,0 +1,139 @@
+// The virtual PC that the programs run on: one object holding every device, with the
+// operations the programs call, by the names the programs use.
+//
+// Every operation that touches a device charges its cost (cost_table.h) to the virtual clock
+// before it returns; the rest of a program's work takes no time. At each retrace start the
+// machine hands a frame to the sink and takes the key events the host delivers then.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <source_location>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/cost_table.h"
+#include "platform/dos.h"
+#include "platform/frame.h"
+#include "platform/heap.h"
+#include "platform/keyboard.h"
+#include "platform/program_end.h"
+#include "platform/random.h"
+#include "platform/video.h"
+
+namespace platform {
+
+struct MachineConfig {
+  CostTable costs = CostTable::Default();
+  std::uint32_t conventional_memory_kib = kDefaultConventionalMemoryKib;
+  std::uint32_t heap_bytes = kDefaultHeapBytes;
+  TimeOfDay time_of_day_at_start{};  // the clock runs on from here with virtual time
+  std::ostream* standard_output = nullptr;  // the console; std::cout when null
+  std::ostream* standard_error = nullptr;   // std::cerr when null
+};
+
+// How often each kind of operation ran; tests count waits and DAC writes with it.
+struct OperationCounts {
+  std::uint64_t wait_retrace_start = 0;
+  std::uint64_t wait_retrace_active = 0;
+  std::uint64_t dac_writes = 0;
+  std::uint64_t dac_reads = 0;
+  std::uint64_t port_reads = 0;
+  std::uint64_t video_reads = 0;
+  std::uint64_t video_writes = 0;
+  std::uint64_t video_block_writes = 0;
+};
+
+// Optional observer for tests: sees each DAC write as it happens.
+class MachineProbe {
+ public:
+  virtual ~MachineProbe() = default;
+  virtual void OnDacWrite(std::uint8_t index, DacEntry stored, Tick at) = 0;
+};
+
+class Machine {
+ public:
+  explicit Machine(const MachineConfig& config = {}, FrameSink* sink = nullptr);
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // Display: int 10h, the DAC ports 3C7h-3C9h, the status port 3DAh, the window at A000h.
+  void SetVideoMode(std::uint8_t mode);  // 13h or 03h; other modes are ignored
+  void SetDacEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+  DacEntry GetDacEntry(std::uint8_t index);
+  // Polls the retrace bit while it is set, then until it is set: returns as a retrace begins.
+  void WaitRetraceStart();
+  // Polls until the retrace bit is set; during a retrace it returns after one read.
+  void WaitRetraceActive();
+  std::uint8_t RomGlyphRow(std::uint8_t code, std::uint8_t row) const;
+  std::uint8_t ReadVideoMemory(std::uint16_t offset);
+  void WriteVideoMemory(std::uint16_t offset, std::uint8_t value);
+
+  // Keyboard: port 60h and int 16h function 00h.
+  std::uint8_t ReadScanCode();
+  // Takes the next keystroke, letting virtual time run on frame by frame while none is queued.
+  Keystroke WaitForKey();
+
+  // DOS: int 21h functions 62h, 4Ah, 48h, 40h (handle 2) and 4Ch.
+  std::uint16_t GetPspSegment();
+  DosReply ResizeProgramBlock(std::uint16_t segment, std::uint16_t paragraphs);
+  DosReply AllocateParagraphs(std::uint16_t paragraphs);
+  // One line on the standard error device.
+  void WriteErrorLine(std::string_view line);
+  [[noreturn]] void ExitProgram(std::uint8_t code);
+
+  // Run-time services. A heap request that cannot be met writes "Runtime error 203 at
+  // SSSS:OOOO." to the console and ends the program with exit code 203 at once; SSSS:OOOO is
+  // a fixed location for each call site.
+  std::span<std::uint8_t> HeapAllocate(
+      std::uint16_t size, std::source_location caller = std::source_location::current());
+  void HeapRelease(std::span<std::uint8_t> block, std::uint16_t size,
+                   std::source_location caller = std::source_location::current());
+  void SeedRandomFromClock();
+  std::uint16_t RandomBelow(std::uint16_t n);
+  // Block moves, correct for overlapping ranges in both directions. Within VideoMemory every
+  // byte is read and written by the adapter; into it, written; in main memory, free.
+  void MoveBytes(std::uint16_t source_offset, std::uint16_t destination_offset,
+                 std::uint16_t count);
+  void MoveBytes(std::span<const std::uint8_t> source, std::uint16_t destination_offset);
+  void MoveBytes(std::span<const std::uint8_t> source, std::span<std::uint8_t> destination);
+
+  // Host and test side; programs never call these.
+  VideoAdapter& video() { return video_; }
+  const VideoAdapter& video() const { return video_; }
+  Keyboard& keyboard() { return keyboard_; }
+  const VirtualClock& clock() const { return clock_; }
+  Tick now() const { return clock_.now(); }
+  const OperationCounts& counts() const { return counts_; }
+  TimeOfDay TimeOfDayNow() const;
+  // The screen as it stands now, for the last picture of a run.
+  Frame CurrentFrame() const;
+  void set_probe(MachineProbe* probe) { probe_ = probe; }
+
+ private:
+  void HandOverFrame();
+  [[noreturn]] void RuntimeError(std::uint8_t code, std::source_location caller);
+  std::ostream& console_out() const;
+
+  CostTable costs_;
+  VirtualClock clock_;
+  VideoAdapter video_;
+  Keyboard keyboard_;
+  DosMemory dos_;
+  RuntimeHeap heap_;
+  RandomGenerator random_;
+  TimeOfDay time_of_day_at_start_;
+  std::ostream* standard_output_;
+  std::ostream* standard_error_;
+  FrameSink* sink_;
+  MachineProbe* probe_ = nullptr;
+  OperationCounts counts_;
+};
+
+// The location a run-time error names for a call site: a 16-bit hash of the source file's
+// name as the segment and the line as the offset, the same on every build.
+std::string FormatRuntimeErrorLine(std::uint8_t code, std::source_location caller);
+
+}  // namespace platform
