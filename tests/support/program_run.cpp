@@ -1,0 +1,65 @@
+#include "tests/support/program_run.h"
+
+#include <sstream>
+
+namespace testing_support {
+
+namespace {
+
+RecordedFrame Record(const platform::Frame& frame, bool keep_picture) {
+  RecordedFrame recorded;
+  recorded.number = frame.number;
+  recorded.tick = frame.tick;
+  recorded.mode = frame.mode;
+  recorded.palette = frame.palette;
+  if (keep_picture) recorded.video.assign(frame.video_memory.begin(), frame.video_memory.end());
+  return recorded;
+}
+
+class RecordingSink : public platform::FrameSink {
+ public:
+  RecordingSink(const ProgramRunOptions& options, ProgramRun& run)
+      : options_(options), run_(run) {}
+
+  Next OnFrame(const platform::Frame& frame, platform::Keyboard& keyboard) override {
+    if (frame.number >= options_.max_frames) return Next::kStop;
+    const bool keep = frame.number >= options_.keep_first && frame.number <= options_.keep_last;
+    run_.frames.push_back(Record(frame, keep));
+    for (const KeyAtFrame& key : options_.keys) {
+      if (key.frame != frame.number) continue;
+      for (const std::uint8_t byte : key.bytes) keyboard.ReceiveScanCode(byte);
+    }
+    return Next::kContinue;
+  }
+
+ private:
+  const ProgramRunOptions& options_;
+  ProgramRun& run_;
+};
+
+}  // namespace
+
+ProgramRun RunProgram(ProgramEntry entry, const ProgramRunOptions& options) {
+  ProgramRun run;
+  std::ostringstream out, err;
+  platform::MachineConfig config = options.config;
+  config.standard_output = &out;
+  config.standard_error = &err;
+  RecordingSink sink(options, run);
+  platform::Machine machine(config, &sink);
+  try {
+    entry(machine);
+    run.exit_code = 0;
+  } catch (const platform::ProgramExit& exit) {
+    run.exit_code = exit.code;
+  } catch (const platform::HostStop&) {
+  }
+  run.final_frame = Record(machine.CurrentFrame(), true);
+  run.counts = machine.counts();
+  run.end_tick = machine.now();
+  run.console_out = out.str();
+  run.console_err = err.str();
+  return run;
+}
+
+}  // namespace testing_support

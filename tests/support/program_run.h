@@ -1,0 +1,60 @@
+// Runs a whole program headless on a fresh machine, the way the host does, and keeps what the
+// tests look at: the frames, the exit code, the console and the operation counts.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace testing_support {
+
+inline const std::vector<std::uint8_t> kEscPress = {0x01};
+inline const std::vector<std::uint8_t> kEscRelease = {0x81};
+
+struct RecordedFrame {
+  std::uint64_t number = 0;
+  platform::Tick tick = 0;
+  platform::VideoMode mode = platform::VideoMode::kText80x25;
+  std::vector<std::uint8_t> video;  // all 65,536 bytes; empty when not kept
+  platform::Palette palette{};
+  // Pixel (x, y) of the visible picture.
+  std::uint8_t At(std::uint32_t x, std::uint32_t y) const { return video.at(320 * y + x); }
+  bool SamePicture(const RecordedFrame& other) const {
+    return std::equal(video.begin(), video.begin() + 64'000, other.video.begin());
+  }
+};
+
+// Bytes that enter the keyboard at the handover of frame `frame`.
+struct KeyAtFrame {
+  std::uint64_t frame;
+  std::vector<std::uint8_t> bytes;
+};
+
+struct ProgramRunOptions {
+  std::vector<KeyAtFrame> keys;
+  std::uint64_t max_frames = 3000;  // the host stops the run here
+  // Frames whose pictures are kept; the others are recorded without their bytes.
+  std::uint64_t keep_first = 0;
+  std::uint64_t keep_last = std::numeric_limits<std::uint64_t>::max();
+  platform::MachineConfig config{};
+};
+
+struct ProgramRun {
+  std::optional<int> exit_code;  // empty when the host stopped the run
+  std::vector<RecordedFrame> frames;
+  RecordedFrame final_frame;  // the screen as the run left it
+  platform::OperationCounts counts;
+  platform::Tick end_tick = 0;
+  std::string console_out;
+  std::string console_err;
+};
+
+using ProgramEntry = void (*)(platform::Machine&);
+
+ProgramRun RunProgram(ProgramEntry entry, const ProgramRunOptions& options = {});
+
+}  // namespace testing_support
