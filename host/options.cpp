@@ -69,7 +69,9 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
 
   app.add_flag("--headless", options.headless, "No window and no sleeping: run in virtual time");
   std::optional<std::uint64_t> frames;
-  app.add_option("--frames", frames, "Stop after N frames")->type_name("N");
+  app.add_option("--frames", frames, "Stop after N frames")
+      ->type_name("N")
+      ->check(CLI::NonNegativeNumber);
   std::optional<double> seconds;
   app.add_option("--seconds", seconds, "Stop after S seconds of virtual time")
       ->type_name("S")

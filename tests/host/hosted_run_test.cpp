@@ -1,0 +1,170 @@
+// The host around a small program of the tests' own: outputs, limits, keys and endings.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "host/frame_outputs.h"
+#include "host/host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Paints row n of the screen and DAC entry n in frame n; Esc at a test ends it with code 7
+// in text mode.
+void StripeProgram(platform::Machine& pc) {
+  pc.SetVideoMode(0x13);
+  std::vector<std::uint8_t> row(320);
+  for (std::uint8_t n = 0;; ++n) {
+    std::fill(row.begin(), row.end(), n);
+    pc.MoveBytes(row, static_cast<std::uint16_t>(320 * (n % 200)));
+    pc.SetDacEntry(n, n, static_cast<std::uint8_t>(63 - n % 64), 0);
+    pc.WaitRetraceStart();
+    if (pc.ReadScanCode() == 0x01) {
+      pc.SetVideoMode(0x03);
+      pc.ExitProgram(7);
+    }
+  }
+}
+
+struct Outcome {
+  int exit_code;
+  std::string err;
+};
+
+Outcome RunStripes(std::vector<std::string> args) {
+  args.insert(args.begin(), "stripes");
+  std::vector<const char*> argv;
+  for (const auto& a : args) argv.push_back(a.c_str());
+  testing::internal::CaptureStderr();
+  const int code = host::RunHostedProgram({"stripes", "Test stripes", &StripeProgram},
+                                          static_cast<int>(argv.size()), argv.data());
+  return {code, testing::internal::GetCapturedStderr()};
+}
+
+std::string LastLine(const std::string& text) {
+  const std::size_t end = text.find_last_not_of('\n');
+  const std::size_t start = text.find_last_of('\n', end);
+  return text.substr(start == std::string::npos ? 0 : start + 1, end - start);
+}
+
+std::vector<char> ReadAll(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Lines(const fs::path& path) {
+  std::ifstream file(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
+}
+
+class HostedRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("vga-host-test-" + std::to_string(::getpid()) + "-" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(HostedRun, AFrameLimitStopsTheRunWithCode0AndDumpsEveryFrame) {
+  const Outcome outcome = RunStripes({"--headless", "--frames", "10", "--dump", (dir_ / "d").string()});
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(LastLine(outcome.err),
+            "stripes: stopped by the host after 10 frames (0.143 s of virtual time)");
+  for (std::uint64_t n = 0; n < 10; ++n) {
+    EXPECT_EQ(fs::file_size(dir_ / "d" / host::FrameFileName(n, "vga")), 66'304u) << n;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "d" / host::FrameFileName(10, "vga")));
+  const auto index = Lines(dir_ / "d" / "index.tsv");
+  ASSERT_EQ(index.size(), 11u);
+  EXPECT_EQ(index[0], "frame\ttime_us\tmode");
+  EXPECT_EQ(index[1], "0\t14268\t13");
+  // Frame 3 shows rows 0-3 painted and DAC entry 3 as the program set it.
+  const auto frame3 = ReadAll(dir_ / "d" / host::FrameFileName(3, "vga"));
+  EXPECT_EQ(frame3[320 * 3 + 5], 3);
+  EXPECT_EQ(frame3[320 * 4 + 5], 0);
+  EXPECT_EQ(frame3[65'536 + 3 * 3 + 1], 60);
+}
+
+TEST_F(HostedRun, TheProgramsExitEndsTheRunWithItsCodeAndALastPicture) {
+  const Outcome outcome =
+      RunStripes({"--headless", "--keys", "esc@5f", "--dump", (dir_ / "d").string()});
+  EXPECT_EQ(outcome.exit_code, 7);
+  EXPECT_EQ(LastLine(outcome.err).rfind("stripes: the program exited with code 7 after 6 frames", 0),
+            0u)
+      << outcome.err;
+  const auto index = Lines(dir_ / "d" / "index.tsv");
+  // Esc entered with frame 5, the program saw it at its next test: frames 0-5, then the last
+  // picture, in text mode, as frame 6.
+  ASSERT_EQ(index.size(), 1u + 6u + 1u);
+  EXPECT_EQ(index.back().substr(0, 2), "6\t");
+  EXPECT_EQ(index.back().substr(index.back().size() - 2), "03");
+  EXPECT_EQ(fs::file_size(dir_ / "d" / host::FrameFileName(6, "vga")), 66'304u);
+}
+
+TEST_F(HostedRun, TheSameRunTwiceGivesTheSameBytes) {
+  for (const char* name : {"a", "b"}) {
+    RunStripes({"--headless", "--frames", "30", "--keys", "esc@20f", "--dump", (dir_ / name).string(),
+         "--png", (dir_ / name / "png").string()});
+  }
+  for (std::uint64_t n = 0; n <= 21; ++n) {
+    EXPECT_EQ(ReadAll(dir_ / "a" / host::FrameFileName(n, "vga")),
+              ReadAll(dir_ / "b" / host::FrameFileName(n, "vga")))
+        << n;
+    EXPECT_EQ(ReadAll(dir_ / "a" / "png" / host::FrameFileName(n, "png")),
+              ReadAll(dir_ / "b" / "png" / host::FrameFileName(n, "png")))
+        << n;
+  }
+  EXPECT_EQ(ReadAll(dir_ / "a" / "index.tsv"), ReadAll(dir_ / "b" / "index.tsv"));
+}
+
+TEST_F(HostedRun, PngFramesAre320By200AndTheRangeLimitsBothOutputs) {
+  RunStripes({"--headless", "--frames", "8", "--dump", (dir_ / "d").string(), "--png",
+       (dir_ / "p").string(), "--dump-frames", "3-5"});
+  std::vector<std::string> written;
+  for (const auto& entry : fs::directory_iterator(dir_ / "p")) {
+    written.push_back(entry.path().filename().string());
+  }
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"000003.png", "000004.png", "000005.png"}));
+  EXPECT_EQ(Lines(dir_ / "d" / "index.tsv").size(), 4u);
+  const auto png = ReadAll(dir_ / "p" / "000004.png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+  auto be32 = [&](std::size_t at) {
+    return (std::uint32_t{static_cast<std::uint8_t>(png[at])} << 24) |
+           (std::uint32_t{static_cast<std::uint8_t>(png[at + 1])} << 16) |
+           (std::uint32_t{static_cast<std::uint8_t>(png[at + 2])} << 8) |
+           std::uint32_t{static_cast<std::uint8_t>(png[at + 3])};
+  };
+  EXPECT_EQ(be32(16), 320u);
+  EXPECT_EQ(be32(20), 200u);
+}
+
+TEST_F(HostedRun, AnUnwritableOutputIsOneLineAndCode1) {
+  fs::create_directories(dir_);
+  std::ofstream(dir_ / "file") << "x";
+  const Outcome outcome =
+      RunStripes({"--headless", "--frames", "3", "--dump", (dir_ / "file" / "d").string()});
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+  EXPECT_NE(outcome.err.find("--dump"), std::string::npos);
+}
+
+TEST_F(HostedRun, ABadOptionWritesNothing) {
+  const Outcome outcome =
+      RunStripes({"--headless", "--frames", "x", "--dump", (dir_ / "d").string()});
+  EXPECT_EQ(outcome.exit_code, 2);
+  EXPECT_FALSE(fs::exists(dir_ / "d"));
+}
+
+}  // namespace

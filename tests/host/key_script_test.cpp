@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "host/key_script.h"
+#include "host/pc_keys.h"
+#include "platform/clock.h"
+
+namespace {
+
+using Events = std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>>;
+
+Events AsPairs(const std::vector<host::ScheduledKeyBytes>& events) {
+  Events pairs;
+  for (const auto& e : events) pairs.emplace_back(e.frame, e.bytes);
+  return pairs;
+}
+
+TEST(HostKeyScript, EventsBecomeScanCodesAtFrames) {
+  struct Case {
+    const char* list;
+    Events events;
+  };
+  const Case cases[] = {
+      {"esc@140f", {{140, {0x01}}, {141, {0x81}}}},
+      {"esc:down@0", {{0, {0x01}}}},
+      {"ESC:UP@3f", {{3, {0x81}}}},
+      // 2.5 s is retrace 175.2: the first frame handed over after it is the 176th retrace.
+      {"space@2.5", {{175, {0x39}}, {176, {0xB9}}}},
+      {"up@1f", {{1, {0xE0, 0x48}}, {2, {0xE0, 0xC8}}}},
+      {"lshift:down@5f,a@5f,lshift:up@7f",
+       {{5, {0x2A}}, {5, {0x1E}}, {6, {0x9E}}, {7, {0xAA}}}},
+      {"pause@1f", {{1, {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}}}},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = host::ParseKeyScript(c.list);
+    EXPECT_TRUE(parsed.error.empty()) << c.list << ": " << parsed.error;
+    EXPECT_EQ(AsPairs(parsed.events), c.events) << c.list;
+  }
+}
+
+TEST(HostKeyScript, EveryKeyHasAUniqueNameAndCode) {
+  const auto keys = host::AllPcKeys();
+  EXPECT_GE(keys.size(), 100u);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    for (std::size_t j = i + 1; j < keys.size(); ++j) {
+      EXPECT_NE(keys[i].name, keys[j].name);
+      const bool same_code = keys[i].make == keys[j].make && keys[i].extended == keys[j].extended;
+      // Pause shares Num Lock's code but is sent as its own sequence.
+      if (keys[i].name != "pause" && keys[j].name != "pause") {
+        EXPECT_FALSE(same_code) << keys[i].name << " " << keys[j].name;
+      }
+    }
+  }
+}
+
+TEST(HostKeyScript, TimesMapToTheFirstFrameAtOrAfterThem) {
+  EXPECT_EQ(host::FrameAtOrAfterSeconds(0), 0u);
+  EXPECT_EQ(host::FrameAtOrAfterSeconds(1.0 / platform::kFramesPerSecond), 0u);
+  EXPECT_EQ(host::FrameAtOrAfterSeconds(1.5 / platform::kFramesPerSecond), 1u);
+  EXPECT_EQ(host::FrameAtOrAfterSeconds(2.0), 140u);
+}
+
+}  // namespace
