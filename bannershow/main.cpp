@@ -1,0 +1,9 @@
+#include "bannershow/bannershow.h"
+#include "host/host.h"
+
+int main(int argc, char** argv) {
+  return host::RunHostedProgram(
+      {"bannershow", "A banner, typed titles, burns, a squeeze and greetings in mode 13h",
+       &bannershow::Run},
+      argc, argv);
+}
