@@ -45,10 +45,10 @@ std::string WriteWhole(const std::filesystem::path& path, const std::vector<char
 
 }  // namespace
 
-std::string FrameOutputs::Open(const std::optional<std::filesystem::path>& dump_dir,
-                               const std::optional<std::filesystem::path>& png_dir,
-                               FrameRange range) {
-  range_ = range;
+std::string FrameOutputs::Open(const HostOptions& options) {
+  const auto& dump_dir = options.dump_dir;
+  const auto& png_dir = options.png_dir;
+  range_ = options.output_frames;
   if (dump_dir) {
     if (auto error = MakeDirectory(*dump_dir, "--dump"); !error.empty()) return error;
     index_.open(*dump_dir / "index.tsv", std::ios::trunc);
@@ -60,6 +60,7 @@ std::string FrameOutputs::Open(const std::optional<std::filesystem::path>& dump_
     if (auto error = MakeDirectory(*png_dir, "--png"); !error.empty()) return error;
     png_dir_ = png_dir;
   }
+  if (options.video_path) return video_.Open(*options.video_path, range_);
   return {};
 }
 
@@ -91,14 +92,16 @@ std::string FrameOutputs::Write(const platform::Frame& frame) {
       return error;
     }
   }
-  return {};
+  return video_.Write(frame);
 }
 
 std::string FrameOutputs::Close() {
-  if (!index_.is_open()) return {};
-  index_.close();
-  if (!index_) return "cannot write " + (*dump_dir_ / "index.tsv").string();
-  return {};
+  std::string error = video_.Close();
+  if (index_.is_open()) {
+    index_.close();
+    if (!index_ && error.empty()) error = "cannot write " + (*dump_dir_ / "index.tsv").string();
+  }
+  return error;
 }
 
 }  // namespace host

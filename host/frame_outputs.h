@@ -1,4 +1,4 @@
-// Files written from the frames of a run: raw dumps with their index, and PNG frames.
+// Files written from the frames of a run: raw dumps with their index, PNG frames and video.
 #pragma once
 
 #include <filesystem>
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/options.h"
+#include "host/video_export.h"
 #include "platform/frame.h"
 
 namespace host {
@@ -16,12 +17,12 @@ inline constexpr std::size_t kRawDumpBytes = 65'536 + 768;
 
 class FrameOutputs {
  public:
-  // Creates the output directories; an error message when one cannot be made.
-  std::string Open(const std::optional<std::filesystem::path>& dump_dir,
-                   const std::optional<std::filesystem::path>& png_dir, FrameRange range);
+  // Creates the output directories and starts the video; an error message when one of them
+  // cannot be had.
+  std::string Open(const HostOptions& options);
   // Writes the frame if it lies in the range; an error message when a file cannot be written.
   std::string Write(const platform::Frame& frame);
-  // Completes the index; an error message when it cannot be written.
+  // Completes the index and the video; an error message when one cannot be finished.
   std::string Close();
 
  private:
@@ -29,6 +30,7 @@ class FrameOutputs {
   std::optional<std::filesystem::path> png_dir_;
   FrameRange range_;
   std::ofstream index_;
+  VideoExport video_;
 };
 
 std::string FrameFileName(std::uint64_t frame, const char* extension);

@@ -60,8 +60,7 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
   }
 
   FrameOutputs outputs;
-  if (std::string error = outputs.Open(options.dump_dir, options.png_dir, options.output_frames);
-      !error.empty()) {
+  if (std::string error = outputs.Open(options); !error.empty()) {
     std::cerr << prefix << error << '\n';
     return 1;
   }

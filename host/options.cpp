@@ -104,7 +104,12 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
       ->type_name("DIR");
   app.add_option("--png", png_dir, "Write each frame to DIR/NNNNNN.png (320 x 200)")
       ->type_name("DIR");
-  app.add_option("--dump-frames", range, "Limit --dump and --png to frames A to B (A- for open)")
+  std::string video_path;
+  app.add_option("--video", video_path,
+                 "Record the frames to FILE with ffmpeg (1280 x 960, 4:3, 70.086 frames a "
+                 "second; .mp4, .mkv, .mov in H.264)")
+      ->type_name("FILE");
+  app.add_option("--dump-frames", range, "Limit --dump, --png and --video to frames A to B (A- for open)")
       ->type_name("A-B");
   app.add_option("--scale", options.window.scale,
                  "Window: starting size as a multiple of 320 x 200 (default: largest that fits, "
@@ -155,6 +160,7 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
   }
   if (!dump_dir.empty()) options.dump_dir = dump_dir;
   if (!png_dir.empty()) options.png_dir = png_dir;
+  if (!video_path.empty()) options.video_path = video_path;
   if (!range.empty()) {
     const auto parsed = ParseFrameRange(range);
     if (!parsed) return fail("--dump-frames: '" + range + "' is not A-B with A <= B");

@@ -40,6 +40,7 @@ struct HostOptions {
   double speed = 1.0;
   std::optional<std::filesystem::path> dump_dir;
   std::optional<std::filesystem::path> png_dir;
+  std::optional<std::filesystem::path> video_path;
   FrameRange output_frames;
   WindowOptions window;
 };

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   console-data
   xvfb xdotool imagemagick x11-utils
+  ffmpeg
 )
 
 missing=()

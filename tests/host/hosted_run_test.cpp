@@ -150,6 +150,38 @@ TEST_F(HostedRun, PngFramesAre320By200AndTheRangeLimitsBothOutputs) {
   EXPECT_EQ(be32(20), 200u);
 }
 
+std::string CommandOutput(const std::string& command) {
+  std::string output;
+  if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+    ::pclose(pipe);
+  }
+  return output;
+}
+
+TEST_F(HostedRun, VideoHoldsEveryFrameAtTheRetraceRate) {
+  fs::create_directories(dir_);
+  const fs::path video = dir_ / "run.mp4";
+  const Outcome outcome = RunStripes({"--headless", "--frames", "35", "--video", video.string()});
+  ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
+  ASSERT_TRUE(fs::exists(video));
+  EXPECT_FALSE(fs::exists(dir_ / "run.partial.mp4"));
+  const std::string probe = CommandOutput(
+      "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+      "stream=width,height,nb_read_frames,r_frame_rate -of csv=p=0 '" +
+      video.string() + "'");
+  EXPECT_EQ(probe, "1280,960,125875/1796,35\n");
+}
+
+TEST_F(HostedRun, AVideoThatCannotBeMadeLeavesNoFile) {
+  const fs::path video = dir_ / "missing-dir" / "run.mp4";
+  const Outcome outcome = RunStripes({"--headless", "--frames", "5", "--video", video.string()});
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_NE(LastLine(outcome.err).find("cannot write"), std::string::npos) << outcome.err;
+  EXPECT_FALSE(fs::exists(video));
+}
+
 TEST_F(HostedRun, AnUnwritableOutputIsOneLineAndCode1) {
   fs::create_directories(dir_);
   std::ofstream(dir_ / "file") << "x";
