@@ -9,8 +9,7 @@ namespace host {
 
 std::string FrameFileName(std::uint64_t frame, const char* extension) {
   char name[40];
-  std::snprintf(name, sizeof name, "%06llu.%s", static_cast<unsigned long long>(frame),
-                extension);
+  std::snprintf(name, sizeof name, "%06llu.%s", static_cast<unsigned long long>(frame), extension);
   return name;
 }
 

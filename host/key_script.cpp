@@ -80,8 +80,8 @@ KeyScriptParse ParseKeyScript(std::string_view list) {
     }
     std::uint64_t frame = 0;
     if (!ParseTime(item.substr(at + 1), frame)) {
-      result.error = "key event '" + std::string(item) +
-                     "': time must be seconds (2.5) or frames (140f)";
+      result.error =
+          "key event '" + std::string(item) + "': time must be seconds (2.5) or frames (140f)";
       return result;
     }
     if (action != Action::kUp) result.events.push_back({frame, MakeBytes(*key)});

@@ -64,7 +64,9 @@ constexpr std::array kKeys = {
 
 }  // namespace
 
-std::span<const PcKey> AllPcKeys() { return kKeys; }
+std::span<const PcKey> AllPcKeys() {
+  return kKeys;
+}
 
 std::optional<PcKey> FindPcKey(std::string_view name) {
   for (const PcKey& key : kKeys) {

@@ -33,7 +33,9 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-VideoExport::~VideoExport() { Abandon(); }
+VideoExport::~VideoExport() {
+  Abandon();
+}
 
 std::string VideoExport::Open(const std::filesystem::path& path, FrameRange range) {
   path_ = path;
@@ -50,16 +52,29 @@ std::string VideoExport::Open(const std::filesystem::path& path, FrameRange rang
 
   const std::string output = partial_.string();
   std::vector<std::string> args = {
-      "ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
-      "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "320x200", "-framerate", kRetraceRate,
-      "-i", "pipe:0",
+      "ffmpeg",
+      "-hide_banner",
+      "-loglevel",
+      "error",
+      "-y",
+      "-f",
+      "rawvideo",
+      "-pix_fmt",
+      "rgb24",
+      "-s",
+      "320x200",
+      "-framerate",
+      kRetraceRate,
+      "-i",
+      "pipe:0",
       // The 4:3 picture of the time, each pixel 1.2 times as tall as wide, with hard edges.
-      "-vf", "scale=1280:960:flags=neighbor",
+      "-vf",
+      "scale=1280:960:flags=neighbor",
   };
   const std::string extension = path.extension().string();
   if (extension == ".mp4" || extension == ".mkv" || extension == ".mov") {
-    for (const char* a : {"-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-pix_fmt",
-                          "yuv420p"}) {
+    for (const char* a :
+         {"-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-pix_fmt", "yuv420p"}) {
       args.emplace_back(a);
     }
   }
@@ -74,8 +89,9 @@ std::string VideoExport::Open(const std::filesystem::path& path, FrameRange rang
   if (spawned != 0) {
     ::close(fds[1]);
     child_ = -1;
-    return spawned == ENOENT ? "--video needs ffmpeg, which is not installed"
-                             : std::string("--video: cannot start ffmpeg: ") + std::strerror(spawned);
+    return spawned == ENOENT
+               ? "--video needs ffmpeg, which is not installed"
+               : std::string("--video: cannot start ffmpeg: ") + std::strerror(spawned);
   }
   pipe_ = fds[1];
   return {};

@@ -8,10 +8,13 @@ Tick MicrosecondsToTicks(double microseconds) {
   return static_cast<Tick>(std::llround(microseconds * kTicksPerSecond / 1e6));
 }
 
-double TicksToSeconds(Tick ticks) { return static_cast<double>(ticks) / kTicksPerSecond; }
+double TicksToSeconds(Tick ticks) {
+  return static_cast<double>(ticks) / kTicksPerSecond;
+}
 
 std::uint64_t TicksToMicroseconds(Tick ticks) {
-  return static_cast<std::uint64_t>(std::llround(static_cast<double>(ticks) * 1e6 / kTicksPerSecond));
+  return static_cast<std::uint64_t>(
+      std::llround(static_cast<double>(ticks) * 1e6 / kTicksPerSecond));
 }
 
 namespace {
@@ -35,8 +38,8 @@ Tick FirstPollSampling(Tick first_read, Tick read_cost, bool want_active) {
   // Each round jumps to the first read at or after the next edge of the wanted kind; with reads
   // slower than the retrace is long, that read can miss the interval and another round follows.
   for (;;) {
-    Tick edge = want_active ? NextRetraceStartAfter(read)
-                            : read - read % kTicksPerFrame + kRetraceTicks;
+    Tick edge =
+        want_active ? NextRetraceStartAfter(read) : read - read % kTicksPerFrame + kRetraceTicks;
     read = first_read + ReadsBefore(first_read, read_cost, edge) * read_cost;
     if (RetraceActiveAt(read) == want_active) return read;
   }

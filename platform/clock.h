@@ -35,7 +35,9 @@ constexpr bool RetraceActiveAt(Tick t) {
 }
 
 // Tick at which the retrace that begins strictly after `t` begins.
-constexpr Tick NextRetraceStartAfter(Tick t) { return (t / kTicksPerFrame + 1) * kTicksPerFrame; }
+constexpr Tick NextRetraceStartAfter(Tick t) {
+  return (t / kTicksPerFrame + 1) * kTicksPerFrame;
+}
 
 // Start of the first poll of a status loop whose reads begin at `first_read` and follow one
 // another every `read_cost` ticks, that samples the retrace bit as `want_active`.

@@ -67,9 +67,8 @@ DosReply DosMemory::Allocate(std::uint16_t paragraphs) {
   std::uint32_t start = kProgramPspSegment - kControlBlock;
   std::size_t insert_at = 0;
   for (; insert_at <= blocks_.size(); ++insert_at) {
-    const std::uint32_t end = insert_at < blocks_.size()
-                                  ? blocks_[insert_at].segment - kControlBlock
-                                  : arena_end_;
+    const std::uint32_t end =
+        insert_at < blocks_.size() ? blocks_[insert_at].segment - kControlBlock : arena_end_;
     if (end - start >= kControlBlock + paragraphs) break;
     if (insert_at == blocks_.size()) {
       return DosReply{.largest_available = Clamp16(LargestFreeRun()), .bytes = {}};

@@ -41,14 +41,14 @@ class DosMemory {
 
  private:
   struct Block {
-    std::uint32_t segment;     // first paragraph of the block itself, after its control block
+    std::uint32_t segment;  // first paragraph of the block itself, after its control block
     std::uint32_t paragraphs;
     std::unique_ptr<std::uint8_t[]> bytes;  // empty for the program's own block
   };
   std::uint32_t LargestFreeRun() const;
   std::uint32_t FreeAfter(std::size_t block_index) const;
 
-  std::uint32_t arena_end_;   // first segment past the arena
+  std::uint32_t arena_end_;    // first segment past the arena
   std::vector<Block> blocks_;  // ascending by segment
 };
 

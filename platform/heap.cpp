@@ -10,8 +10,7 @@ std::optional<std::span<std::uint8_t>> RuntimeHeap::Allocate(std::uint16_t size)
   std::uint32_t start = 0;
   std::size_t insert_at = 0;
   for (; insert_at <= blocks_.size(); ++insert_at) {
-    const std::uint32_t end =
-        insert_at < blocks_.size() ? blocks_[insert_at].address : pool_bytes_;
+    const std::uint32_t end = insert_at < blocks_.size() ? blocks_[insert_at].address : pool_bytes_;
     if (end - start >= size) break;
     if (insert_at == blocks_.size()) return std::nullopt;
     start = blocks_[insert_at].address + blocks_[insert_at].size;

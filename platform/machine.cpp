@@ -126,7 +126,9 @@ Keystroke Machine::WaitForKey() {
 // ---------------------------------------------------------------------------------------------
 // DOS
 
-std::uint16_t Machine::GetPspSegment() { return dos_.psp_segment(); }
+std::uint16_t Machine::GetPspSegment() {
+  return dos_.psp_segment();
+}
 
 DosReply Machine::ResizeProgramBlock(std::uint16_t segment, std::uint16_t paragraphs) {
   return dos_.Resize(segment, paragraphs);
@@ -142,7 +144,9 @@ void Machine::WriteErrorLine(std::string_view line) {
   out.flush();
 }
 
-void Machine::ExitProgram(std::uint8_t code) { throw ProgramExit{code}; }
+void Machine::ExitProgram(std::uint8_t code) {
+  throw ProgramExit{code};
+}
 
 // ---------------------------------------------------------------------------------------------
 // Run-time
@@ -201,12 +205,14 @@ TimeOfDay Machine::TimeOfDayNow() const {
 
 void Machine::SeedRandomFromClock() {
   const TimeOfDay t = TimeOfDayNow();
-  const std::uint32_t seed = ((std::uint32_t{t.hours} * 60 + t.minutes) * 60 + t.seconds) * 100 +
-                             t.hundredths;
+  const std::uint32_t seed =
+      ((std::uint32_t{t.hours} * 60 + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
   random_.Seed(seed);
 }
 
-std::uint16_t Machine::RandomBelow(std::uint16_t n) { return random_.Below(n); }
+std::uint16_t Machine::RandomBelow(std::uint16_t n) {
+  return random_.Below(n);
+}
 
 void Machine::MoveBytes(std::uint16_t source_offset, std::uint16_t destination_offset,
                         std::uint16_t count) {

@@ -29,7 +29,7 @@ struct MachineConfig {
   CostTable costs = CostTable::Default();
   std::uint32_t conventional_memory_kib = kDefaultConventionalMemoryKib;
   std::uint32_t heap_bytes = kDefaultHeapBytes;
-  TimeOfDay time_of_day_at_start{};  // the clock runs on from here with virtual time
+  TimeOfDay time_of_day_at_start{};         // the clock runs on from here with virtual time
   std::ostream* standard_output = nullptr;  // the console; std::cout when null
   std::ostream* standard_error = nullptr;   // std::cerr when null
 };

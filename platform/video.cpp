@@ -69,7 +69,9 @@ const Palette& DefaultTextPalette() {
   return palette;
 }
 
-VideoAdapter::VideoAdapter() { SetMode(VideoMode::kText80x25); }
+VideoAdapter::VideoAdapter() {
+  SetMode(VideoMode::kText80x25);
+}
 
 void VideoAdapter::SetMode(VideoMode mode) {
   mode_ = mode;
@@ -80,7 +82,8 @@ void VideoAdapter::SetMode(VideoMode mode) {
 
 void VideoAdapter::SetDac(std::uint8_t index, std::uint8_t red, std::uint8_t green,
                           std::uint8_t blue) {
-  const DacEntry entry{static_cast<std::uint8_t>(red & 0x3F), static_cast<std::uint8_t>(green & 0x3F),
+  const DacEntry entry{static_cast<std::uint8_t>(red & 0x3F),
+                       static_cast<std::uint8_t>(green & 0x3F),
                        static_cast<std::uint8_t>(blue & 0x3F)};
   if (palette_[index] == entry) return;
   palette_[index] = entry;

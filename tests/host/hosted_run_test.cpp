@@ -66,9 +66,9 @@ std::vector<std::string> Lines(const fs::path& path) {
 class HostedRun : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vga-host-test-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        fs::temp_directory_path() / ("vga-host-test-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -76,7 +76,8 @@ class HostedRun : public testing::Test {
 };
 
 TEST_F(HostedRun, AFrameLimitStopsTheRunWithCode0AndDumpsEveryFrame) {
-  const Outcome outcome = RunStripes({"--headless", "--frames", "10", "--dump", (dir_ / "d").string()});
+  const Outcome outcome =
+      RunStripes({"--headless", "--frames", "10", "--dump", (dir_ / "d").string()});
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(LastLine(outcome.err),
             "stripes: stopped by the host after 10 frames (0.143 s of virtual time)");
@@ -99,8 +100,8 @@ TEST_F(HostedRun, TheProgramsExitEndsTheRunWithItsCodeAndALastPicture) {
   const Outcome outcome =
       RunStripes({"--headless", "--keys", "esc@5f", "--dump", (dir_ / "d").string()});
   EXPECT_EQ(outcome.exit_code, 7);
-  EXPECT_EQ(LastLine(outcome.err).rfind("stripes: the program exited with code 7 after 6 frames", 0),
-            0u)
+  EXPECT_EQ(
+      LastLine(outcome.err).rfind("stripes: the program exited with code 7 after 6 frames", 0), 0u)
       << outcome.err;
   const auto index = Lines(dir_ / "d" / "index.tsv");
   // Esc entered with frame 5, the program saw it at its next test: frames 0-5, then the last
@@ -113,8 +114,8 @@ TEST_F(HostedRun, TheProgramsExitEndsTheRunWithItsCodeAndALastPicture) {
 
 TEST_F(HostedRun, TheSameRunTwiceGivesTheSameBytes) {
   for (const char* name : {"a", "b"}) {
-    RunStripes({"--headless", "--frames", "30", "--keys", "esc@20f", "--dump", (dir_ / name).string(),
-         "--png", (dir_ / name / "png").string()});
+    RunStripes({"--headless", "--frames", "30", "--keys", "esc@20f", "--dump",
+                (dir_ / name).string(), "--png", (dir_ / name / "png").string()});
   }
   for (std::uint64_t n = 0; n <= 21; ++n) {
     EXPECT_EQ(ReadAll(dir_ / "a" / host::FrameFileName(n, "vga")),
@@ -129,7 +130,7 @@ TEST_F(HostedRun, TheSameRunTwiceGivesTheSameBytes) {
 
 TEST_F(HostedRun, PngFramesAre320By200AndTheRangeLimitsBothOutputs) {
   RunStripes({"--headless", "--frames", "8", "--dump", (dir_ / "d").string(), "--png",
-       (dir_ / "p").string(), "--dump-frames", "3-5"});
+              (dir_ / "p").string(), "--dump-frames", "3-5"});
   std::vector<std::string> written;
   for (const auto& entry : fs::directory_iterator(dir_ / "p")) {
     written.push_back(entry.path().filename().string());

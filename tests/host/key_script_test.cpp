@@ -1,6 +1,7 @@
+#include "host/key_script.h"
+
 #include <gtest/gtest.h>
 
-#include "host/key_script.h"
 #include "host/pc_keys.h"
 #include "platform/clock.h"
 
@@ -26,8 +27,7 @@ TEST(HostKeyScript, EventsBecomeScanCodesAtFrames) {
       // 2.5 s is retrace 175.2: the first frame handed over after it is the 176th retrace.
       {"space@2.5", {{175, {0x39}}, {176, {0xB9}}}},
       {"up@1f", {{1, {0xE0, 0x48}}, {2, {0xE0, 0xC8}}}},
-      {"lshift:down@5f,a@5f,lshift:up@7f",
-       {{5, {0x2A}}, {5, {0x1E}}, {6, {0x9E}}, {7, {0xAA}}}},
+      {"lshift:down@5f,a@5f,lshift:up@7f", {{5, {0x2A}}, {5, {0x1E}}, {6, {0x9E}}, {7, {0xAA}}}},
       {"pause@1f", {{1, {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}}}},
   };
   for (const Case& c : cases) {

@@ -1,9 +1,9 @@
+#include "host/options.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <vector>
-
-#include "host/options.h"
 
 namespace {
 
@@ -25,12 +25,24 @@ Parsed Parse(std::vector<std::string> args) {
 
 TEST(HostOptions, BadValuesEndWithOneLineAndCode2) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--frames", "many"},       {"--frames", "-3"},           {"--seconds", "-1"},
-      {"--keys", "esc"},          {"--keys", "nokey@1"},        {"--keys", "esc:sideways@1"},
-      {"--keys", "esc@1,,a@2"},   {"--keys", "esc@soon"},       {"--time", "25:00:00.00"},
-      {"--time", "12:00"},        {"--memory", "641"},          {"--heap", "-5"},
-      {"--speed", "0"},           {"--dump-frames", "9-3"},     {"--dump-frames", "x"},
-      {"--bogus"},                {"stray"},                    {"--scale", "0"},
+      {"--frames", "many"},
+      {"--frames", "-3"},
+      {"--seconds", "-1"},
+      {"--keys", "esc"},
+      {"--keys", "nokey@1"},
+      {"--keys", "esc:sideways@1"},
+      {"--keys", "esc@1,,a@2"},
+      {"--keys", "esc@soon"},
+      {"--time", "25:00:00.00"},
+      {"--time", "12:00"},
+      {"--memory", "641"},
+      {"--heap", "-5"},
+      {"--speed", "0"},
+      {"--dump-frames", "9-3"},
+      {"--dump-frames", "x"},
+      {"--bogus"},
+      {"stray"},
+      {"--scale", "0"},
   };
   for (const auto& args : cases) {
     const Parsed parsed = Parse(args);
@@ -42,9 +54,9 @@ TEST(HostOptions, BadValuesEndWithOneLineAndCode2) {
 }
 
 TEST(HostOptions, LimitsAndSettingsAreParsed) {
-  const Parsed parsed = Parse({"--headless", "--frames", "500", "--seconds", "2", "--time",
-                               "07:08:09.10", "--memory", "100", "--heap", "1000", "--speed",
-                               "2.5", "--dump-frames", "10-"});
+  const Parsed parsed =
+      Parse({"--headless", "--frames", "500", "--seconds", "2", "--time", "07:08:09.10", "--memory",
+             "100", "--heap", "1000", "--speed", "2.5", "--dump-frames", "10-"});
   const auto& options = std::get<host::HostOptions>(parsed.result);
   EXPECT_TRUE(options.headless);
   EXPECT_EQ(options.frame_limit, 140u);  // two seconds at 70.086 Hz, the smaller limit
@@ -61,9 +73,10 @@ TEST(HostOptions, HelpNamesEveryOption) {
   const Parsed parsed = Parse({"--help"});
   EXPECT_EQ(std::get<int>(parsed.result), 0);
   for (const char* option :
-       {"--headless", "--frames", "--seconds", "--keys", "--time", "--memory", "--heap",
-        "--speed", "--dump", "--png", "--dump-frames", "--scale", "--no-aspect", "--integer",
-        "--fullscreen", "--vsync", "--help", "--version", "kpenter", "lshift"}) {
+       {"--headless",    "--frames", "--seconds",   "--keys",    "--time",
+        "--memory",      "--heap",   "--speed",     "--dump",    "--png",
+        "--dump-frames", "--scale",  "--no-aspect", "--integer", "--fullscreen",
+        "--vsync",       "--help",   "--version",   "kpenter",   "lshift"}) {
     EXPECT_NE(parsed.out.find(option), std::string::npos) << option;
   }
 }

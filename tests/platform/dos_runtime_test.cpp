@@ -36,8 +36,11 @@ TEST(PlatformDos, RefusalsAreVisibleToTheCaller) {
     bool allocate;
   };
   // 2,501 + 4,096 paragraphs and a control block before each: 105,584 bytes.
-  const Case cases[] = {{640, true, true}, {104, true, true}, {103, true, false},
-                        {39, false, false}, {0, false, false}};
+  const Case cases[] = {{640, true, true},
+                        {104, true, true},
+                        {103, true, false},
+                        {39, false, false},
+                        {0, false, false}};
   for (const Case& c : cases) {
     Machine pc(WithMemory(c.kib));
     EXPECT_EQ(pc.ResizeProgramBlock(pc.GetPspSegment(), 2501).granted, c.resize) << c.kib;
@@ -80,7 +83,8 @@ TEST(PlatformRuntime, AHeapRequestThatCannotBeMetPrintsOneLineAndEndsWith203) {
   } catch (const platform::ProgramExit& exit) {
     EXPECT_EQ(exit.code, 203);
   }
-  EXPECT_TRUE(std::regex_match(out.str(), std::regex("Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
+  EXPECT_TRUE(
+      std::regex_match(out.str(), std::regex("Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
       << out.str();
 }
 

@@ -18,8 +18,7 @@ RecordedFrame Record(const platform::Frame& frame, bool keep_picture) {
 
 class RecordingSink : public platform::FrameSink {
  public:
-  RecordingSink(const ProgramRunOptions& options, ProgramRun& run)
-      : options_(options), run_(run) {}
+  RecordingSink(const ProgramRunOptions& options, ProgramRun& run) : options_(options), run_(run) {}
 
   Next OnFrame(const platform::Frame& frame, platform::Keyboard& keyboard) override {
     if (frame.number >= options_.max_frames) return Next::kStop;
