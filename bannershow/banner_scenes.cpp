@@ -33,23 +33,28 @@ void BannerShow::MoveBandRowUp(int row) {
 }
 
 void BannerShow::ScrollBannerIn() {
-  for (int step = 0; step < kBannerRows; ++step) {
-    // Upwards in increasing row order, so each row is read before it is overwritten. Row 157
-    // only ever receives a still blank row 158, so it stays blank.
-    for (int row = 158; row <= 199; ++row) MoveBandRowUp(row);
-    for (int column = 0; column < kBannerColumns; ++column) {
-      PutPixel(static_cast<std::uint16_t>(kBandLeft + column), 199, BannerEntry(column, step));
-    }
+  // The banner enters at the bottom edge, its top row first, one row a step.
+  for (int banner_row = 0; banner_row < kBannerRows; ++banner_row) ScrollBannerStep(banner_row);
+}
+
+void BannerShow::ScrollBannerStep(int banner_row) {
+  // Upwards in increasing row order, so each row is read before it is overwritten. Row 157 only
+  // ever receives a still blank row 158, so it stays blank.
+  for (int row = 158; row <= 199; ++row) MoveBandRowUp(row);
+  for (int column = 0; column < kBannerColumns; ++column) {
+    PutPixel(static_cast<std::uint16_t>(kBandLeft + column), 199, BannerEntry(column, banner_row));
   }
 }
 
 void BannerShow::RaiseBanner() {
-  for (int top = 158; top >= 1; --top) {
-    // The 42 banner rows and the one below them, which wipes out the trail. The first step
-    // reads band row 200, bytes 64,110-64,199 past the picture, which the mode set left 0: that
-    // content is what fills the band below the rising banner.
-    for (int row = top; row <= top + kBannerRows; ++row) MoveBandRowUp(row);
-  }
+  for (int top_row = 158; top_row >= 1; --top_row) RaiseBannerStep(top_row);
+}
+
+void BannerShow::RaiseBannerStep(int top_row) {
+  // The 42 banner rows and the one below them, which wipes out the trail. The first step reads
+  // band row 200, bytes 64,110-64,199 past the picture, which the mode set left 0: that content
+  // is what fills the band below the rising banner.
+  for (int row = top_row; row <= top_row + kBannerRows; ++row) MoveBandRowUp(row);
 }
 
 void BannerShow::MorphBannerColours() {

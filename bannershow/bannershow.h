@@ -28,8 +28,21 @@ struct RampColour {
 
 // Colours 0-14: black up to a bright blue. Entry 15 is left as the BIOS set it (white).
 inline constexpr std::array<RampColour, 15> BlueRamp = {{
-    {0, 0, 0},  {0, 0, 3},  {0, 0, 7},  {0, 0, 12}, {0, 0, 16}, {0, 0, 20}, {0, 0, 24}, {0, 0, 29},
-    {0, 0, 33}, {0, 0, 37}, {0, 0, 41}, {0, 0, 46}, {0, 0, 50}, {0, 0, 54}, {0, 0, 58},
+    {0, 0, 0},
+    {0, 0, 3},
+    {0, 0, 7},
+    {0, 0, 12},
+    {0, 0, 16},
+    {0, 0, 20},
+    {0, 0, 24},
+    {0, 0, 29},
+    {0, 0, 33},
+    {0, 0, 37},
+    {0, 0, 41},
+    {0, 0, 46},
+    {0, 0, 50},
+    {0, 0, 54},
+    {0, 0, 58},
 }};
 
 // A text is its character codes (at most 255 of them); its length is the view's size.
@@ -47,7 +60,9 @@ struct BannerShow {
   // Banner scenes (banner_scenes.cpp).
   void BuildBanner();
   void ScrollBannerIn();
+  void ScrollBannerStep(int banner_row);  // one of the 42 steps: rows 158-199 up, then row 199
   void RaiseBanner();
+  void RaiseBannerStep(int top_row);  // one of the 158 steps: band rows top to top + 42 up
   void MorphBannerColours();
   std::uint8_t BannerEntry(int column, int row) const {
     return BannerTable[static_cast<std::size_t>(column * kBannerRows + row)];

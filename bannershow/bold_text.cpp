@@ -6,8 +6,8 @@ namespace bannershow {
 
 namespace {
 
-constexpr std::uint16_t kCellPitch = 17;   // 8 glyph columns on a 2-pixel pitch, 3-pixel blocks
-constexpr std::uint16_t kBlockPitch = 2;   // neighbouring blocks overlap by one pixel
+constexpr std::uint16_t kCellPitch = 17;  // 8 glyph columns on a 2-pixel pitch, 3-pixel blocks
+constexpr std::uint16_t kBlockPitch = 2;  // neighbouring blocks overlap by one pixel
 
 }  // namespace
 
@@ -33,8 +33,8 @@ void BannerShow::TypeBoldText(Text text, std::uint16_t x, std::uint16_t y, std::
   DrawBoldTextPaced(text, x, y, colour, true);
 }
 
-void BannerShow::DrawBoldTextPaced(Text text, std::uint16_t x, std::uint16_t y,
-                                   std::uint8_t colour, bool typed) {
+void BannerShow::DrawBoldTextPaced(Text text, std::uint16_t x, std::uint16_t y, std::uint8_t colour,
+                                   bool typed) {
   // Character positions count from 1, so the first cell begins at x + 17, not at x: the
   // positions in the script are chosen for that.
   std::uint16_t position = 1;

@@ -29,6 +29,8 @@ void BannerShow::FadeText(Text text, std::uint16_t x, std::uint16_t y, bool fade
 }
 
 void BannerShow::PlayScriptStep(int step) {
+  // One line a step, so that the script reads as the show runs.
+  // clang-format off
   switch (step) {
     case 1: machine.SetVideoMode(0x13); break;  // also clears the bytes past the picture
     case 2: LoadBlueRamp(); break;
@@ -50,9 +52,7 @@ void BannerShow::PlayScriptStep(int step) {
     case 14: TypeBoldText("Skulle inte", 40, 110, 15); break;
     case 15: TypeBoldText("tro det!", 60, 130, 15); break;
     case 16: MorphBannerColours(); break;
-    case 17:
-      for (int pass = 0; pass < kSqueezePasses; ++pass) StretchScreen();
-      break;
+    case 17: for (int pass = 0; pass < kSqueezePasses; ++pass) StretchScreen(); break;
     case 18: FadeText("Greets goto", 20, 10, true); break;
     case 19: FadeText("Vimsaplokkerund", 20, 30, true); break;
     // The holds follow a wait that ended in a retrace: a short hold, not 5 or 6 frames.
@@ -70,6 +70,7 @@ void BannerShow::PlayScriptStep(int step) {
     case 29: machine.ExitProgram(0);
     default: break;
   }
+  // clang-format on
 }
 
 void BannerShow::PlayScript() {
