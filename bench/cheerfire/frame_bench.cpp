@@ -39,8 +39,21 @@ void BM_FireFrameWork(benchmark::State& state) {
 }
 BENCHMARK(BM_FireFrameWork);
 
-// The parts, to see where the time goes.
-void BM_FilterFire(benchmark::State& state) {
+// The parts, to see where the time goes: the frame without its copy to VideoMemory (all of it
+// the program's own work), the seeds and filter, and the copy that the platform makes.
+void BM_ComposeFrame(benchmark::State& state) {
+  platform::Machine pc;
+  cheerfire::CheerFire fire(pc);
+  fire.FireStartUp();
+  for (int i = 0; i < 200; ++i) fire.ComposeFrame();
+  for (auto _ : state) {
+    fire.ComposeFrame();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ComposeFrame);
+
+void BM_SeedAndFilterFire(benchmark::State& state) {
   platform::Machine pc;
   cheerfire::CheerFire fire(pc);
   fire.FireStartUp();
@@ -51,7 +64,7 @@ void BM_FilterFire(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_FilterFire);
+BENCHMARK(BM_SeedAndFilterFire);
 
 void BM_CopyCanvasToVideoMemory(benchmark::State& state) {
   platform::Machine pc;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <random>
 
 #include "tests/cheerfire/cheerfire_fixtures.h"
 
@@ -73,6 +74,38 @@ TEST(CheerfireFilter, FourTermsOf255Stay255) {
       if (y == 99) expected = 0;           // all four below the grid
       ASSERT_EQ(CellAt(f.fire_bytes, x, y), expected) << x << "," << y;
     }
+  }
+}
+
+// The rule cell by cell, in place, as the fire is specified; cells below the grid read 0.
+void FilterCellByCell(std::vector<std::uint8_t>& canvas) {
+  auto byte_at = [&](int offset) -> int {
+    return offset < 64'000 ? canvas[static_cast<std::size_t>(offset)] : 0;
+  };
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 160; ++x) {
+      int sum = 0;
+      if (x >= 1 && y + 1 < 100) {
+        for (int k = x - 1; k <= x + 1; ++k) sum += byte_at(640 * (y + 1) + 2 * k);
+      }
+      if (y + 2 < 100) sum += byte_at(640 * (y + 2) + 2 * x);
+      SetCell(canvas, x, y, static_cast<std::uint8_t>(sum / 4));
+    }
+  }
+}
+
+TEST(CheerfireFilter, MatchesTheCellByCellRuleOnArbitraryCanvases) {
+  std::mt19937 random(97);
+  for (int round = 0; round < 20; ++round) {
+    CanvasFixture f;
+    // Any bytes at all, cells not uniform: each term must come from its own byte.
+    const int ceiling = round % 2 == 0 ? 255 : 3;
+    std::uniform_int_distribution<int> value(0, ceiling);
+    for (std::uint8_t& b : f.fire_bytes) b = static_cast<std::uint8_t>(value(random));
+    std::vector<std::uint8_t> expected = f.fire_bytes;
+    FilterCellByCell(expected);
+    f.fire.FilterFire();
+    ASSERT_EQ(f.fire_bytes, expected) << "round " << round;
   }
 }
 
