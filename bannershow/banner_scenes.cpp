@@ -61,7 +61,8 @@ void BannerShow::MorphBannerColours() {
   for (std::uint8_t a = 1; a <= 63; ++a) {
     machine.SetDacEntry(kBannerFieldColour, static_cast<std::uint8_t>(63 - a), 0, a);
     // Not a 55-frame delay: the calls after the first return at once while the retrace lasts,
-    // so a step lasts as long as 55 status reads compare with the retrace.
+    // so a step takes from almost no time to a frame or more, as the time of 55 status reads
+    // compares with the length of a retrace.
     HoldRetraces(55);
     machine.SetDacEntry(kBannerCrossColour, 63, 63, static_cast<std::uint8_t>(63 - a));
   }
