@@ -40,10 +40,14 @@ CellLanes LoadLanes(const std::uint8_t* bytes) {
   return lanes;
 }
 
-void StoreLanes(std::uint8_t* bytes, CellLanes lanes) { std::memcpy(bytes, &lanes, sizeof lanes); }
+void StoreLanes(std::uint8_t* bytes, CellLanes lanes) {
+  std::memcpy(bytes, &lanes, sizeof lanes);
+}
 
 // The upper-left pixels of eight cells, one to a lane.
-CellLanes UpperLeftPixels(const std::uint8_t* bytes) { return LoadLanes(bytes) & 0xFF; }
+CellLanes UpperLeftPixels(const std::uint8_t* bytes) {
+  return LoadLanes(bytes) & 0xFF;
+}
 
 static_assert(std::endian::native == std::endian::little,
               "a lane's low byte must be the byte at the lower offset");

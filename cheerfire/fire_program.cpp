@@ -15,8 +15,12 @@ constexpr std::uint8_t kEscReleased = 0x81;
 constexpr std::uint8_t kStampPhase = 8;
 constexpr std::uint8_t kCrispPhases = 9;  // phases 0-8 of the increased counter
 
-constexpr std::uint8_t MessageIndex(std::uint8_t frame_counter) { return frame_counter >> 4; }
-constexpr std::uint8_t Phase(std::uint8_t frame_counter) { return frame_counter & 0x0F; }
+constexpr std::uint8_t MessageIndex(std::uint8_t frame_counter) {
+  return frame_counter >> 4;
+}
+constexpr std::uint8_t Phase(std::uint8_t frame_counter) {
+  return frame_counter & 0x0F;
+}
 
 }  // namespace
 

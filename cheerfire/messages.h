@@ -11,10 +11,22 @@ namespace cheerfire {
 inline constexpr std::uint16_t kMessageRow = 46;  // cell rows 46-53, pixel rows 92-107
 
 inline constexpr std::array<Text, 16> Messages = {
-    "GE MIG ETT B!!!",    "GE MIG ETT A!!!",     "GE MIG ETT S!!!",    "GE MIG ETT T!!!",
-    "VAD BLIR DET???",    "uLMAR '97!",          "...",                "Kodare: Quorvandel",
-    "Musik, grafik: Nej", "Greets till:",        "F-N, helt omojligt", "att komma ihag alla",
-    "som borde fa greets!", "Sa... Greets till:", "M A M M A",          "...",
+    "GE MIG ETT B!!!",
+    "GE MIG ETT A!!!",
+    "GE MIG ETT S!!!",
+    "GE MIG ETT T!!!",
+    "VAD BLIR DET???",
+    "uLMAR '97!",
+    "...",
+    "Kodare: Quorvandel",
+    "Musik, grafik: Nej",
+    "Greets till:",
+    "F-N, helt omojligt",
+    "att komma ihag alla",
+    "som borde fa greets!",
+    "Sa... Greets till:",
+    "M A M M A",
+    "...",
 };
 
 // The cell column that centres a text on the boundary between cell columns 79 and 80.

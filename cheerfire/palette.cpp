@@ -39,9 +39,8 @@ std::uint8_t RampComponent(std::int16_t start, std::int16_t end, std::int16_t we
 
 }  // namespace
 
-void CheerFire::RampPalette(std::int16_t first, std::int16_t last, std::int16_t r0,
-                            std::int16_t g0, std::int16_t b0, std::int16_t r1, std::int16_t g1,
-                            std::int16_t b1) {
+void CheerFire::RampPalette(std::int16_t first, std::int16_t last, std::int16_t r0, std::int16_t g0,
+                            std::int16_t b0, std::int16_t r1, std::int16_t g1, std::int16_t b1) {
   const auto span = static_cast<std::int16_t>(last - first);
   // A one-entry ramp (span 0) would divide by zero; no caller asks for one. With step 0 it
   // gets its start colour, which is what the first entry of every ramp gets.
@@ -81,7 +80,8 @@ void CheerFire::FadeOutPalette() {
   for (int level = kBrightest; level >= 0; --level) {
     machine.WaitRetraceStart();
     const auto grey = static_cast<std::uint8_t>(level);
-    for (int i = 0; i < 256; ++i) machine.SetDacEntry(static_cast<std::uint8_t>(i), grey, grey, grey);
+    for (int i = 0; i < 256; ++i)
+      machine.SetDacEntry(static_cast<std::uint8_t>(i), grey, grey, grey);
   }
 }
 

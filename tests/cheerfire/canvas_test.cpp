@@ -37,6 +37,10 @@ TEST(CheerfireCanvas, PutCellWritesExactlyTheFourBytesOfItsCell) {
       {0, 1, {640, 641, 960, 961}},                 // cell rows are two pixel rows apart
       {37, 1, {714, 715, 1'034, 1'035}},
       {80, 50, {32'160, 32'161, 32'480, 32'481}},
+      // No caller passes a cell off the grid; one that did writes nothing.
+      {160, 0, {}},
+      {0, 100, {}},
+      {65'535, 65'535, {}},
   };
   for (const Case& c : cases) {
     CanvasFixture f;
@@ -55,10 +59,10 @@ TEST(CheerfireCanvas, GlyphBitSevenIsTheLeftMostCell) {
   };
   // The ROM rows these rely on are checked first, so a different font shows as such.
   const Case cases[] = {
-      {16, 0, 0x80, {0}},          // the right-pointing triangle's tip
-      {1, 1, 0x81, {0, 7}},        // the smiley's outline: bit 0 is column 7
-      {17, 0, 0x02, {6}},          // the left-pointing triangle's tip
-      {47, 0, 0x06, {5, 6}},       // '/'
+      {16, 0, 0x80, {0}},     // the right-pointing triangle's tip
+      {1, 1, 0x81, {0, 7}},   // the smiley's outline: bit 0 is column 7
+      {17, 0, 0x02, {6}},     // the left-pointing triangle's tip
+      {47, 0, 0x06, {5, 6}},  // '/'
   };
   for (const Case& c : cases) {
     CanvasFixture f;
@@ -80,9 +84,7 @@ TEST(CheerfireCanvas, TextCellsBecome255AndCellsUnderClearBitsKeepTheirValues) {
     std::uint16_t x, y;
   };
   const Case cases[] = {
-      {"A!", 3, 10},
-      {"GE MIG ETT B!!!", 20, 46},
-      {"uLMAR '97!", 40, 92},  // down to cell row 99
+      {"A!", 3, 10}, {"GE MIG ETT B!!!", 20, 46}, {"uLMAR '97!", 40, 92},  // down to cell row 99
   };
   for (const Case& c : cases) {
     CanvasFixture f;

@@ -15,7 +15,9 @@ using cheerfire::Canvas;
 using cheerfire::CheerFire;
 using cheerfire::Text;
 
-inline std::size_t CellOffset(int x, int y) { return static_cast<std::size_t>(640 * y + 2 * x); }
+inline std::size_t CellOffset(int x, int y) {
+  return static_cast<std::size_t>(640 * y + 2 * x);
+}
 
 // The upper-left byte of a cell.
 inline std::uint8_t CellAt(std::span<const std::uint8_t> canvas, int x, int y) {
@@ -29,8 +31,7 @@ inline void SetCell(Canvas canvas, int x, int y, std::uint8_t value) {
 
 inline bool CellIsUniform(std::span<const std::uint8_t> canvas, int x, int y) {
   const std::size_t o = CellOffset(x, y);
-  return canvas[o] == canvas[o + 1] && canvas[o] == canvas[o + 320] &&
-         canvas[o] == canvas[o + 321];
+  return canvas[o] == canvas[o + 1] && canvas[o] == canvas[o + 320] && canvas[o] == canvas[o + 321];
 }
 
 // 160 x 100 flags, one per cell: the cells the font sets for `text` with its first character's

@@ -69,9 +69,9 @@ TEST(CheerfireFilter, FourTermsOf255Stay255) {
   for (int y = 0; y < 100; ++y) {
     for (int x = 0; x < 160; ++x) {
       std::uint8_t expected = 255;
-      if (x == 0) expected = 63;           // one term of four
+      if (x == 0) expected = 63;                 // one term of four
       if (y == 98) expected = x == 0 ? 0 : 191;  // three terms, the fourth below the grid
-      if (y == 99) expected = 0;           // all four below the grid
+      if (y == 99) expected = 0;                 // all four below the grid
       ASSERT_EQ(CellAt(f.fire_bytes, x, y), expected) << x << "," << y;
     }
   }
@@ -181,7 +181,8 @@ void ExpectMessageBand(const StartedFire& s, int stamped, int overlaid, const ch
     for (int x = 0; x < 160; ++x) {
       ASSERT_EQ(CellAt(s.fire.FireCanvas, x, y), Flag(stamp, x, y) ? 255 : 0)
           << label << " fire cell " << x << "," << y;
-      ASSERT_EQ(CellAt(s.fire.DisplayCanvas, x, y), Flag(stamp, x, y) || Flag(overlay, x, y) ? 255 : 0)
+      ASSERT_EQ(CellAt(s.fire.DisplayCanvas, x, y),
+                Flag(stamp, x, y) || Flag(overlay, x, y) ? 255 : 0)
           << label << " display cell " << x << "," << y;
     }
   }
@@ -189,17 +190,16 @@ void ExpectMessageBand(const StartedFire& s, int stamped, int overlaid, const ch
 
 TEST(CheerfireSchedule, EachPhaseStampsOrOverlaysItsMessage) {
   struct Case {
-    std::uint8_t counter;  // at the start of the frame
+    std::uint8_t counter;   // at the start of the frame
     int stamped, overlaid;  // message indexes, -1 for none
   };
   const Case cases[] = {
-      {0, -1, 0},   // the first frame of the run shows message 0 crisp
-      {7, -1, 0},   {8, 0, -1},  // phase 8: stamped into the fire, nothing drawn over it
-      {9, -1, -1},  {14, -1, -1},
-      {15, -1, 1},  // the last frame of a block already shows the next message
-      {16, -1, 1},  {88, 5, -1},  {96, -1, 6},  {192, -1, 12}, {200, 12, -1},
-      {247, -1, 15}, {248, 15, -1},
-      {255, -1, 0},  // the counter wraps to 0: message 0 again
+      {0, -1, 0},                 // the first frame of the run shows message 0 crisp
+      {7, -1, 0},    {8, 0, -1},  // phase 8: stamped into the fire, nothing drawn over it
+      {9, -1, -1},   {14, -1, -1},  {15, -1, 1},  // the last frame of a block already shows the
+                                                  // next message
+      {16, -1, 1},   {88, 5, -1},   {96, -1, 6},  {192, -1, 12}, {200, 12, -1},
+      {247, -1, 15}, {248, 15, -1}, {255, -1, 0},  // the counter wraps to 0: message 0 again
   };
   for (const Case& c : cases) {
     StartedFire s;
@@ -268,7 +268,8 @@ TEST(CheerfireSchedule, StampedMessageBurnsAwayUpward) {
   EXPECT_GT(band_heat(30, 45), 0);  // the heat has risen above the text's top row
   int still_white = 0;
   for (int y = 46; y < 54; ++y) {
-    for (int x = 0; x < 160; ++x) still_white += Flag(stamp, x, y) && CellAt(s.fire.FireCanvas, x, y) == 255;
+    for (int x = 0; x < 160; ++x)
+      still_white += Flag(stamp, x, y) && CellAt(s.fire.FireCanvas, x, y) == 255;
   }
   EXPECT_LT(still_white, 10);
 }

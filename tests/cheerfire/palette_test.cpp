@@ -31,17 +31,35 @@ TEST(CheerfirePalette, FirePaletteHoldsTheEntriesOfItsSevenRamps) {
   };
   const Case cases[] = {
       // The first and last entry of each ramp.
-      {0, {0, 0, 0}}, {4, {0, 0, 0}}, {5, {0, 0, 0}}, {9, {0, 0, 6}},
-      {10, {0, 0, 6}}, {45, {41, 0, 1}}, {46, {43, 0, 0}}, {75, {61, 27, 9}},
-      {76, {63, 30, 10}}, {85, {63, 59, 10}}, {86, {63, 60, 10}}, {149, {63, 62, 62}},
-      {150, {63, 63, 63}}, {255, {63, 47, 12}},
+      {0, {0, 0, 0}},
+      {4, {0, 0, 0}},
+      {5, {0, 0, 0}},
+      {9, {0, 0, 6}},
+      {10, {0, 0, 6}},
+      {45, {41, 0, 1}},
+      {46, {43, 0, 0}},
+      {75, {61, 27, 9}},
+      {76, {63, 30, 10}},
+      {85, {63, 59, 10}},
+      {86, {63, 60, 10}},
+      {149, {63, 62, 62}},
+      {150, {63, 63, 63}},
+      {255, {63, 47, 12}},
       // Inside the ramps.
-      {6, {0, 0, 1}}, {7, {0, 0, 3}}, {8, {0, 0, 4}}, {16, {7, 0, 5}}, {60, {51, 13, 4}},
-      {80, {63, 43, 10}}, {100, {63, 60, 21}}, {200, {63, 56, 39}},
+      {6, {0, 0, 1}},
+      {7, {0, 0, 3}},
+      {8, {0, 0, 4}},
+      {16, {7, 0, 5}},
+      {60, {51, 13, 4}},
+      {80, {63, 43, 10}},
+      {100, {63, 60, 21}},
+      {200, {63, 56, 39}},
       // Flooring instead of truncating toward zero would give (0,0,5), (41,0,0), (63,46,11)
       // for 10, 45 and 255 above; a weight starting at 0 would give (5,0,6), (43,0,0) and
       // (63,63,63) for these three.
-      {15, {6, 0, 6}}, {47, {43, 1, 0}}, {152, {63, 63, 62}},
+      {15, {6, 0, 6}},
+      {47, {43, 1, 0}},
+      {152, {63, 63, 62}},
   };
   Machine pc;
   pc.SetVideoMode(0x13);
@@ -65,9 +83,26 @@ TEST(CheerfirePalette, RampsWriteTheirEntriesInOrderOrNothing) {
   };
   const Case cases[] = {
       // Span 4 divides 256: the weight ends at 257 and the end colour is reached.
-      {"span four", 5, 9, 0, 0, 0, 0, 0, 6, {{0, 0, 0}, {0, 0, 1}, {0, 0, 3}, {0, 0, 4}, {0, 0, 6}}},
+      {"span four",
+       5,
+       9,
+       0,
+       0,
+       0,
+       0,
+       0,
+       6,
+       {{0, 0, 0}, {0, 0, 1}, {0, 0, 3}, {0, 0, 4}, {0, 0, 6}}},
       // Falling to 0 from 63: flooring would end at -1, whose low six bits are 63.
-      {"falling span four", 20, 24, 63, 40, 9, 0, 0, 0,
+      {"falling span four",
+       20,
+       24,
+       63,
+       40,
+       9,
+       0,
+       0,
+       0,
        {{63, 40, 9}, {48, 30, 7}, {32, 20, 5}, {16, 10, 3}, {0, 0, 0}}},
       {"first after last", 9, 5, 0, 0, 0, 63, 63, 63, {}},
       // One entry: no span to divide by; it gets the start colour, as every first entry does.

@@ -32,8 +32,8 @@ bool ShowsMessage(const RecordedFrame& frame, int index) {
   const std::vector<bool> cells = MessageCells(pc, index);
   for (int y = 0; y < 100; ++y) {
     for (int x = 0; x < 160; ++x) {
-      if (Flag(cells, x, y) && frame.At(static_cast<std::uint32_t>(2 * x),
-                                        static_cast<std::uint32_t>(2 * y)) != 255) {
+      if (Flag(cells, x, y) &&
+          frame.At(static_cast<std::uint32_t>(2 * x), static_cast<std::uint32_t>(2 * y)) != 255) {
         return false;
       }
     }
@@ -42,7 +42,8 @@ bool ShowsMessage(const RecordedFrame& frame, int index) {
 }
 
 bool AllEntries(const platform::Palette& palette, DacEntry colour) {
-  return std::all_of(palette.begin(), palette.end(), [&](const DacEntry& e) { return e == colour; });
+  return std::all_of(palette.begin(), palette.end(),
+                     [&](const DacEntry& e) { return e == colour; });
 }
 
 TEST(CheerfireProgram, EscBeforeTheFirstKeyTestShowsOneFrameThenFadesAndEnds) {
@@ -163,8 +164,8 @@ TEST(CheerfireProgram, AHeapTooSmallForBothCanvasesEndsWithRuntimeError203InMode
     std::uint32_t heap_bytes;
     bool enough;
   };
-  const Case cases[] = {{0, false}, {63'999, false}, {64'000, false}, {127'999, false},
-                        {128'000, true}};
+  const Case cases[] = {
+      {0, false}, {63'999, false}, {64'000, false}, {127'999, false}, {128'000, true}};
   const std::regex line("Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n");
   std::vector<std::string> lines;
   for (const Case& c : cases) {
