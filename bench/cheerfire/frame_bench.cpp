@@ -53,6 +53,24 @@ void BM_ComposeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeFrame);
 
+// What the frame would cost if the copy to VideoMemory ran at memcpy speed: the program's own
+// work plus a plain copy of the display canvas. Not the program's path; a yardstick for the
+// platform's block transfer.
+void BM_FireFrameWorkWithPlainCopy(benchmark::State& state) {
+  platform::Machine pc;
+  cheerfire::CheerFire fire(pc);
+  fire.FireStartUp();
+  for (int i = 0; i < 200; ++i) fire.ComposeFrame();
+  std::vector<std::uint8_t> screen(65'536, 0);
+  for (auto _ : state) {
+    fire.ComposeFrame();
+    std::memcpy(screen.data(), fire.DisplayCanvas.data(), cheerfire::kCanvasBytes);
+    benchmark::DoNotOptimize(screen.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FireFrameWorkWithPlainCopy);
+
 void BM_SeedAndFilterFire(benchmark::State& state) {
   platform::Machine pc;
   cheerfire::CheerFire fire(pc);
