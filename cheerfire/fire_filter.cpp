@@ -31,6 +31,7 @@ namespace {
 
 // Eight 16-bit lanes: sixteen canvas bytes, the byte at the lowest offset in the low half of
 // lane 0, so that a lane's low byte is the upper-left pixel of one cell.
+// (A GCC and Clang vector extension: one SSE2 register, eight cells per instruction.)
 using CellLanes = std::uint16_t __attribute__((vector_size(16)));
 constexpr std::uint16_t kLaneBytes = 16;
 

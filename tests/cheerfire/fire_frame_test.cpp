@@ -77,7 +77,8 @@ TEST(CheerfireFilter, FourTermsOf255Stay255) {
   }
 }
 
-// The rule cell by cell, in place, as the fire is specified; cells below the grid read 0.
+// The rule cell by cell, in place, in the order the fire is defined; cells below the grid
+// read 0.
 void FilterCellByCell(std::vector<std::uint8_t>& canvas) {
   auto byte_at = [&](int offset) -> int {
     return offset < 64'000 ? canvas[static_cast<std::size_t>(offset)] : 0;
@@ -194,12 +195,21 @@ TEST(CheerfireSchedule, EachPhaseStampsOrOverlaysItsMessage) {
     int stamped, overlaid;  // message indexes, -1 for none
   };
   const Case cases[] = {
-      {0, -1, 0},                 // the first frame of the run shows message 0 crisp
-      {7, -1, 0},    {8, 0, -1},  // phase 8: stamped into the fire, nothing drawn over it
-      {9, -1, -1},   {14, -1, -1},  {15, -1, 1},  // the last frame of a block already shows the
-                                                  // next message
-      {16, -1, 1},   {88, 5, -1},   {96, -1, 6},  {192, -1, 12}, {200, 12, -1},
-      {247, -1, 15}, {248, 15, -1}, {255, -1, 0},  // the counter wraps to 0: message 0 again
+      {0, -1, 0},  // the first frame of the run shows message 0 crisp
+      {7, -1, 0},
+      {8, 0, -1},  // phase 8: stamped into the fire, nothing drawn over it
+      {9, -1, -1},
+      {14, -1, -1},
+      {15, -1, 1},  // the last frame of a block already shows the
+                    // next message
+      {16, -1, 1},
+      {88, 5, -1},
+      {96, -1, 6},
+      {192, -1, 12},
+      {200, 12, -1},
+      {247, -1, 15},
+      {248, 15, -1},
+      {255, -1, 0},  // the counter wraps to 0: message 0 again
   };
   for (const Case& c : cases) {
     StartedFire s;
