@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "host/pc_keys.h"
+#include "host/window/viewer_keys.h"
 #include "platform/clock.h"
 
 namespace host {
@@ -63,7 +64,9 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
   app.set_version_flag("--version", program + " 0.1.0");
   app.get_formatter()->column_width(30);
   app.footer(
-      "Key names for --keys: " + KeyNameList() +
+      "Keys of the window, never passed to the program:\n" + ViewerKeyHelp() +
+      "Closing the window ends the program (exit code 0).\n\nKey names for --keys: " +
+      KeyNameList() +
       "\n\nA run's last line on standard error says how it ended. The exit code is the "
       "program's own, 0 when the host stopped it at --frames or --seconds, 2 for a bad option.");
 
@@ -123,6 +126,10 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
   app.add_flag("--fullscreen", options.window.fullscreen, "Window: start in fullscreen");
   app.add_flag("--vsync", options.window.vsync,
                "Window: present on the display's refresh instead of at each frame's deadline");
+  std::string screenshot_dir;
+  app.add_option("--screenshots", screenshot_dir,
+                 "Window: directory for the screenshots of Ctrl+F12 (default: the current one)")
+      ->type_name("DIR");
 
   try {
     app.parse(argc, argv);
@@ -160,6 +167,7 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
   }
   if (!dump_dir.empty()) options.dump_dir = dump_dir;
   if (!png_dir.empty()) options.png_dir = png_dir;
+  if (!screenshot_dir.empty()) options.window.screenshot_dir = screenshot_dir;
   if (!video_path.empty()) options.video_path = video_path;
   if (!range.empty()) {
     const auto parsed = ParseFrameRange(range);

@@ -28,6 +28,7 @@ struct WindowOptions {
   bool integer_scaling = false;
   bool fullscreen = false;
   bool vsync = false;
+  std::filesystem::path screenshot_dir = ".";  // where the viewer's screenshots go
 };
 
 struct HostOptions {

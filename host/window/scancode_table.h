@@ -1,0 +1,34 @@
+// SDL's scancodes (the USB HID key positions) to the keys of the PC keyboard, whose set-1 scan
+// codes pc_keys.h holds. One table covers the whole 102/105-key layout, the E0 keys included.
+#pragma once
+
+#include <SDL_scancode.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "host/pc_keys.h"
+
+namespace host {
+
+struct ScancodeMapping {
+  SDL_Scancode scancode;
+  std::string_view pc_key;  // a name from pc_keys.h
+};
+
+std::span<const ScancodeMapping> AllScancodeMappings();
+
+// The PC key at an SDL scancode; none for keys the PC keyboard lacks (media keys, F13-F24, ...).
+std::optional<PcKey> PcKeyForScancode(SDL_Scancode scancode);
+
+enum class KeyTransition { kPress, kRepeat, kRelease };
+
+// The bytes the keyboard sends: the make code on a press and on each repeat of a held key, the
+// break code on a release. Pause sends its six bytes on the press alone, as it never repeats
+// and has no break code.
+std::vector<std::uint8_t> KeyEventBytes(const PcKey& key, KeyTransition transition);
+
+}  // namespace host

@@ -1,0 +1,440 @@
+// The live window, through SDL2: frames shown at their deadlines, keys in as set-1 bytes, and
+// the viewer's own keys. SDL is used here and in scancode_table.* only.
+#include <SDL.h>
+#include <sys/resource.h>
+#include <time.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <utility>
+#include <vector>
+
+#include "host/front_end.h"
+#include "host/run_session.h"
+#include "host/window/frame_pacer.h"
+#include "host/window/picture_geometry.h"
+#include "host/window/scancode_table.h"
+#include "host/window/screenshot.h"
+#include "host/window/viewer_keys.h"
+#include "host/window/window_stats.h"
+#include "platform/video.h"
+
+namespace host {
+
+namespace {
+
+Nanoseconds ReadClock(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return Nanoseconds{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+Nanoseconds MonotonicNow() { return ReadClock(CLOCK_MONOTONIC); }
+Nanoseconds ThreadCpuNow() { return ReadClock(CLOCK_THREAD_CPUTIME_ID); }
+
+Nanoseconds ProcessCpuNow() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto ns = [](const timeval& t) {
+    return Nanoseconds{t.tv_sec} * 1'000'000'000 + Nanoseconds{t.tv_usec} * 1'000;
+  };
+  return ns(usage.ru_utime) + ns(usage.ru_stime);
+}
+
+// Sleeps to an absolute time on the monotonic clock, so that the sleeps of a long run add no
+// drift. A stop signal cuts the sleep short: the run loop ends the run right after.
+void SleepUntil(Nanoseconds deadline) {
+  timespec until{};
+  until.tv_sec = deadline / 1'000'000'000;
+  until.tv_nsec = deadline % 1'000'000'000;
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    if (PendingStopSignal() != 0) return;
+  }
+}
+
+bool EnvironmentSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// Starts SDL's video on a real display; an error message when there is none. Left to itself,
+// SDL would fall back to its invisible "offscreen" driver when there is no display, and
+// probing Wayland without a compositor prints to stderr; so only the drivers whose display the
+// environment names are tried, unless SDL_VIDEODRIVER chooses one.
+std::string InitVideo() {
+  if (EnvironmentSet("SDL_VIDEODRIVER")) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return {};
+    return SDL_GetError();
+  }
+  std::vector<std::pair<const char*, std::string>> candidates;
+  if (EnvironmentSet("DISPLAY")) candidates.emplace_back("x11", std::getenv("DISPLAY"));
+  if (EnvironmentSet("WAYLAND_DISPLAY")) {
+    candidates.emplace_back("wayland", std::getenv("WAYLAND_DISPLAY"));
+  }
+  if (std::filesystem::exists("/dev/dri")) candidates.emplace_back("KMSDRM", "/dev/dri");
+  if (candidates.empty()) return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+  std::string errors;
+  for (const auto& [driver, display] : candidates) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return {};
+    if (!errors.empty()) errors += "; ";
+    errors += display + ": " + SDL_GetError();
+  }
+  return errors;
+}
+
+// While fast-forwarding, or paused, the window is redrawn this often at most.
+constexpr Nanoseconds kFastForwardRedraw = 16'000'000;
+// While paused, events are looked at this often, so that a stop signal is seen soon.
+constexpr int kPausedPollMilliseconds = 20;
+// With --vsync, a frame is left out when the next one is due this long before the refresh.
+constexpr Nanoseconds kVsyncMargin = 2'000'000;
+
+class SdlFrontEnd final : public FrontEnd {
+ public:
+  SdlFrontEnd(std::string title, const WindowOptions& options)
+      : title_(std::move(title)), options_(options) {}
+  ~SdlFrontEnd() override;
+
+  std::string Open();
+  Status Present(const platform::Frame& frame, platform::Keyboard& keyboard) override;
+  void Finish(const platform::Frame& last) override;
+
+ private:
+  void Upload(const platform::Frame& frame);
+  void Draw();
+  // Handles the events waiting; false when the window was closed.
+  bool HandleEvents(const platform::Frame& frame, platform::Keyboard& keyboard);
+  bool HandleEvent(const SDL_Event& event, const platform::Frame& frame,
+                   platform::Keyboard& keyboard);
+  void HandleKey(const SDL_KeyboardEvent& key, const platform::Frame& frame,
+                 platform::Keyboard& keyboard);
+  void RunViewerAction(ViewerAction action, const platform::Frame& frame);
+  // Stays in the paused state; kRunning when resumed, stepped or stopped by a signal.
+  Status WhilePaused(const platform::Frame& frame, platform::Keyboard& keyboard);
+  void WriteStats();
+
+  std::string title_;
+  WindowOptions options_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  std::string renderer_name_;
+  Nanoseconds refresh_period_ = 1'000'000'000 / 60;
+
+  std::array<std::uint32_t, 256> colours_{};
+  std::uint64_t colours_generation_ = 0;
+  bool colours_valid_ = false;
+  std::uint64_t uploaded_frame_ = ~std::uint64_t{0};
+
+  FramePacer pacer_;
+  bool paused_ = false;
+  bool step_requested_ = false;
+  bool fast_forward_ = false;
+  bool redraw_needed_ = false;
+  bool closed_ = false;
+  // The action of each key held down as a viewer key: its repeats and its release stay out of
+  // the machine as well, even when the modifier goes up first.
+  std::array<ViewerAction, SDL_NUM_SCANCODES> viewer_keys_down_{};
+  Nanoseconds last_draw_ = 0;
+  Nanoseconds last_present_end_ = 0;
+  Nanoseconds present_cpu_ = 0;
+  Nanoseconds present_wall_ = 0;
+
+  WindowStats stats_;
+  Nanoseconds process_cpu_at_start_ = 0;
+};
+
+SdlFrontEnd::~SdlFrontEnd() {
+  WriteStats();
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_Quit();
+}
+
+std::string SdlFrontEnd::Open() {
+  // The host handles SIGINT and SIGTERM itself (exit 130 and 143); SDL's own handlers would
+  // turn them into a window close.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (std::string error = InitVideo(); !error.empty()) {
+    return "no display to open a window on (" + error + "); run with --headless to run without one";
+  }
+  int scale = options_.scale;
+  SDL_Rect usable{0, 0, 1280, 1024};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 1280, 1024};
+  if (scale == 0) scale = DefaultScale(usable.w, usable.h, options_.aspect_correct);
+  const PictureSize size = WindowSizeForScale(scale, options_.aspect_correct);
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             size.width, size.height, flags);
+  if (window_ == nullptr) {
+    return std::string("cannot open a window (") + SDL_GetError() +
+           "); run with --headless to run without one";
+  }
+  SDL_SetWindowMinimumSize(window_, 320, 200);
+  // An accelerated renderer first: on a machine without a GPU, Mesa's OpenGL path presents a
+  // large frame in about half the time of SDL's software renderer, which cannot keep 70 Hz.
+  const Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, vsync);
+  if (renderer_ == nullptr) {
+    return std::string("cannot draw in the window (") + SDL_GetError() +
+           "); run with --headless to run without one";
+  }
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) renderer_name_ = info.name;
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               static_cast<int>(platform::kScreenWidth),
+                               static_cast<int>(platform::kScreenHeight));
+  if (texture_ == nullptr) {
+    return std::string("cannot make the window's picture (") + SDL_GetError() +
+           "); run with --headless to run without one";
+  }
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
+    refresh_period_ = 1'000'000'000 / mode.refresh_rate;
+  }
+  // The machine's keys come from scancodes; text input would only start an input method.
+  SDL_StopTextInput();
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+  process_cpu_at_start_ = ProcessCpuNow();
+  return {};
+}
+
+void SdlFrontEnd::Upload(const platform::Frame& frame) {
+  if (!colours_valid_ || frame.palette_generation != colours_generation_) {
+    for (std::size_t i = 0; i < colours_.size(); ++i) {
+      const platform::DacEntry& entry = frame.palette[i];
+      colours_[i] = 0xFF000000u | std::uint32_t{platform::WidenDacComponent(entry.red)} << 16 |
+                    std::uint32_t{platform::WidenDacComponent(entry.green)} << 8 |
+                    std::uint32_t{platform::WidenDacComponent(entry.blue)};
+    }
+    colours_generation_ = frame.palette_generation;
+    colours_valid_ = true;
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+  const bool graphics = frame.mode == platform::VideoMode::kGraphics320x200;
+  for (std::uint32_t y = 0; y < platform::kScreenHeight; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
+                                                 static_cast<std::ptrdiff_t>(y) * pitch);
+    const std::uint8_t* source = frame.video_memory.data() + y * platform::kScreenWidth;
+    for (std::uint32_t x = 0; x < platform::kScreenWidth; ++x) {
+      // Mode 03h is shown as a black screen.
+      row[x] = graphics ? colours_[source[x]] : 0xFF000000u;
+    }
+  }
+  SDL_UnlockTexture(texture_);
+  uploaded_frame_ = frame.number;
+}
+
+void SdlFrontEnd::Draw() {
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const PictureRect place =
+      FitPicture(width, height, options_.aspect_correct, options_.integer_scaling);
+  const SDL_Rect destination{place.x, place.y, place.width, place.height};
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &destination);
+  const Nanoseconds cpu_before = ThreadCpuNow();
+  const Nanoseconds wall_before = MonotonicNow();
+  SDL_RenderPresent(renderer_);
+  last_present_end_ = MonotonicNow();
+  present_cpu_ += ThreadCpuNow() - cpu_before;
+  present_wall_ += last_present_end_ - wall_before;
+  last_draw_ = last_present_end_;
+  redraw_needed_ = false;
+  stats_.RecordPresented();
+}
+
+FrontEnd::Status SdlFrontEnd::Present(const platform::Frame& frame,
+                                      platform::Keyboard& keyboard) {
+  if (closed_) return Status::kClosed;
+  const Nanoseconds cpu_start = ThreadCpuNow();
+  present_cpu_ = 0;
+  present_wall_ = 0;
+  const Nanoseconds now = MonotonicNow();
+  // Paused (stepping) and fast-forwarded frames have no deadline; the pacer re-anchors when
+  // either ends.
+  const bool paced = !paused_ && !fast_forward_;
+  const Nanoseconds deadline = paced ? pacer_.DeadlineFor(frame.tick, now) : now;
+  bool show = true;
+  if (fast_forward_) {
+    show = now - last_draw_ >= kFastForwardRedraw;
+  } else if (paced && options_.vsync && last_present_end_ != 0) {
+    // The newest finished frame each refresh: this one is never seen if the next is due
+    // before the display's next refresh.
+    show = deadline + kFrameNanoseconds > last_present_end_ + refresh_period_ - kVsyncMargin;
+  }
+  if (show) Upload(frame);
+  Nanoseconds host_cpu = ThreadCpuNow() - cpu_start;
+  if (paced && deadline > now) SleepUntil(deadline);
+  const Nanoseconds cpu_after_sleep = ThreadCpuNow();
+  if (paced) stats_.RecordLateness(MonotonicNow() - deadline);
+  if (show) {
+    Draw();
+  } else {
+    stats_.RecordSkipped();
+  }
+  const bool was_fast_forward = fast_forward_;
+  if (!HandleEvents(frame, keyboard)) return Status::kClosed;
+  host_cpu += ThreadCpuNow() - cpu_after_sleep - present_cpu_;
+  if (paced) stats_.RecordCpu(host_cpu, present_cpu_, present_wall_);
+  if (was_fast_forward && !fast_forward_) pacer_.Reanchor(frame.tick, MonotonicNow());
+  if (paused_) return WhilePaused(frame, keyboard);
+  return Status::kRunning;
+}
+
+FrontEnd::Status SdlFrontEnd::WhilePaused(const platform::Frame& frame,
+                                          platform::Keyboard& keyboard) {
+  step_requested_ = false;
+  if (uploaded_frame_ != frame.number) {
+    Upload(frame);
+    Draw();
+  }
+  while (paused_ && !step_requested_) {
+    if (PendingStopSignal() != 0) return Status::kRunning;
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kPausedPollMilliseconds) != 0 &&
+        !HandleEvent(event, frame, keyboard)) {
+      return Status::kClosed;
+    }
+    if (!HandleEvents(frame, keyboard)) return Status::kClosed;
+    if (redraw_needed_) Draw();
+  }
+  // Resumed: the next frame is due one frame period from now.
+  if (!paused_) pacer_.Reanchor(frame.tick, MonotonicNow());
+  return Status::kRunning;
+}
+
+bool SdlFrontEnd::HandleEvents(const platform::Frame& frame, platform::Keyboard& keyboard) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    if (!HandleEvent(event, frame, keyboard)) return false;
+  }
+  return true;
+}
+
+bool SdlFrontEnd::HandleEvent(const SDL_Event& event, const platform::Frame& frame,
+                              platform::Keyboard& keyboard) {
+  switch (event.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      return false;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        closed_ = true;
+        return false;
+      }
+      redraw_needed_ = true;
+      return true;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      HandleKey(event.key, frame, keyboard);
+      return true;
+    default:
+      return true;
+  }
+}
+
+void SdlFrontEnd::HandleKey(const SDL_KeyboardEvent& key, const platform::Frame& frame,
+                            platform::Keyboard& keyboard) {
+  const SDL_Scancode scancode = key.keysym.scancode;
+  const auto at = static_cast<std::size_t>(scancode);
+  if (at >= viewer_keys_down_.size()) return;
+  const std::optional<PcKey> pc_key = PcKeyForScancode(scancode);
+  if (!pc_key) return;
+  if (key.type == SDL_KEYDOWN) {
+    if (viewer_keys_down_[at] != ViewerAction::kNone) return;  // a viewer key's repeat
+    if (key.repeat == 0) {
+      const ViewerAction action = ViewerActionFor(pc_key->name, (key.keysym.mod & KMOD_CTRL) != 0,
+                                                  (key.keysym.mod & KMOD_ALT) != 0);
+      if (action != ViewerAction::kNone) {
+        viewer_keys_down_[at] = action;
+        RunViewerAction(action, frame);
+        return;
+      }
+    }
+    const auto transition = key.repeat != 0 ? KeyTransition::kRepeat : KeyTransition::kPress;
+    for (const std::uint8_t byte : KeyEventBytes(*pc_key, transition)) {
+      keyboard.ReceiveScanCode(byte);
+    }
+    return;
+  }
+  if (const ViewerAction action = viewer_keys_down_[at]; action != ViewerAction::kNone) {
+    viewer_keys_down_[at] = ViewerAction::kNone;
+    if (action == ViewerAction::kFastForward) fast_forward_ = false;
+    return;
+  }
+  for (const std::uint8_t byte : KeyEventBytes(*pc_key, KeyTransition::kRelease)) {
+    keyboard.ReceiveScanCode(byte);
+  }
+}
+
+void SdlFrontEnd::RunViewerAction(ViewerAction action, const platform::Frame& frame) {
+  switch (action) {
+    case ViewerAction::kPauseResume:
+      paused_ = !paused_;
+      return;
+    case ViewerAction::kStepFrame:
+      if (paused_) step_requested_ = true;
+      return;
+    case ViewerAction::kFastForward:
+      fast_forward_ = true;
+      return;
+    case ViewerAction::kScreenshot: {
+      const ScreenshotResult shot = SaveScreenshots(options_.screenshot_dir, title_, frame);
+      if (!shot.error.empty()) {
+        std::cerr << title_ << ": screenshot not saved: " << shot.error << '\n';
+      } else {
+        std::cerr << title_ << ": screenshot " << shot.written.front().string() << " and "
+                  << shot.written.back().string() << '\n';
+      }
+      return;
+    }
+    case ViewerAction::kFullscreen: {
+      const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+      SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      redraw_needed_ = true;
+      return;
+    }
+    case ViewerAction::kNone:
+      return;
+  }
+}
+
+void SdlFrontEnd::Finish(const platform::Frame& last) {
+  Upload(last);
+  Draw();
+}
+
+void SdlFrontEnd::WriteStats() {
+  const char* path = std::getenv("VGA_WINDOW_STATS");
+  if (path == nullptr || *path == '\0') return;
+  std::ofstream file(path, std::ios::trunc);
+  file << stats_.Report(renderer_name_, pacer_.reanchors(),
+                        ProcessCpuNow() - process_cpu_at_start_);
+}
+
+}  // namespace
+
+WindowOpenResult OpenWindowFrontEnd(const std::string& title, const WindowOptions& options) {
+  auto front_end = std::make_unique<SdlFrontEnd>(title, options);
+  if (std::string error = front_end->Open(); !error.empty()) return {nullptr, error};
+  return {std::move(front_end), {}};
+}
+
+}  // namespace host

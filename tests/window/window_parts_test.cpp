@@ -1,0 +1,209 @@
+// The window's parts that need no display: deadlines, the picture's place, the viewer keys,
+// screenshots and the pacing statistics.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "host/frame_outputs.h"
+#include "host/pc_keys.h"
+#include "host/window/frame_pacer.h"
+#include "host/window/picture_geometry.h"
+#include "host/window/screenshot.h"
+#include "host/window/viewer_keys.h"
+#include "host/window/window_stats.h"
+#include "platform/machine.h"
+
+namespace host {
+namespace {
+
+constexpr platform::Tick kFrame = platform::kTicksPerFrame;
+constexpr Nanoseconds kStart = 5'000'000'000;
+
+platform::Tick TickOf(std::uint64_t frame) { return (frame + 1) * kFrame; }
+
+TEST(WindowFramePacer, DeadlinesAreAbsoluteAndDoNotDriftOverHours) {
+  FramePacer pacer;
+  EXPECT_EQ(pacer.DeadlineFor(TickOf(0), kStart), kStart);
+  // Each frame asked for just in time: the deadlines stay on start + k / 70.086 Hz.
+  for (const std::uint64_t k : {1ull, 2ull, 70ull, 4'205ull, 252'309ull}) {
+    const Nanoseconds exact =
+        kStart + std::llround(static_cast<double>(k) * 1e9 / platform::kFramesPerSecond);
+    const Nanoseconds deadline = pacer.DeadlineFor(TickOf(k), exact);
+    EXPECT_LE(std::llabs(deadline - exact), 1) << "frame " << k;
+  }
+  EXPECT_EQ(pacer.reanchors(), 0u);
+  EXPECT_EQ(kFrameNanoseconds, 14'268'123);  // 1 / 70.086 Hz
+}
+
+TEST(WindowFramePacer, CatchesUpOnAShortDelayAndReanchorsAfterAStall) {
+  FramePacer pacer;
+  pacer.DeadlineFor(TickOf(0), kStart);
+  // Three frames late: the deadline stays where it was, so the next frames come early.
+  const Nanoseconds due10 = kStart + 10 * kFrameNanoseconds + 1;
+  EXPECT_LE(std::llabs(pacer.DeadlineFor(TickOf(10), due10 + 3 * kFrameNanoseconds) - due10), 2);
+  EXPECT_EQ(pacer.reanchors(), 0u);
+  // Five frames late: the frame is due now and the ones after follow it.
+  const Nanoseconds late = kStart + 25 * kFrameNanoseconds;
+  EXPECT_EQ(pacer.DeadlineFor(TickOf(20), late), late);
+  EXPECT_EQ(pacer.reanchors(), 1u);
+  EXPECT_EQ(pacer.DeadlineFor(TickOf(21), late), late + kFrameNanoseconds);
+  // After a pause the host re-anchors by hand.
+  pacer.Reanchor(TickOf(30), kStart * 3);
+  EXPECT_EQ(pacer.DeadlineFor(TickOf(31), kStart * 3), kStart * 3 + kFrameNanoseconds);
+}
+
+struct FitCase {
+  int width, height;
+  bool aspect, integer;
+  PictureRect expected;
+};
+
+TEST(WindowPictureGeometry, FitsThePictureLetterboxedAndCentred) {
+  const FitCase cases[] = {
+      {1280, 960, true, false, {0, 0, 1280, 960}},
+      {1280, 1024, true, false, {0, 32, 1280, 960}},   // letterbox
+      {1920, 1080, true, false, {240, 0, 1440, 1080}},  // pillarbox
+      {1280, 960, false, false, {0, 80, 1280, 800}},    // square pixels
+      {641, 481, true, false, {0, 0, 641, 480}},
+      // Whole-number factors: n across and round(1.2 n) down with 4:3.
+      {1280, 960, true, true, {160, 80, 960, 800}},     // 3 x 4: 4 x 5 would need 1000 rows
+      {1600, 1200, true, true, {0, 0, 1600, 1200}},     // 5 x 6, exactly 1.2
+      {1300, 1000, true, true, {10, 0, 1280, 1000}},    // 4 x 5
+      {1000, 700, false, true, {20, 50, 960, 600}},
+      {200, 150, true, true, {0, 0, 200, 150}},         // smaller than 1 x 1: free fit
+      {0, 0, true, false, {0, 0, 0, 0}},
+  };
+  for (const FitCase& c : cases) {
+    EXPECT_EQ(FitPicture(c.width, c.height, c.aspect, c.integer), c.expected)
+        << c.width << "x" << c.height << (c.aspect ? " 4:3" : " square")
+        << (c.integer ? " integer" : "");
+  }
+}
+
+TEST(WindowPictureGeometry, StartsAtTheLargestScaleThatFitsUpToFour) {
+  EXPECT_EQ(WindowSizeForScale(4, true), (PictureSize{1280, 960}));
+  EXPECT_EQ(WindowSizeForScale(2, false), (PictureSize{640, 400}));
+  EXPECT_EQ(DefaultScale(3840, 2160, true), 4);
+  EXPECT_EQ(DefaultScale(1280, 1024, true), 4);
+  EXPECT_EQ(DefaultScale(1280, 900, true), 3);
+  EXPECT_EQ(DefaultScale(1280, 900, false), 4);
+  EXPECT_EQ(DefaultScale(800, 600, true), 2);
+  EXPECT_EQ(DefaultScale(300, 200, true), 1);
+}
+
+TEST(WindowViewerKeys, NeedTheirModifierAndNameRealKeys) {
+  struct Case {
+    std::string_view key;
+    bool ctrl, alt;
+    ViewerAction action;
+  };
+  const Case cases[] = {
+      {"f9", true, false, ViewerAction::kPauseResume},
+      {"f10", true, false, ViewerAction::kStepFrame},
+      {"f11", true, true, ViewerAction::kFastForward},
+      {"f12", true, false, ViewerAction::kScreenshot},
+      {"enter", false, true, ViewerAction::kFullscreen},
+      {"f9", false, false, ViewerAction::kNone},
+      {"f12", false, true, ViewerAction::kNone},
+      {"enter", true, false, ViewerAction::kNone},
+      {"kpenter", false, true, ViewerAction::kNone},
+      {"esc", true, true, ViewerAction::kNone},
+      {"space", true, false, ViewerAction::kNone},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ViewerActionFor(c.key, c.ctrl, c.alt), c.action) << c.key;
+  }
+  const std::string help = ViewerKeyHelp();
+  for (const ViewerKey& key : AllViewerKeys()) {
+    EXPECT_TRUE(FindPcKey(key.key).has_value()) << key.key;
+    EXPECT_NE(key.key, "esc");  // the programs' own key
+    EXPECT_NE(help.find(key.what), std::string::npos) << key.what;
+  }
+  EXPECT_NE(help.find("Ctrl+F9"), std::string::npos);
+  EXPECT_NE(help.find("Alt+Enter"), std::string::npos);
+}
+
+TEST(WindowScreenshot, EnlargesEachPixelToAFiveBySixBlock) {
+  const std::vector<std::uint8_t> rgb = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};  // 2 x 2
+  const auto big = EnlargeRgb(rgb, 2, 2, 5, 6);
+  ASSERT_EQ(big.size(), 10u * 12u * 3u);
+  for (std::uint32_t y = 0; y < 12; ++y) {
+    for (std::uint32_t x = 0; x < 10; ++x) {
+      const std::size_t source = ((y / 6) * 2 + x / 5) * 3;
+      const std::size_t at = (y * 10 + x) * 3;
+      ASSERT_EQ(big[at], rgb[source]) << x << "," << y;
+      ASSERT_EQ(big[at + 2], rgb[source + 2]) << x << "," << y;
+    }
+  }
+}
+
+std::pair<std::uint32_t, std::uint32_t> PngSize(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::uint8_t header[24] = {};
+  file.read(reinterpret_cast<char*>(header), sizeof header);
+  auto be32 = [&](int at) {
+    return std::uint32_t{header[at]} << 24 | std::uint32_t{header[at + 1]} << 16 |
+           std::uint32_t{header[at + 2]} << 8 | header[at + 3];
+  };
+  return {be32(16), be32(20)};
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+TEST(WindowScreenshot, WritesTheRawFrameAsThePngOutputDoesAndA4x3One) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / "window_screenshot_test";
+  std::filesystem::remove_all(dir);
+  platform::Machine machine;
+  machine.SetVideoMode(0x13);
+  for (std::uint32_t i = 0; i < 64'000; ++i) {
+    machine.video().memory()[i] = static_cast<std::uint8_t>(i * 7 + i / 320);
+  }
+  platform::Frame frame = machine.CurrentFrame();
+  frame.number = 1234;
+  const ScreenshotResult shot = SaveScreenshots(dir / "shots", "smoke", frame);
+  ASSERT_EQ(shot.error, "");
+  ASSERT_EQ(shot.written.size(), 2u);
+  EXPECT_EQ(shot.written[0], dir / "shots" / "smoke-001234.png");
+  EXPECT_EQ(shot.written[1], dir / "shots" / "smoke-001234-4x3.png");
+  EXPECT_EQ(PngSize(shot.written[0]), (std::pair<std::uint32_t, std::uint32_t>{320, 200}));
+  EXPECT_EQ(PngSize(shot.written[1]), (std::pair<std::uint32_t, std::uint32_t>{1600, 1200}));
+
+  FrameOutputs outputs;
+  HostOptions options;
+  options.png_dir = dir / "png";
+  ASSERT_EQ(outputs.Open(options), "");
+  ASSERT_EQ(outputs.Write(frame), "");
+  ASSERT_EQ(outputs.Close(), "");
+  EXPECT_EQ(ReadAll(shot.written[0]), ReadAll(dir / "png" / "001234.png"));
+}
+
+TEST(WindowScreenshot, ReportsADirectoryItCannotWrite) {
+  const auto file = std::filesystem::path(::testing::TempDir()) / "window_screenshot_blocker";
+  std::ofstream(file) << "x";
+  platform::Machine machine;
+  const ScreenshotResult shot = SaveScreenshots(file / "sub", "smoke", machine.CurrentFrame());
+  EXPECT_NE(shot.error, "");
+  EXPECT_TRUE(shot.written.empty());
+}
+
+TEST(WindowStats, CountsLateFramesAndGivesPercentiles) {
+  WindowStats stats;
+  for (int i = 0; i < 98; ++i) stats.RecordLateness(50'000);  // 0.05 ms
+  stats.RecordLateness(3'000'000);
+  stats.RecordLateness(20'000'000);
+  stats.RecordLateness(-5);  // early counts as on time
+  EXPECT_EQ(stats.paced_frames(), 101u);
+  EXPECT_EQ(stats.late_frames(1'000'000), 2u);
+  EXPECT_EQ(stats.late_frames(kFrameNanoseconds), 1u);
+  EXPECT_EQ(stats.LatenessPercentile(0.5), 60'000);  // the top of the 10 us bin
+  EXPECT_EQ(stats.LatenessPercentile(0.99), 3'010'000);
+  EXPECT_NE(stats.Report("test", 0, 0).find("late_over_1ms: 2"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,282 @@
+#!/usr/bin/env bash
+# One test of the live window under its own Xvfb server, with keys sent by xdotool (XTEST, to
+# the focused window: there is no window manager) and pictures taken with ImageMagick's import.
+#
+#   xvfb_test.sh CASE PROGRAM
+#
+# SHOT_CHECK and CLOSE_REQUEST name the helper tools built beside this script. On a failure
+# the work directory with the pictures and logs is kept and named.
+set -uo pipefail
+
+case_name=$1
+program=$2
+name=$(basename "$program")
+work=$(mktemp -d "${TMPDIR:-/tmp}/window_${case_name}.XXXXXX")
+xvfb_pid=""
+program_pid=""
+keep=0
+
+cleanup() {
+  if [ -n "$program_pid" ]; then kill -KILL "$program_pid" 2>/dev/null; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; fi
+  wait 2>/dev/null
+  if [ "$keep" = 0 ]; then rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -s "$work/stderr" ]; then
+    echo "--- $name's standard error:" >&2
+    cat "$work/stderr" >&2
+  fi
+  echo "(files kept in $work)" >&2
+  keep=1
+  exit 1
+}
+
+now_ms() { date +%s%3N; }
+
+start_xvfb() {
+  # -displayfd: the server picks a free display number and writes it once it takes clients.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 200); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+  done
+  local number
+  number=$(head -n 1 "$work/display")
+  [ -n "$number" ] || fail "Xvfb did not start"
+  export DISPLAY=":$number"
+}
+
+# start_program ARGS...: runs the program in the background and waits for its window.
+start_program() {
+  "$program" "$@" >"$work/stdout" 2>"$work/stderr" &
+  program_pid=$!
+  window=$(timeout 10 xdotool search --sync --onlyvisible --name "^${name}\$" | head -n 1)
+  [ -n "$window" ] || fail "no window named $name appeared"
+  timeout 5 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+  window_shown_ms=$(now_ms)
+}
+
+# wait_exit SECONDS: waits for the program to end; sets exit_code and exit_ms.
+wait_exit() {
+  local limit=$(( $1 * 20 ))
+  for _ in $(seq "$limit"); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$program_pid" 2>/dev/null && fail "$name still runs after $1 s"
+  wait "$program_pid"
+  exit_code=$?
+  exit_ms=$(now_ms)
+  program_pid=""
+}
+
+last_stderr_line() { tail -n 1 "$work/stderr"; }
+
+expect_exit() {
+  [ "$exit_code" = "$1" ] || fail "exit code $exit_code, expected $1"
+  last_stderr_line | grep -q -- "$2" || fail "last line on stderr is '$(last_stderr_line)', expected '$2'"
+}
+
+key() { xdotool key --delay 40 "$@"; }
+
+# The frame number of the viewer's newest raw screenshot, after waiting for it to appear.
+newest_shot=""
+take_viewer_shot() {
+  local before
+  before=$(ls "$work/shots" 2>/dev/null | grep -c -v -- '-4x3' )
+  key ctrl+F12
+  for _ in $(seq 100); do
+    local count
+    count=$(ls "$work/shots" 2>/dev/null | grep -c -v -- '-4x3')
+    [ "$count" -gt "$before" ] && [ -z "$(ls "$work/shots" | grep partial)" ] && break
+    sleep 0.05
+  done
+  newest_shot=$(ls "$work/shots" | grep -v -- '-4x3' | sort | tail -n 1)
+  [ -n "$newest_shot" ] || fail "the screenshot key wrote no file"
+  shot_frame=$(echo "$newest_shot" | sed -E 's/.*-0*([0-9]+)\.png$/\1/')
+}
+
+grab_window() { import -window "$window" "$work/$1" || fail "import could not take $1"; }
+
+check_shot() {
+  "$SHOT_CHECK" "$work/$1" "$2" "${@:3}" --diff "$work/$1.sampled.png" ||
+    fail "$1 does not match the headless frame $(basename "$2")"
+}
+
+dump_index_complete() {
+  local dir=$1
+  local rows files
+  rows=$(( $(wc -l <"$dir/index.tsv") - 1 ))
+  files=$(ls "$dir" | grep -c '\.vga$')
+  [ "$rows" -gt 0 ] && [ "$rows" = "$files" ] ||
+    fail "--dump holds $files frames but its index $rows rows"
+  [ -z "$(ls "$dir" | grep partial)" ] || fail "--dump left a partial file"
+}
+
+# Pause, screenshot, step, screenshot, resize; each picture checked against the headless run.
+picture_flow() {
+  local program_args=("$@")
+  start_xvfb
+  start_program --screenshots "$work/shots" "${program_args[@]}"
+  sleep 0.6
+  key ctrl+F9
+  sleep 0.3
+  take_viewer_shot
+  local paused_frame=$shot_frame
+  grab_window window_paused.png
+  key ctrl+F10
+  sleep 0.3
+  take_viewer_shot
+  [ "$shot_frame" = $((paused_frame + 1)) ] ||
+    fail "one step from frame $paused_frame showed frame $shot_frame"
+  grab_window window_stepped.png
+  # At the screen's corner, so that import sees the whole window.
+  xdotool windowmove "$window" 0 0
+  xdotool windowsize "$window" 1000 900
+  sleep 0.5
+  grab_window window_resized.png
+  key ctrl+F9
+  sleep 0.5
+  key Escape
+  wait_exit 10
+  expect_exit 0 "exited with code 0"
+
+  local last=$((paused_frame + 1))
+  "$program" --headless --frames $((last + 1)) --dump "$work/headless" --png "$work/headless_png" \
+    --dump-frames "$paused_frame-$last" "${program_args[@]}" 2>"$work/headless.log" ||
+    fail "the headless run failed"
+  local a b
+  a=$(printf '%06d' "$paused_frame")
+  b=$(printf '%06d' "$last")
+  cmp -s "$work/shots/$name-$a.png" "$work/headless_png/$a.png" ||
+    fail "the viewer's screenshot of frame $paused_frame differs from the headless --png"
+  cmp -s "$work/shots/$name-$b.png" "$work/headless_png/$b.png" ||
+    fail "the viewer's screenshot of frame $last differs from the headless --png"
+  local shape=()
+  for arg in "${program_args[@]}"; do
+    case $arg in --no-aspect | --integer) shape+=("$arg") ;; esac
+  done
+  cp "$work/shots/$name-$a-4x3.png" "$work/viewer_4x3.png"
+  check_shot viewer_4x3.png "$work/headless/$a.vga"
+  check_shot window_paused.png "$work/headless/$a.vga" "${shape[@]}"
+  check_shot window_stepped.png "$work/headless/$b.vga" "${shape[@]}"
+  check_shot window_resized.png "$work/headless/$b.vga" "${shape[@]}"
+}
+
+case $case_name in
+  Picture)
+    picture_flow --scale 4
+    ;;
+  PictureSquareIntegers)
+    picture_flow --scale 3 --no-aspect --integer
+    ;;
+  Cheerfire)
+    picture_flow --scale 4 --time 12:34:56.78
+    ;;
+
+  Keys)
+    start_xvfb
+    start_program --scale 2 --screenshots "$work/shots"
+    # Viewer keys between the typed ones must leave no trace in the machine.
+    key a shift+b Up KP_Enter ctrl+F12 ctrl+F9 ctrl+F9 F1 ctrl+F11 shift alt ctrl
+    xdotool keydown x
+    sleep 1.5
+    xdotool keyup x
+    key Escape
+    wait_exit 10
+    expect_exit 0 "exited with code 0"
+    got=$(grep '^key ' "$work/stderr" | uniq -c | awk '{print $3 ($1 > 1 ? "+" : "")}' | tr '\n' ' ')
+    want="1E61 3042 48E0 1C0D 3B00 2D78+ 011B "
+    [ "$got" = "$want" ] || fail "keystrokes '$got', expected '$want' (+: repeated)"
+    ;;
+
+  Close)
+    start_xvfb
+    start_program --scale 2 --dump "$work/dump"
+    sleep 0.5
+    asked_ms=$(now_ms)
+    "$CLOSE_REQUEST" "$window" || fail "cannot ask the window to close"
+    wait_exit 5
+    expect_exit 0 "the window was closed"
+    [ $((exit_ms - asked_ms)) -lt 1000 ] || fail "closing took $((exit_ms - asked_ms)) ms"
+    dump_index_complete "$work/dump"
+    ;;
+
+  Signals)
+    start_xvfb
+    start_program --scale 2 --dump "$work/dump_term"
+    sleep 0.5
+    kill -TERM "$program_pid"
+    wait_exit 5
+    expect_exit 143 "stopped by SIGTERM"
+    dump_index_complete "$work/dump_term"
+    # Paused, the window waits for events; a signal still ends the run at once.
+    start_program --scale 2 --dump "$work/dump_int"
+    sleep 0.5
+    key ctrl+F9
+    sleep 0.5
+    asked_ms=$(now_ms)
+    kill -INT "$program_pid"
+    wait_exit 5
+    expect_exit 130 "stopped by SIGINT"
+    [ $((exit_ms - asked_ms)) -lt 1000 ] || fail "SIGINT while paused took $((exit_ms - asked_ms)) ms"
+    dump_index_complete "$work/dump_int"
+    ;;
+
+  NoDisplay)
+    for display in unset ":9999"; do
+      started=$(now_ms)
+      if [ "$display" = unset ]; then
+        timeout 5 env -u DISPLAY -u WAYLAND_DISPLAY "$program" >"$work/stdout" 2>"$work/stderr"
+      else
+        timeout 5 env -u WAYLAND_DISPLAY DISPLAY="$display" "$program" >"$work/stdout" 2>"$work/stderr"
+      fi
+      exit_code=$?
+      took=$(( $(now_ms) - started ))
+      [ "$exit_code" = 1 ] || fail "DISPLAY $display: exit code $exit_code, expected 1"
+      [ "$(wc -l <"$work/stderr")" = 1 ] || fail "DISPLAY $display: more than one line"
+      grep -q -- '--headless' "$work/stderr" || fail "DISPLAY $display: the line names no --headless"
+      [ "$took" -lt 1000 ] || fail "DISPLAY $display: took $took ms"
+    done
+    ;;
+
+  Blocksmoke)
+    start_xvfb
+    start_program --scale 4
+    # The start frame stays up for 144 retraces (about 2 s) from the first frame.
+    sleep 1
+    grab_window window_start.png
+    shot_ms=$(now_ms)
+    xdotool keydown Escape
+    wait_exit 10
+    xdotool keyup Escape
+    expect_exit 0 "exited with code 0"
+    [ $((shot_ms - window_shown_ms)) -lt 1900 ] || fail "the screenshot came too late for the start pause"
+    "$program" --headless --frames 80 --dump "$work/headless" --dump-frames 70-70 \
+      2>"$work/headless.log" || fail "the headless run failed"
+    check_shot window_start.png "$work/headless/000070.vga"
+    ;;
+
+  Bannershow)
+    start_xvfb
+    start_program --scale 2
+    sleep 3
+    key space
+    sleep 7
+    kill -0 "$program_pid" 2>/dev/null || fail "$name ended on the key before its closing line"
+    wait_exit 40
+    expect_exit 0 "exited with code 0"
+    ran=$((exit_ms - window_shown_ms))
+    [ "$ran" -gt 12000 ] || fail "$name ended after $ran ms, before its closing line"
+    ;;
+
+  *)
+    fail "no test case $case_name"
+    ;;
+esac
+echo "PASS: $case_name"
