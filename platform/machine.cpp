@@ -242,8 +242,13 @@ void Machine::MoveBytes(std::span<const std::uint8_t> source, std::uint16_t dest
       const Tick until_retrace = clock_.next_retrace_start() - clock_.now();
       chunk = std::min<std::size_t>(chunk, (until_retrace + cost - 1) / cost);
     }
-    for (std::size_t i = 0; i < chunk; ++i) {
-      memory[static_cast<std::uint16_t>(destination_offset + done + i)] = source[done + i];
+    // Offsets wrap at 64 KiB: copy up to the end of the window, then on from offset 0.
+    std::size_t copied = 0;
+    while (copied < chunk) {
+      const auto at = static_cast<std::uint16_t>(destination_offset + done + copied);
+      const std::size_t run = std::min(chunk - copied, memory.size() - at);
+      std::memcpy(memory.data() + at, source.data() + done + copied, run);
+      copied += run;
     }
     done += chunk;
     clock_.Advance(cost * chunk);

@@ -20,11 +20,11 @@ std::uint32_t RandomGenerator::Next32() {
 
 std::uint16_t RandomGenerator::Below(std::uint16_t n) {
   if (n == 0) return 0;
-  // Values below 2^32 mod n would make the low results more likely; draw again on those.
-  const std::uint32_t threshold = (0u - std::uint32_t{n}) % n;
+  // Values below 2^32 mod n would make the low results more likely; draw again on those. That
+  // bound is below n, so it need only be worked out for the rare draw below n.
   for (;;) {
     const std::uint32_t r = Next32();
-    if (r >= threshold) return static_cast<std::uint16_t>(r % n);
+    if (r >= n || r >= (0u - std::uint32_t{n}) % n) return static_cast<std::uint16_t>(r % n);
   }
 }
 

@@ -151,6 +151,21 @@ TEST(PlatformRuntime, MoveBytesWithinVideoMemoryIsCorrectForOverlapBothWays) {
   }
 }
 
+TEST(PlatformRuntime, MoveBytesIntoVideoMemoryWrapsAtTheEndOfTheWindow) {
+  Machine pc;
+  std::array<std::uint8_t, 10> bytes{};
+  std::iota(bytes.begin(), bytes.end(), std::uint8_t{1});
+  const platform::Tick start = pc.now();
+  pc.MoveBytes(bytes, 65'532);
+  const auto& memory = pc.video().memory();
+  EXPECT_EQ(memory[65'532], 1);
+  EXPECT_EQ(memory[65'535], 4);
+  EXPECT_EQ(memory[0], 5);
+  EXPECT_EQ(memory[5], 10);
+  EXPECT_EQ(memory[6], 0);
+  EXPECT_EQ(pc.now() - start, 10 * platform::CostTable::Default().video_block_write);
+}
+
 TEST(PlatformRuntime, MoveBytesInMainMemoryIsCorrectForOverlapBothWaysAndFree) {
   for (const int shift : {3, -3}) {
     std::array<std::uint8_t, 16> bytes{};
