@@ -16,13 +16,13 @@
 
 #include "host/front_end.h"
 #include "host/run_session.h"
+#include "host/window/frame_converter.h"
 #include "host/window/frame_pacer.h"
 #include "host/window/picture_geometry.h"
 #include "host/window/scancode_table.h"
 #include "host/window/screenshot.h"
 #include "host/window/viewer_keys.h"
 #include "host/window/window_stats.h"
-#include "platform/video.h"
 
 namespace host {
 
@@ -127,9 +127,7 @@ class SdlFrontEnd final : public FrontEnd {
   std::string renderer_name_;
   Nanoseconds refresh_period_ = 1'000'000'000 / 60;
 
-  std::array<std::uint32_t, 256> colours_{};
-  std::uint64_t colours_generation_ = 0;
-  bool colours_valid_ = false;
+  FrameConverter converter_;
   std::uint64_t uploaded_frame_ = ~std::uint64_t{0};
 
   FramePacer pacer_;
@@ -214,29 +212,12 @@ std::string SdlFrontEnd::Open() {
 }
 
 void SdlFrontEnd::Upload(const platform::Frame& frame) {
-  if (!colours_valid_ || frame.palette_generation != colours_generation_) {
-    for (std::size_t i = 0; i < colours_.size(); ++i) {
-      const platform::DacEntry& entry = frame.palette[i];
-      colours_[i] = 0xFF000000u | std::uint32_t{platform::WidenDacComponent(entry.red)} << 16 |
-                    std::uint32_t{platform::WidenDacComponent(entry.green)} << 8 |
-                    std::uint32_t{platform::WidenDacComponent(entry.blue)};
-    }
-    colours_generation_ = frame.palette_generation;
-    colours_valid_ = true;
-  }
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-  const bool graphics = frame.mode == platform::VideoMode::kGraphics320x200;
-  for (std::uint32_t y = 0; y < platform::kScreenHeight; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
-                                                 static_cast<std::ptrdiff_t>(y) * pitch);
-    const std::uint8_t* source = frame.video_memory.data() + y * platform::kScreenWidth;
-    for (std::uint32_t x = 0; x < platform::kScreenWidth; ++x) {
-      // Mode 03h is shown as a black screen.
-      row[x] = graphics ? colours_[source[x]] : 0xFF000000u;
-    }
-  }
+  // ARGB8888 rows are whole 32-bit words, so the pitch is a multiple of 4.
+  converter_.Convert(frame, static_cast<std::uint32_t*>(pixels),
+                     static_cast<std::size_t>(pitch) / sizeof(std::uint32_t));
   SDL_UnlockTexture(texture_);
   uploaded_frame_ = frame.number;
 }

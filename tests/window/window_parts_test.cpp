@@ -8,6 +8,7 @@
 
 #include "host/frame_outputs.h"
 #include "host/pc_keys.h"
+#include "host/window/frame_converter.h"
 #include "host/window/frame_pacer.h"
 #include "host/window/picture_geometry.h"
 #include "host/window/screenshot.h"
@@ -22,6 +23,38 @@ constexpr platform::Tick kFrame = platform::kTicksPerFrame;
 constexpr Nanoseconds kStart = 5'000'000'000;
 
 platform::Tick TickOf(std::uint64_t frame) { return (frame + 1) * kFrame; }
+
+TEST(WindowFrameConverter, TurnsTheDacIntoColoursOnlyWhenItChanges) {
+  platform::Machine machine;
+  machine.SetVideoMode(0x13);
+  auto& memory = machine.video().memory();
+  memory[0] = 1;             // blue (0, 0, 42)
+  memory[319] = 15;          // white
+  memory[320 * 199] = 0x20;  // (0, 0, 63)
+  memory[64'000] = 15;       // beyond the picture: not shown
+  // A pitch wider than the picture: the pixels past each row stay untouched.
+  constexpr std::size_t kPitch = 328;
+  std::vector<std::uint32_t> pixels(kPitch * 200, 0x12345678u);
+  FrameConverter converter;
+  converter.Convert(machine.CurrentFrame(), pixels.data(), kPitch);
+  EXPECT_EQ(pixels[0], 0xFF0000AAu);
+  EXPECT_EQ(pixels[319], 0xFFFFFFFFu);
+  EXPECT_EQ(pixels[320], 0x12345678u);
+  EXPECT_EQ(pixels[kPitch * 199], 0xFF0000FFu);
+  EXPECT_EQ(pixels[kPitch * 199 + 1], 0xFF000000u);
+  converter.Convert(machine.CurrentFrame(), pixels.data(), kPitch);
+  EXPECT_EQ(converter.palette_conversions(), 1u);
+
+  machine.SetDacEntry(1, 63, 32, 1);
+  converter.Convert(machine.CurrentFrame(), pixels.data(), kPitch);
+  EXPECT_EQ(converter.palette_conversions(), 2u);
+  EXPECT_EQ(pixels[0], 0xFFFF8204u);  // 6-bit 32 widens to 130, 1 to 4
+
+  machine.SetVideoMode(0x03);  // a text screen shows black
+  converter.Convert(machine.CurrentFrame(), pixels.data(), kPitch);
+  EXPECT_EQ(pixels[0], 0xFF000000u);
+  EXPECT_EQ(pixels[319], 0xFF000000u);
+}
 
 TEST(WindowFramePacer, DeadlinesAreAbsoluteAndDoNotDriftOverHours) {
   FramePacer pacer;

@@ -183,7 +183,7 @@ case $case_name in
     start_xvfb
     start_program --scale 2 --screenshots "$work/shots"
     # Viewer keys between the typed ones must leave no trace in the machine.
-    key a shift+b Up KP_Enter ctrl+F12 ctrl+F9 ctrl+F9 F1 ctrl+F11 shift alt ctrl
+    key a shift+b Up KP_Enter ctrl+F12 ctrl+F9 ctrl+F9 F1 ctrl+F11 alt+Return alt+Return shift alt ctrl
     xdotool keydown x
     sleep 1.5
     xdotool keyup x
@@ -243,6 +243,28 @@ case $case_name in
       grep -q -- '--headless' "$work/stderr" || fail "DISPLAY $display: the line names no --headless"
       [ "$took" -lt 1000 ] || fail "DISPLAY $display: took $took ms"
     done
+    ;;
+
+  Stall)
+    # A stopped process stands for a dragged window or a suspended laptop: afterwards the run
+    # goes on at its own pace from where it was, instead of racing through the missed frames.
+    start_xvfb
+    export VGA_WINDOW_STATS="$work/stats"
+    start_program --scale 2
+    sleep 1
+    kill -STOP "$program_pid"
+    sleep 1.5
+    kill -CONT "$program_pid"
+    sleep 1
+    "$CLOSE_REQUEST" "$window" || fail "cannot ask the window to close"
+    wait_exit 5
+    expect_exit 0 "the window was closed"
+    frames=$(last_stderr_line | sed -E 's/.* after ([0-9]+) frames.*/\1/')
+    ran=$((exit_ms - window_shown_ms))
+    # Raced through, the run would have shown about ran x 70 frames; paced, 1.5 s fewer.
+    limit=$(( (ran - 1000) * 70086 / 1000000 ))
+    [ "$frames" -lt "$limit" ] || fail "$frames frames in $ran ms with a 1.5 s stall: it raced"
+    grep -q '^reanchors: [1-9]' "$work/stats" || fail "no re-anchor: $(cat "$work/stats")"
     ;;
 
   Blocksmoke)
