@@ -37,6 +37,11 @@ fail() {
 
 now_ms() { date +%s%3N; }
 
+# In the sanitizer build, a program with a window loads D-Bus and Mesa, whose allocations for
+# the life of the process LeakSanitizer reports as leaks (from unloaded modules, so they cannot
+# be suppressed by name). Leaks stay checked in the unit tests and in the headless runs here.
+window_asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 start_xvfb() {
   # -displayfd: the server picks a free display number and writes it once it takes clients.
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -53,7 +58,7 @@ start_xvfb() {
 
 # start_program ARGS...: runs the program in the background and waits for its window.
 start_program() {
-  "$program" "$@" >"$work/stdout" 2>"$work/stderr" &
+  ASAN_OPTIONS=$window_asan_options "$program" "$@" >"$work/stdout" 2>"$work/stderr" &
   program_pid=$!
   window=$(timeout 10 xdotool search --sync --onlyvisible --name "^${name}\$" | head -n 1)
   [ -n "$window" ] || fail "no window named $name appeared"
@@ -232,9 +237,9 @@ case $case_name in
     for display in unset ":9999"; do
       started=$(now_ms)
       if [ "$display" = unset ]; then
-        timeout 5 env -u DISPLAY -u WAYLAND_DISPLAY "$program" >"$work/stdout" 2>"$work/stderr"
+        timeout 5 env -u DISPLAY -u WAYLAND_DISPLAY ASAN_OPTIONS="$window_asan_options" "$program" >"$work/stdout" 2>"$work/stderr"
       else
-        timeout 5 env -u WAYLAND_DISPLAY DISPLAY="$display" "$program" >"$work/stdout" 2>"$work/stderr"
+        timeout 5 env -u WAYLAND_DISPLAY DISPLAY="$display" ASAN_OPTIONS="$window_asan_options" "$program" >"$work/stdout" 2>"$work/stderr"
       fi
       exit_code=$?
       took=$(( $(now_ms) - started ))
