@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/png_writer.h"
+#include "host/whole_file.h"
 
 namespace host {
 
@@ -22,23 +23,6 @@ std::string MakeDirectory(const std::filesystem::path& dir, const char* option) 
     return std::string("cannot create ") + option + " directory '" + dir.string() +
            "': " + (ec ? ec.message() : "not a directory");
   }
-  return {};
-}
-
-std::string WriteWhole(const std::filesystem::path& path, const std::vector<char>& bytes) {
-  const std::filesystem::path temporary = path.string() + ".partial";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file) {
-      std::filesystem::remove(temporary);
-      return "cannot write " + path.string();
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) return "cannot write " + path.string() + ": " + ec.message();
   return {};
 }
 
@@ -74,7 +58,10 @@ std::string FrameOutputs::Write(const platform::Frame& frame) {
       bytes[at++] = static_cast<char>(entry.green);
       bytes[at++] = static_cast<char>(entry.blue);
     }
-    if (auto error = WriteWhole(*dump_dir_ / FrameFileName(frame.number, "vga"), bytes);
+    const auto write = [&](std::FILE* file) {
+      return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    };
+    if (auto error = WriteFileWhole(*dump_dir_ / FrameFileName(frame.number, "vga"), write);
         !error.empty()) {
       return error;
     }

@@ -2,10 +2,10 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <vector>
+
+#include "host/whole_file.h"
 
 namespace host {
 
@@ -53,23 +53,12 @@ bool EncodePng(std::FILE* file, png_bytep* rows, std::uint32_t width, std::uint3
 
 std::string WritePng(const std::filesystem::path& path, std::span<const std::uint8_t> rgb,
                      std::uint32_t width, std::uint32_t height) {
-  const std::filesystem::path temporary = path.string() + ".partial";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) return "cannot write " + path.string() + ": " + std::strerror(errno);
   std::vector<png_bytep> rows(height);
   for (std::uint32_t y = 0; y < height; ++y) {
     rows[y] = const_cast<png_bytep>(rgb.data() + std::size_t{y} * width * 3);
   }
-  bool ok = EncodePng(file, rows.data(), width, height);
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok) {
-    std::filesystem::remove(temporary);
-    return "cannot write " + path.string();
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) return "cannot write " + path.string() + ": " + ec.message();
-  return {};
+  return WriteFileWhole(
+      path, [&](std::FILE* file) { return EncodePng(file, rows.data(), width, height); });
 }
 
 }  // namespace host

@@ -20,30 +20,26 @@ Machine::Machine(const MachineConfig& config, FrameSink* sink)
   clock_.set_retrace_handler([this] { HandOverFrame(); });
 }
 
-void Machine::HandOverFrame() {
-  if (sink_ == nullptr) return;
-  const Frame frame{
-      .number = clock_.retraces_begun() - 1,
+Frame Machine::FrameAsItStands(std::uint64_t number, bool at_retrace) const {
+  return Frame{
+      .number = number,
       .tick = clock_.now(),
       .mode = video_.mode(),
       .video_memory = video_.memory(),
       .palette = video_.palette(),
       .palette_generation = video_.palette_generation(),
-      .at_retrace = true,
+      .at_retrace = at_retrace,
   };
+}
+
+void Machine::HandOverFrame() {
+  if (sink_ == nullptr) return;
+  const Frame frame = FrameAsItStands(clock_.retraces_begun() - 1, true);
   if (sink_->OnFrame(frame, keyboard_) == FrameSink::Next::kStop) throw HostStop{};
 }
 
 Frame Machine::CurrentFrame() const {
-  return Frame{
-      .number = clock_.retraces_begun(),
-      .tick = clock_.now(),
-      .mode = video_.mode(),
-      .video_memory = video_.memory(),
-      .palette = video_.palette(),
-      .palette_generation = video_.palette_generation(),
-      .at_retrace = false,
-  };
+  return FrameAsItStands(clock_.retraces_begun(), false);
 }
 
 // ---------------------------------------------------------------------------------------------

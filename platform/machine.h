@@ -113,6 +113,7 @@ class Machine {
   void set_probe(MachineProbe* probe) { probe_ = probe; }
 
  private:
+  Frame FrameAsItStands(std::uint64_t number, bool at_retrace) const;
   void HandOverFrame();
   [[noreturn]] void RuntimeError(std::uint8_t code, std::source_location caller);
   std::ostream& console_out() const;
