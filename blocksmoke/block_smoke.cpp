@@ -6,10 +6,11 @@ namespace blocksmoke {
 
 namespace {
 
-[[noreturn]] void RefuseToStart(platform::Machine& machine, const std::string& what,
-                                std::uint16_t largest_available) {
-  machine.WriteErrorLine("blocksmoke: not enough conventional memory: " + what + " (" +
-                         std::to_string(largest_available) + " paragraphs available)");
+[[noreturn]] void RefuseToStart(platform::Machine& machine, const char* block,
+                                std::uint16_t paragraphs, std::uint16_t largest_available) {
+  machine.WriteErrorLine("blocksmoke: not enough conventional memory: " + std::string(block) +
+                         " needs " + std::to_string(paragraphs) + " paragraphs, " +
+                         std::to_string(largest_available) + " available");
   machine.ExitProgram(kExitNotEnoughMemory);
 }
 
@@ -21,16 +22,12 @@ void BlockSmoke::AcquireWorkBuffer() {
   const std::uint16_t psp = machine.GetPspSegment();
   const platform::DosReply resized = machine.ResizeProgramBlock(psp, kProgramBlockParagraphs);
   if (!resized.granted) {
-    RefuseToStart(machine,
-                  "cannot keep the program block at " +
-                      std::to_string(kProgramBlockParagraphs) + " paragraphs",
+    RefuseToStart(machine, "the program block", kProgramBlockParagraphs,
                   resized.largest_available);
   }
   const platform::DosReply block = machine.AllocateParagraphs(kWorkBufferParagraphs);
   if (!block.granted || block.bytes.size() != kWorkBufferBytes) {
-    RefuseToStart(machine,
-                  "the 64 KiB work buffer needs " + std::to_string(kWorkBufferParagraphs) +
-                      " paragraphs",
+    RefuseToStart(machine, "the 64 KiB work buffer", kWorkBufferParagraphs,
                   block.largest_available);
   }
   WorkBuffer = block.bytes;

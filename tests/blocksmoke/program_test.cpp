@@ -43,6 +43,7 @@ class ExpectedPictures : public blocksmoke_testing::WorkBufferFixture {
   }
   // Screen row y is picture row y + 1; rows 198 and 199 stay 0.
   bool Shows(const RecordedFrame& frame) {
+    if (frame.video.size() != 65'536) return false;  // a frame recorded without its picture
     return std::equal(buffer().begin() + 320, buffer().begin() + 320 + kPresentedBytes,
                       frame.video.begin()) &&
            std::all_of(frame.video.begin() + kPresentedBytes, frame.video.begin() + 64'000,
@@ -73,20 +74,19 @@ TEST(BlockSmokeProgram, StartFrameHoldsThenTheStepsChangeThePictureEverySevenFra
   EXPECT_TRUE(run.console_err.empty());
 }
 
-// Step 199 asks for the frame past the table and draws none; the next step starts the cycle
-// again at position 0, frame 1.
+// Step 199 asks for the frame past the table and draws none; the next steps start the cycle
+// again at position 0 (frame 1) and 160 (frame 2).
 TEST(BlockSmokeProgram, TheCycleEndsWithAnEmptyStepAndStartsAgain) {
   ProgramRunOptions options;
-  options.max_frames = StepFrame(201);
+  options.max_frames = StepFrame(202);
   options.keep_first = StepFrame(198);
-  options.keep_last = StepFrame(201) - 1;
   const ProgramRun run = RunProgram(&blocksmoke::Run, options);
-  ASSERT_EQ(run.frames.size(), StepFrame(201));
+  ASSERT_EQ(run.frames.size(), StepFrame(202));
 
   ExpectedPictures expected;
   for (std::uint32_t s = 0; s < 198; ++s) expected.Step(static_cast<std::uint16_t>(160 * s));
-  const std::uint16_t positions[] = {160 * 198, 160 * 199, 0};
-  for (std::uint64_t k = 0; k < 3; ++k) {
+  const std::uint16_t positions[] = {160 * 198, 160 * 199, 0, 160};
+  for (std::uint64_t k = 0; k < std::size(positions); ++k) {
     expected.Step(positions[k]);
     EXPECT_TRUE(expected.Shows(run.frames[StepFrame(198 + k)])) << "step " << 198 + k;
   }
@@ -122,7 +122,7 @@ TEST(BlockSmokeProgram, EscHeldAtATestEndsItAndNothingElseDoes) {
     options.keep_first = c.frames - 1;  // only the last frame's picture is needed
     const ProgramRun run = RunProgram(&blocksmoke::Run, options);
 
-    EXPECT_EQ(run.frames.size(), c.frames);
+    ASSERT_EQ(run.frames.size(), c.frames);
     if (c.ends) {
       EXPECT_EQ(run.exit_code, 0);
       EXPECT_EQ(run.final_frame.mode, platform::VideoMode::kText80x25);
