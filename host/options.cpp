@@ -65,7 +65,8 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
   app.get_formatter()->column_width(30);
   app.footer(
       "Keys of the window, never passed to the program:\n" + ViewerKeyHelp() +
-      "Closing the window ends the program (exit code 0).\n\nKey names for --keys: " +
+      "Closing the window ends the program (exit code 0). With VGA_WINDOW_STATS=FILE in the "
+      "environment the window writes its pacing figures to FILE at the end.\n\nKey names for --keys: " +
       KeyNameList() +
       "\n\nA run's last line on standard error says how it ended. The exit code is the "
       "program's own, 0 when the host stopped it at --frames or --seconds, 2 for a bad option.");
@@ -115,8 +116,8 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
   app.add_option("--dump-frames", range, "Limit --dump, --png and --video to frames A to B (A- for open)")
       ->type_name("A-B");
   app.add_option("--scale", options.window.scale,
-                 "Window: starting size as a multiple of 320 x 200 (default: largest that fits, "
-                 "at most 4)")
+                 "Window: starting size, N times 320 x 240 (320 x 200 with --no-aspect); "
+                 "default: the largest that fits, at most 4")
       ->type_name("N")
       ->check(CLI::Range(1, 16));
   bool square_pixels = false;

@@ -179,6 +179,7 @@ std::string SdlFrontEnd::Open() {
            "); run with --headless to run without one";
   }
   SDL_SetWindowMinimumSize(window_, 320, 200);
+  if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   // An accelerated renderer first: on a machine without a GPU, Mesa's OpenGL path presents a
   // large frame in about half the time of SDL's software renderer, which cannot keep 70 Hz.
   const Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
@@ -369,6 +370,7 @@ void SdlFrontEnd::RunViewerAction(ViewerAction action, const platform::Frame& fr
   switch (action) {
     case ViewerAction::kPauseResume:
       paused_ = !paused_;
+      SDL_SetWindowTitle(window_, paused_ ? (title_ + " (paused)").c_str() : title_.c_str());
       return;
     case ViewerAction::kStepFrame:
       if (paused_) step_requested_ = true;
@@ -378,6 +380,8 @@ void SdlFrontEnd::RunViewerAction(ViewerAction action, const platform::Frame& fr
       return;
     case ViewerAction::kScreenshot: {
       const ScreenshotResult shot = SaveScreenshots(options_.screenshot_dir, title_, frame);
+      // Writing the large PNG takes several frames; the run goes on from here, not behind.
+      pacer_.Reanchor(frame.tick, MonotonicNow());
       if (!shot.error.empty()) {
         std::cerr << title_ << ": screenshot not saved: " << shot.error << '\n';
       } else {
@@ -389,6 +393,7 @@ void SdlFrontEnd::RunViewerAction(ViewerAction action, const platform::Frame& fr
     case ViewerAction::kFullscreen: {
       const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
       SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
       redraw_needed_ = true;
       return;
     }

@@ -272,6 +272,25 @@ case $case_name in
     grep -q '^reanchors: [1-9]' "$work/stats" || fail "no re-anchor: $(cat "$work/stats")"
     ;;
 
+  FastForward)
+    # Held, Ctrl+F11 lets frames go by without waiting for their deadlines; released, the
+    # run is paced again from where it got to.
+    start_xvfb
+    start_program --scale 2
+    sleep 0.5
+    xdotool keydown ctrl F11
+    sleep 1
+    xdotool keyup F11 ctrl
+    sleep 0.5
+    "$CLOSE_REQUEST" "$window" || fail "cannot ask the window to close"
+    wait_exit 5
+    expect_exit 0 "the window was closed"
+    frames=$(last_stderr_line | sed -E 's/.* after ([0-9]+) frames.*/\1/')
+    ran=$((exit_ms - window_shown_ms))
+    paced=$(( ran * 70086 / 1000000 ))
+    [ "$frames" -gt $((paced + 200)) ] || fail "$frames frames in $ran ms: no fast-forward"
+    ;;
+
   Blocksmoke)
     start_xvfb
     start_program --scale 4
