@@ -18,8 +18,7 @@ void FrameConverter::Convert(const platform::Frame& frame, std::uint32_t* pixels
   if (!valid_ || frame.palette_generation != generation_) {
     for (std::size_t i = 0; i < colours_.size(); ++i) {
       const platform::DacEntry& entry = frame.palette[i];
-      colours_[i] = kOpaqueBlack |
-                    std::uint32_t{platform::WidenDacComponent(entry.red)} << 16 |
+      colours_[i] = kOpaqueBlack | std::uint32_t{platform::WidenDacComponent(entry.red)} << 16 |
                     std::uint32_t{platform::WidenDacComponent(entry.green)} << 8 |
                     std::uint32_t{platform::WidenDacComponent(entry.blue)};
     }

@@ -10,10 +10,14 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 200;
 constexpr int kMaxDefaultScale = 4;
 
-int ShownHeight(bool aspect_correct) { return aspect_correct ? 240 : kHeight; }
+int ShownHeight(bool aspect_correct) {
+  return aspect_correct ? 240 : kHeight;
+}
 
 // The nearest whole number to 1.2 n, the height of a pixel n wide.
-int AspectHeightFactor(int n) { return (12 * n + 5) / 10; }
+int AspectHeightFactor(int n) {
+  return (12 * n + 5) / 10;
+}
 
 PictureRect Centred(int output_width, int output_height, int width, int height) {
   return {(output_width - width) / 2, (output_height - height) / 2, width, height};

@@ -132,7 +132,9 @@ ScancodeIndex BuildIndex() {
 
 }  // namespace
 
-std::span<const ScancodeMapping> AllScancodeMappings() { return kMappings; }
+std::span<const ScancodeMapping> AllScancodeMappings() {
+  return kMappings;
+}
 
 std::optional<PcKey> PcKeyForScancode(SDL_Scancode scancode) {
   static const ScancodeIndex index = BuildIndex();

@@ -36,8 +36,7 @@ ScreenshotResult SaveScreenshots(const std::filesystem::path& dir, const std::st
                                  const platform::Frame& frame) {
   ScreenshotResult result;
   char number[32];
-  std::snprintf(number, sizeof number, "%06llu",
-                static_cast<unsigned long long>(frame.number));
+  std::snprintf(number, sizeof number, "%06llu", static_cast<unsigned long long>(frame.number));
   const std::string stem = program + "-" + number;
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
@@ -45,11 +44,10 @@ ScreenshotResult SaveScreenshots(const std::filesystem::path& dir, const std::st
   const std::filesystem::path raw = dir / (stem + ".png");
   if (result.error = WritePng(raw, rgb, 320, 200); !result.error.empty()) return result;
   result.written.push_back(raw);
-  const auto enlarged =
-      EnlargeRgb(rgb, 320, 200, kAspectShotWidthFactor, kAspectShotHeightFactor);
+  const auto enlarged = EnlargeRgb(rgb, 320, 200, kAspectShotWidthFactor, kAspectShotHeightFactor);
   const std::filesystem::path aspect = dir / (stem + "-4x3.png");
-  if (result.error = WritePng(aspect, enlarged, 320 * kAspectShotWidthFactor,
-                              200 * kAspectShotHeightFactor);
+  if (result.error =
+          WritePng(aspect, enlarged, 320 * kAspectShotWidthFactor, 200 * kAspectShotHeightFactor);
       !result.error.empty()) {
     return result;
   }

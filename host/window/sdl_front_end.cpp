@@ -34,8 +34,12 @@ Nanoseconds ReadClock(clockid_t clock) {
   return Nanoseconds{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
-Nanoseconds MonotonicNow() { return ReadClock(CLOCK_MONOTONIC); }
-Nanoseconds ThreadCpuNow() { return ReadClock(CLOCK_THREAD_CPUTIME_ID); }
+Nanoseconds MonotonicNow() {
+  return ReadClock(CLOCK_MONOTONIC);
+}
+Nanoseconds ThreadCpuNow() {
+  return ReadClock(CLOCK_THREAD_CPUTIME_ID);
+}
 
 Nanoseconds ProcessCpuNow() {
   rusage usage{};
@@ -242,8 +246,7 @@ void SdlFrontEnd::Draw() {
   stats_.RecordPresented();
 }
 
-FrontEnd::Status SdlFrontEnd::Present(const platform::Frame& frame,
-                                      platform::Keyboard& keyboard) {
+FrontEnd::Status SdlFrontEnd::Present(const platform::Frame& frame, platform::Keyboard& keyboard) {
   if (closed_) return Status::kClosed;
   const Nanoseconds cpu_start = ThreadCpuNow();
   present_cpu_ = 0;

@@ -15,13 +15,14 @@ constexpr std::array kViewerKeys = {
               "fast-forward while held (no waiting for deadlines)"},
     ViewerKey{ViewerAction::kScreenshot, ViewerModifier::kCtrl, "f12",
               "screenshot: 320 x 200 PNG and a 4:3 one (1600 x 1200) in --screenshots DIR"},
-    ViewerKey{ViewerAction::kFullscreen, ViewerModifier::kAlt, "enter",
-              "fullscreen on or off"},
+    ViewerKey{ViewerAction::kFullscreen, ViewerModifier::kAlt, "enter", "fullscreen on or off"},
 };
 
 }  // namespace
 
-std::span<const ViewerKey> AllViewerKeys() { return kViewerKeys; }
+std::span<const ViewerKey> AllViewerKeys() {
+  return kViewerKeys;
+}
 
 ViewerAction ViewerActionFor(std::string_view pc_key_name, bool ctrl_down, bool alt_down) {
   for (const ViewerKey& key : kViewerKeys) {

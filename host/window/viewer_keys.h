@@ -16,7 +16,7 @@ enum class ViewerModifier { kCtrl, kAlt };
 struct ViewerKey {
   ViewerAction action;
   ViewerModifier modifier;
-  std::string_view key;  // a name from pc_keys.h
+  std::string_view key;   // a name from pc_keys.h
   std::string_view what;  // for --help
 };
 

@@ -49,31 +49,30 @@ std::string WindowStats::Report(const std::string& renderer, std::uint64_t reanc
     return cpu_frames_ == 0 ? 0.0 : ms(total) / static_cast<double>(cpu_frames_);
   };
   char text[1024];
-  std::snprintf(
-      text, sizeof text,
-      "renderer: %s\n"
-      "frames_presented: %llu\n"
-      "frames_not_shown: %llu\n"
-      "paced_frames: %llu\n"
-      "late_over_1ms: %llu\n"
-      "late_over_one_frame: %llu\n"
-      "lateness_p50_ms: %.2f\n"
-      "lateness_p99_ms: %.2f\n"
-      "lateness_max_ms: %.3f\n"
-      "reanchors: %llu\n"
-      "host_cpu_per_frame_ms: %.4f\n"
-      "host_cpu_max_frame_ms: %.4f\n"
-      "present_call_cpu_per_frame_ms: %.4f\n"
-      "present_call_wall_per_frame_ms: %.4f\n"
-      "process_cpu_per_frame_ms: %.4f\n",
-      renderer.c_str(), static_cast<unsigned long long>(presented_),
-      static_cast<unsigned long long>(skipped_), static_cast<unsigned long long>(paced_),
-      static_cast<unsigned long long>(late_frames(1'000'000)),
-      static_cast<unsigned long long>(late_frames(kFrameNanoseconds)),
-      ms(LatenessPercentile(0.5)), ms(LatenessPercentile(0.99)), ms(max_lateness_),
-      static_cast<unsigned long long>(reanchors), per_frame(host_cpu_), ms(max_host_cpu_),
-      per_frame(present_cpu_), per_frame(present_wall_),
-      cpu_frames_ == 0 ? 0.0 : ms(process_cpu) / static_cast<double>(cpu_frames_));
+  std::snprintf(text, sizeof text,
+                "renderer: %s\n"
+                "frames_presented: %llu\n"
+                "frames_not_shown: %llu\n"
+                "paced_frames: %llu\n"
+                "late_over_1ms: %llu\n"
+                "late_over_one_frame: %llu\n"
+                "lateness_p50_ms: %.2f\n"
+                "lateness_p99_ms: %.2f\n"
+                "lateness_max_ms: %.3f\n"
+                "reanchors: %llu\n"
+                "host_cpu_per_frame_ms: %.4f\n"
+                "host_cpu_max_frame_ms: %.4f\n"
+                "present_call_cpu_per_frame_ms: %.4f\n"
+                "present_call_wall_per_frame_ms: %.4f\n"
+                "process_cpu_per_frame_ms: %.4f\n",
+                renderer.c_str(), static_cast<unsigned long long>(presented_),
+                static_cast<unsigned long long>(skipped_), static_cast<unsigned long long>(paced_),
+                static_cast<unsigned long long>(late_frames(1'000'000)),
+                static_cast<unsigned long long>(late_frames(kFrameNanoseconds)),
+                ms(LatenessPercentile(0.5)), ms(LatenessPercentile(0.99)), ms(max_lateness_),
+                static_cast<unsigned long long>(reanchors), per_frame(host_cpu_), ms(max_host_cpu_),
+                per_frame(present_cpu_), per_frame(present_wall_),
+                cpu_frames_ == 0 ? 0.0 : ms(process_cpu) / static_cast<double>(cpu_frames_));
   return text;
 }
 

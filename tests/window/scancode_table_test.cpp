@@ -115,8 +115,7 @@ TEST(WindowScancodeTable, TypedKeysReachTheBiosQueueWithTheirCharacters) {
     }
     std::vector<platform::Keystroke> got;
     while (const auto keystroke = keyboard.TakeKeystroke()) got.push_back(*keystroke);
-    EXPECT_EQ(got, c.keystrokes) << "first event: "
-                                 << SDL_GetScancodeName(c.events.front().first);
+    EXPECT_EQ(got, c.keystrokes) << "first event: " << SDL_GetScancodeName(c.events.front().first);
   }
 }
 

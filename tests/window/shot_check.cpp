@@ -36,8 +36,7 @@ bool ReadPng(const char* path, Picture& picture) {
   picture.width = image.width;
   picture.height = image.height;
   picture.rgb.resize(PNG_IMAGE_SIZE(image));
-  const bool ok =
-      png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
+  const bool ok = png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
   png_image_free(&image);
   return ok;
 }

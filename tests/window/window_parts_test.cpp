@@ -22,7 +22,9 @@ namespace {
 constexpr platform::Tick kFrame = platform::kTicksPerFrame;
 constexpr Nanoseconds kStart = 5'000'000'000;
 
-platform::Tick TickOf(std::uint64_t frame) { return (frame + 1) * kFrame; }
+platform::Tick TickOf(std::uint64_t frame) {
+  return (frame + 1) * kFrame;
+}
 
 TEST(WindowFrameConverter, TurnsTheDacIntoColoursOnlyWhenItChanges) {
   platform::Machine machine;
@@ -96,16 +98,16 @@ struct FitCase {
 TEST(WindowPictureGeometry, FitsThePictureLetterboxedAndCentred) {
   const FitCase cases[] = {
       {1280, 960, true, false, {0, 0, 1280, 960}},
-      {1280, 1024, true, false, {0, 32, 1280, 960}},   // letterbox
+      {1280, 1024, true, false, {0, 32, 1280, 960}},    // letterbox
       {1920, 1080, true, false, {240, 0, 1440, 1080}},  // pillarbox
       {1280, 960, false, false, {0, 80, 1280, 800}},    // square pixels
       {641, 481, true, false, {0, 0, 641, 480}},
       // Whole-number factors: n across and round(1.2 n) down with 4:3.
-      {1280, 960, true, true, {160, 80, 960, 800}},     // 3 x 4: 4 x 5 would need 1000 rows
-      {1600, 1200, true, true, {0, 0, 1600, 1200}},     // 5 x 6, exactly 1.2
-      {1300, 1000, true, true, {10, 0, 1280, 1000}},    // 4 x 5
+      {1280, 960, true, true, {160, 80, 960, 800}},   // 3 x 4: 4 x 5 would need 1000 rows
+      {1600, 1200, true, true, {0, 0, 1600, 1200}},   // 5 x 6, exactly 1.2
+      {1300, 1000, true, true, {10, 0, 1280, 1000}},  // 4 x 5
       {1000, 700, false, true, {20, 50, 960, 600}},
-      {200, 150, true, true, {0, 0, 200, 150}},         // smaller than 1 x 1: free fit
+      {200, 150, true, true, {0, 0, 200, 150}},  // smaller than 1 x 1: free fit
       {0, 0, true, false, {0, 0, 0, 0}},
   };
   for (const FitCase& c : cases) {
