@@ -22,8 +22,7 @@ void BlockSmoke::AcquireWorkBuffer() {
   const std::uint16_t psp = machine.GetPspSegment();
   const platform::DosReply resized = machine.ResizeProgramBlock(psp, kProgramBlockParagraphs);
   if (!resized.granted) {
-    RefuseToStart(machine, "the program block", kProgramBlockParagraphs,
-                  resized.largest_available);
+    RefuseToStart(machine, "the program block", kProgramBlockParagraphs, resized.largest_available);
   }
   const platform::DosReply block = machine.AllocateParagraphs(kWorkBufferParagraphs);
   if (!block.granted || block.bytes.size() != kWorkBufferBytes) {

@@ -20,8 +20,8 @@ inline constexpr std::uint8_t kExitNotEnoughMemory = 8;
 
 inline constexpr std::uint8_t kEscPressed = 0x01;
 inline constexpr std::uint16_t kStartFramePosition = 2'560;  // step 16, so frame 17 is drawn
-inline constexpr std::uint16_t kPositionStep = 160;           // one frame of the table
-inline constexpr std::uint16_t kPositionLimit = 32'000;       // 200 steps a cycle
+inline constexpr std::uint16_t kPositionStep = 160;          // one frame of the table
+inline constexpr std::uint16_t kPositionLimit = 32'000;      // 200 steps a cycle
 inline constexpr int kStartPauseRetraces = 144;
 inline constexpr int kStepRetraces = 7;
 

@@ -14,12 +14,18 @@ constexpr std::string_view kLogoArt =
 
 consteval std::uint8_t LogoValue(char mark) {
   switch (mark) {
-    case '.': return 0;
-    case 'r': return kLogoDarkRed;
-    case '#': return kLogoBlack;
-    case 'g': return kLogoGreen;
-    case 'o': return kLogoLightBlue;
-    default: throw "logo art: unknown colour";
+    case '.':
+      return 0;
+    case 'r':
+      return kLogoDarkRed;
+    case '#':
+      return kLogoBlack;
+    case 'g':
+      return kLogoGreen;
+    case 'o':
+      return kLogoLightBlue;
+    default:
+      throw "logo art: unknown colour";
   }
 }
 

@@ -12,10 +12,10 @@ void BlockSmoke::LoadSmokePalette() {
                         level);
   }
   // The logo's four colours overwrite their ramp entries; 255 keeps the mode set's value.
-  machine.SetDacEntry(128, 32, 0, 8);   // dark red
-  machine.SetDacEntry(129, 0, 0, 0);    // black
-  machine.SetDacEntry(130, 0, 32, 0);   // green
-  machine.SetDacEntry(131, 20, 20, 63); // light blue
+  machine.SetDacEntry(128, 32, 0, 8);    // dark red
+  machine.SetDacEntry(129, 0, 0, 0);     // black
+  machine.SetDacEntry(130, 0, 32, 0);    // green
+  machine.SetDacEntry(131, 20, 20, 63);  // light blue
 }
 
 }  // namespace blocksmoke

@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::uint32_t kPassFirst = 320;   // row 1
 constexpr std::uint32_t kPassEnd = 63'680;  // past row 198
-constexpr std::uint32_t kChunk = 48;  // whole groups of three offsets, see Chain
+constexpr std::uint32_t kChunk = 48;        // whole groups of three offsets, see Chain
 constexpr unsigned kClamp = 100;
 static_assert((kPassEnd - kPassFirst) % kChunk == 0 && kChunk % 3 == 0);
 
@@ -34,13 +34,14 @@ struct Chain {
 
 // One offset. `rest` is the sum of its +9, +644 and scattered taps; `back3` is B[o - 3] on the
 // way in and B[o] on the way out.
-[[gnu::always_inline]] inline void Step(std::uint8_t& out, unsigned rest, unsigned& back3,
-                                        unsigned& v) {
+[[gnu::always_inline]] inline void FilterOffset(std::uint8_t& out, unsigned rest, unsigned& back3,
+                                                unsigned& v) {
   unsigned others = rest + back3;
   // Pins the order of the adds, so that the compiler cannot fold the running value in first
   // and put a second add on the chain (an empty statement: no instruction).
   asm("" : "+r"(others));
   unsigned next = (v + others) >> 2;  // truncating: five terms over four, the haze brightens
+  asm("" : "+r"(next));               // compare the result itself: no copy of the unshifted sum
   // Rare in the first pass of a step and in long runs in the second: a predicted branch keeps
   // the compare off the chain, where a select would add two steps to it. The empty volatile
   // statement keeps the compiler from turning the branch into a select.
@@ -58,12 +59,12 @@ struct Chain {
 // sees this pass's result, as the in-place order has it.
 template <typename ScatteredByte>
 [[gnu::always_inline]] inline void FilterChunk(std::uint8_t* b, std::uint32_t first,
-                                               const std::uint16_t* ahead,
-                                               ScatteredByte scattered, Chain& c) {
+                                               const std::uint16_t* ahead, ScatteredByte scattered,
+                                               Chain& c) {
   for (std::uint32_t i = 0; i < kChunk; i += 3) {
-    Step(b[first + i], ahead[i] + scattered(i), c.oldest, c.v);
-    Step(b[first + i + 1], ahead[i + 1] + scattered(i + 1), c.middle, c.v);
-    Step(b[first + i + 2], ahead[i + 2] + scattered(i + 2), c.newest, c.v);
+    FilterOffset(b[first + i], ahead[i] + scattered(i), c.oldest, c.v);
+    FilterOffset(b[first + i + 1], ahead[i + 1] + scattered(i + 1), c.middle, c.v);
+    FilterOffset(b[first + i + 2], ahead[i + 2] + scattered(i + 2), c.newest, c.v);
   }
 }
 
@@ -90,13 +91,16 @@ void BlockSmoke::SmokePass() {
     const auto tap = static_cast<std::uint16_t>(8 * first);
     if (tap + 8 * (kChunk - 1) < 65'536) {
       const std::uint8_t* const scattered = b + tap;
-      FilterChunk(b, first, ahead.data(), [scattered](std::uint32_t i) -> unsigned {
-        return scattered[8 * i];
-      }, chain);
+      FilterChunk(
+          b, first, ahead.data(),
+          [scattered](std::uint32_t i) -> unsigned { return scattered[8 * i]; }, chain);
     } else {  // the chunk in which the tap wraps back to offset 0
-      FilterChunk(b, first, ahead.data(), [b, tap](std::uint32_t i) -> unsigned {
-        return b[static_cast<std::uint16_t>(tap + 8 * i)];
-      }, chain);
+      FilterChunk(
+          b, first, ahead.data(),
+          [b, tap](std::uint32_t i) -> unsigned {
+            return b[static_cast<std::uint16_t>(tap + 8 * i)];
+          },
+          chain);
     }
   }
 }

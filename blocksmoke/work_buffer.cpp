@@ -21,7 +21,9 @@ constexpr std::uint32_t kShownBytes = 198 * kRowBytes;
 
 // The band past the picture too: the filter reads it as zeros through its +644 and scattered
 // taps, and nothing writes it again.
-void BlockSmoke::ClearWorkBuffer() { std::ranges::fill(WorkBuffer, std::uint8_t{0}); }
+void BlockSmoke::ClearWorkBuffer() {
+  std::ranges::fill(WorkBuffer, std::uint8_t{0});
+}
 
 void BlockSmoke::DrawCellFrame(std::uint16_t position) {
   // The frame after the one the position points at. At the last step of a cycle (position

@@ -2,7 +2,9 @@
 //
 // The filter is one chain through its running value, so no pass can be quicker than the same
 // recurrence over the same offsets reading one byte a pixel: BM_SerialFloor, measured in the
-// same run. tools/blocksmoke_bench_ratios.py prints each benchmark as a ratio to it.
+// same run. tools/blocksmoke_bench_ratios.py prints each benchmark as a ratio to it. The passes
+// start from the two pictures a step filters (darkened haze with blocks, then that after one
+// pass); BM_LiteralSmokePass is the filter written one offset at a time, for comparison.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -98,16 +100,17 @@ void BM_SerialFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_SerialFloor);
 
-void BM_SmokePass(benchmark::State& state) {
-  RunPass(state, static_cast<Picture>(state.range(0)), [](SmokeState& s) { s.smoke.SmokePass(); });
+void BM_SmokePass(benchmark::State& state, Picture picture) {
+  RunPass(state, picture, [](SmokeState& s) { s.smoke.SmokePass(); });
 }
-BENCHMARK(BM_SmokePass)->ArgName("second")->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(BM_SmokePass, first_of_step, Picture::kFirstPass);
+BENCHMARK_CAPTURE(BM_SmokePass, second_of_step, Picture::kSecondPass);
 
-void BM_LiteralSmokePass(benchmark::State& state) {
-  RunPass(state, static_cast<Picture>(state.range(0)),
-          [](SmokeState& s) { LiteralSmokePass(s.smoke.WorkBuffer); });
+void BM_LiteralSmokePass(benchmark::State& state, Picture picture) {
+  RunPass(state, picture, [](SmokeState& s) { LiteralSmokePass(s.smoke.WorkBuffer); });
 }
-BENCHMARK(BM_LiteralSmokePass)->ArgName("second")->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(BM_LiteralSmokePass, first_of_step, Picture::kFirstPass);
+BENCHMARK_CAPTURE(BM_LiteralSmokePass, second_of_step, Picture::kSecondPass);
 
 // Darken, the name's 48 blocks, two filter passes and the logo: everything a step does in
 // WorkBuffer (the copy to the screen is the platform's, costed in virtual time).

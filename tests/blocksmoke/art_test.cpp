@@ -53,9 +53,8 @@ TEST(BlockSmokeFrameTable, LitCellCountsFollowTheStoryboard) {
 }
 
 TEST(BlockSmokeFrameTable, EmptyFramesAndHeldRunsAreWhereTheyBelong) {
-  const std::set<std::size_t> empty = {0,  21, 22, 38,  39,  40,  41,  42,  43,  44,
-                                       45, 75, 84, 85,  86,  101, 102, 115, 116, 117,
-                                       118, 119};
+  const std::set<std::size_t> empty = {0,  21, 22, 38, 39,  40,  41,  42,  43,  44,  45,
+                                       75, 84, 85, 86, 101, 102, 115, 116, 117, 118, 119};
   for (std::size_t frame = 0; frame < 200; ++frame) {
     EXPECT_EQ(LitCells(frame).empty(), empty.contains(frame)) << "frame " << frame;
   }

@@ -23,7 +23,9 @@ constexpr std::uint64_t kPresentedBytes = 198 * 320;
 constexpr std::uint8_t kLetterAPressed = 0x1E;
 
 // The first frame that shows step s.
-constexpr std::uint64_t StepFrame(std::uint64_t s) { return kStartPause + kStepFrames * s; }
+constexpr std::uint64_t StepFrame(std::uint64_t s) {
+  return kStartPause + kStepFrames * s;
+}
 
 // The pictures the program should show, made by calling its routines in the documented order
 // on a machine of their own.
@@ -96,23 +98,38 @@ struct KeyCase {
   const char* name;
   std::vector<KeyAtFrame> keys;
   std::uint64_t max_frames;
-  bool ends;                  // with text mode and exit code 0
-  std::uint64_t frames;       // handed over in all
-  std::uint64_t last_step;    // the last step shown
+  bool ends;                // with text mode and exit code 0
+  std::uint64_t frames;     // handed over in all
+  std::uint64_t last_step;  // the last step shown
 };
 
 TEST(BlockSmokeProgram, EscHeldAtATestEndsItAndNothingElseDoes) {
   const KeyCase cases[] = {
       {"Esc held from the start shows only the start frame",
-       {{0, testing_support::kEscPress}}, 1000, true, kStartPause, 0},
+       {{0, testing_support::kEscPress}},
+       1000,
+       true,
+       kStartPause,
+       0},
       {"Esc tapped between two tests goes unseen",
        {{StepFrame(1) + 1, testing_support::kEscPress},
         {StepFrame(1) + 2, testing_support::kEscRelease}},
-       StepFrame(4), false, StepFrame(4), 3},
+       StepFrame(4),
+       false,
+       StepFrame(4),
+       3},
       {"Esc held at a test ends it before any further drawing",
-       {{StepFrame(0) + 3, testing_support::kEscPress}}, 1000, true, StepFrame(1), 0},
+       {{StepFrame(0) + 3, testing_support::kEscPress}},
+       1000,
+       true,
+       StepFrame(1),
+       0},
       {"another key held at a test continues",
-       {{StepFrame(0) + 3, {kLetterAPressed}}}, StepFrame(3), false, StepFrame(3), 2},
+       {{StepFrame(0) + 3, {kLetterAPressed}}},
+       StepFrame(3),
+       false,
+       StepFrame(3),
+       2},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -137,7 +154,8 @@ TEST(BlockSmokeProgram, EscHeldAtATestEndsItAndNothingElseDoes) {
 
     ExpectedPictures expected;
     if (started_steps) {
-      for (std::uint64_t s = 0; s <= c.last_step; ++s) expected.Step(static_cast<std::uint16_t>(160 * s));
+      for (std::uint64_t s = 0; s <= c.last_step; ++s)
+        expected.Step(static_cast<std::uint16_t>(160 * s));
     }
     EXPECT_TRUE(expected.Shows(run.frames.back()));
   }
