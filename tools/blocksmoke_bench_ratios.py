@@ -18,7 +18,10 @@ repetitions = sys.argv[2] if len(sys.argv) > 2 else "9"
 binary = build / "bench" / "blocksmoke" / "blocksmoke_bench"
 report = json.loads(subprocess.run(
     [str(binary), "--benchmark_format=json", f"--benchmark_repetitions={repetitions}",
-     "--benchmark_report_aggregates_only=true"],
+     "--benchmark_report_aggregates_only=true",
+     # Repetitions of the benchmarks take turns, so a change in the machine's load falls on all
+     # of them alike.
+     "--benchmark_enable_random_interleaving=true"],
     check=True, capture_output=True, text=True).stdout)
 medians = {b["run_name"]: b["real_time"] for b in report["benchmarks"]
            if b.get("aggregate_name") == "median"}
