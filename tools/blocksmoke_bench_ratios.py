@@ -26,5 +26,5 @@ report = json.loads(subprocess.run(
 medians = {b["run_name"]: b["real_time"] for b in report["benchmarks"]
            if b.get("aggregate_name") == "median"}
 floor = medians["BM_SerialFloor"]
-for name, time in medians.items():
+for name, time in sorted(medians.items(), key=lambda item: item[0] != "BM_SerialFloor"):
     print(f"{name:34} {time / 1000:9.1f} us   {time / floor:5.2f} x floor")
