@@ -74,7 +74,7 @@ TEST(BlockSmokeFilter, ZerosStayZeroEverywhere) {
   for (std::uint32_t o = 0; o < 65'536; ++o) ASSERT_EQ(f.buffer()[o], 0) << o;
 }
 
-TEST(BlockSmokeFilter, AllBrightClampsAtOneHundredAndLeavesRowsZeroAndLastAlone) {
+TEST(BlockSmokeFilter, AllBrightClampsAtOneHundredAndLeavesRowsZeroAndOneNinetyNine) {
   WorkBufferFixture f;
   std::fill_n(f.buffer().begin(), 64'000, std::uint8_t{255});
   f.smoke.SmokePass();
