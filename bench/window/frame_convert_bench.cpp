@@ -1,6 +1,6 @@
 // The window's own work for one frame: turning video memory and the DAC into texture pixels.
 // Compared, in the same run, with a plain copy of the texture's 256,000 bytes; run
-// bench/window/bench_ratio.sh for the ratios.
+// tools/bench_ratio.sh <this benchmark> BM_CopyTextureBytes for the ratios.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
