@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Google Benchmark executable and prints each benchmark's median time as a ratio to a
 # reference benchmark measured in the same run: the project states speed only as such ratios.
+# Repetitions are interleaved at random, which keeps ratios steadier on a shared machine.
 #
 #   tools/bench_ratio.sh BENCH_EXECUTABLE REFERENCE_BENCHMARK [REPETITIONS]
 #   tools/bench_ratio.sh build/release/bench/cheerfire/cheerfire_bench BM_Copy64000Bytes
@@ -9,6 +10,7 @@ set -euo pipefail
 bench=$1 reference=$2 repetitions=${3:-5}
 [[ -x $bench ]] || { echo "bench_ratio: no executable $bench (build its target first)" >&2; exit 1; }
 "$bench" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
+  --benchmark_enable_random_interleaving=true \
   --benchmark_format=csv 2>/dev/null |
   awk -F, -v reference="$reference" '
     $1 ~ /_median"?$/ {

@@ -2,7 +2,7 @@
 //
 // The filter is one chain through its running value, so no pass can be quicker than the same
 // recurrence over the same offsets reading one byte a pixel: BM_SerialFloor, measured in the
-// same run. tools/blocksmoke_bench_ratios.py prints each benchmark as a ratio to it. The passes
+// same run; `tools/bench_ratio.sh <this benchmark> BM_SerialFloor` prints the ratios. The passes
 // start from the two pictures a step filters (darkened haze with blocks, then that after one
 // pass); BM_LiteralSmokePass is the filter written one offset at a time, for comparison.
 #include <benchmark/benchmark.h>

@@ -2,11 +2,14 @@
 // tests look at: the frames, the exit code, the console and the operation counts.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/machine.h"
 
@@ -23,7 +26,13 @@ struct RecordedFrame {
   platform::Palette palette{};
   // Pixel (x, y) of the visible picture.
   std::uint8_t At(std::uint32_t x, std::uint32_t y) const { return video.at(320 * y + x); }
+  // A frame recorded without its picture has nothing to compare: that fails the test.
   bool SamePicture(const RecordedFrame& other) const {
+    if (video.size() < 64'000 || other.video.size() < 64'000) {
+      ADD_FAILURE() << "frame " << number << " or " << other.number
+                    << " was recorded without its picture";
+      return false;
+    }
     return std::equal(video.begin(), video.begin() + 64'000, other.video.begin());
   }
 };
@@ -37,7 +46,7 @@ struct KeyAtFrame {
 struct ProgramRunOptions {
   std::vector<KeyAtFrame> keys;
   std::uint64_t max_frames = 3000;  // the host stops the run here
-  // Frames whose pictures are kept; the others are recorded without their bytes.
+  // Frames whose pictures are kept (64 KiB each); the others are recorded without their bytes.
   std::uint64_t keep_first = 0;
   std::uint64_t keep_last = std::numeric_limits<std::uint64_t>::max();
   platform::MachineConfig config{};
