@@ -14,6 +14,7 @@
 
 #include "blocksmoke/block_smoke.h"
 #include "platform/machine.h"
+#include "tests/blocksmoke/literal_smoke_pass.h"
 
 namespace {
 
@@ -49,19 +50,6 @@ class SmokeState {
   std::vector<std::uint8_t> before_first_pass;
   std::vector<std::uint8_t> before_second_pass;
 };
-
-// The filter as written down: one offset at a time, every tap read back from the buffer.
-void LiteralSmokePass(std::span<std::uint8_t> b) {
-  unsigned v = 0;
-  for (std::uint16_t o = 320; o <= 63'679; ++o) {
-    const unsigned s = v + b[static_cast<std::uint16_t>(o + 9)] +
-                       b[static_cast<std::uint16_t>(o + 644)] +
-                       b[static_cast<std::uint16_t>(o - 3)] + b[static_cast<std::uint16_t>(8 * o)];
-    v = s >> 2;
-    if (v >= 100) v = 100;
-    b[o] = static_cast<std::uint8_t>(v);
-  }
-}
 
 // The same running-value recurrence over the same offsets, reading one byte a pixel.
 void SerialFloor(std::span<std::uint8_t> b) {
@@ -107,7 +95,8 @@ BENCHMARK_CAPTURE(BM_SmokePass, first_of_step, Picture::kFirstPass);
 BENCHMARK_CAPTURE(BM_SmokePass, second_of_step, Picture::kSecondPass);
 
 void BM_LiteralSmokePass(benchmark::State& state, Picture picture) {
-  RunPass(state, picture, [](SmokeState& s) { LiteralSmokePass(s.smoke.WorkBuffer); });
+  RunPass(state, picture,
+          [](SmokeState& s) { blocksmoke_testing::LiteralSmokePass(s.smoke.WorkBuffer); });
 }
 BENCHMARK_CAPTURE(BM_LiteralSmokePass, first_of_step, Picture::kFirstPass);
 BENCHMARK_CAPTURE(BM_LiteralSmokePass, second_of_step, Picture::kSecondPass);
