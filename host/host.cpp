@@ -22,12 +22,11 @@ platform::TimeOfDay RealTimeOfDay() {
   std::tm local{};
   localtime_r(&seconds, &local);
   const auto hundredths =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-      1000 / 10;
-  return platform::TimeOfDay{static_cast<std::uint8_t>(local.tm_hour),
-                             static_cast<std::uint8_t>(local.tm_min),
-                             static_cast<std::uint8_t>(local.tm_sec),
-                             static_cast<std::uint8_t>(hundredths)};
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000 /
+      10;
+  return platform::TimeOfDay{
+      static_cast<std::uint8_t>(local.tm_hour), static_cast<std::uint8_t>(local.tm_min),
+      static_cast<std::uint8_t>(local.tm_sec), static_cast<std::uint8_t>(hundredths)};
 }
 
 std::string Duration(std::uint64_t frames, platform::Tick ticks) {

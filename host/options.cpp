@@ -66,7 +66,8 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
   app.footer(
       "Keys of the window, never passed to the program:\n" + ViewerKeyHelp() +
       "Closing the window ends the program (exit code 0). With VGA_WINDOW_STATS=FILE in the "
-      "environment the window writes its pacing figures to FILE at the end.\n\nKey names for --keys: " +
+      "environment the window writes its pacing figures to FILE at the end.\n\nKey names for "
+      "--keys: " +
       KeyNameList() +
       "\n\nA run's last line on standard error says how it ended. The exit code is the "
       "program's own, 0 when the host stopped it at --frames or --seconds, 2 for a bad option.");
@@ -113,7 +114,8 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
                  "Record the frames to FILE with ffmpeg (1280 x 960, 4:3, 70.086 frames a "
                  "second; .mp4, .mkv, .mov in H.264)")
       ->type_name("FILE");
-  app.add_option("--dump-frames", range, "Limit --dump, --png and --video to frames A to B (A- for open)")
+  app.add_option("--dump-frames", range,
+                 "Limit --dump, --png and --video to frames A to B (A- for open)")
       ->type_name("A-B");
   app.add_option("--scale", options.window.scale,
                  "Window: starting size, N times 320 x 240 (320 x 200 with --no-aspect); "
@@ -152,10 +154,10 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
   options.window.aspect_correct = !square_pixels;
   if (frames) options.frame_limit = *frames;
   if (seconds) {
-    const auto from_seconds = static_cast<std::uint64_t>(
-        std::floor(*seconds * platform::kFramesPerSecond + 1e-9));
-    options.frame_limit = options.frame_limit ? std::min(*options.frame_limit, from_seconds)
-                                              : from_seconds;
+    const auto from_seconds =
+        static_cast<std::uint64_t>(std::floor(*seconds * platform::kFramesPerSecond + 1e-9));
+    options.frame_limit =
+        options.frame_limit ? std::min(*options.frame_limit, from_seconds) : from_seconds;
   }
   if (!keys.empty()) {
     KeyScriptParse parsed = ParseKeyScript(keys);

@@ -8,7 +8,9 @@ namespace {
 
 volatile std::sig_atomic_t g_stop_signal = 0;
 
-extern "C" void OnStopSignal(int signal_number) { g_stop_signal = signal_number; }
+extern "C" void OnStopSignal(int signal_number) {
+  g_stop_signal = signal_number;
+}
 
 }  // namespace
 
@@ -17,15 +19,14 @@ void InstallStopSignalHandlers() {
   std::signal(SIGTERM, OnStopSignal);
 }
 
-int PendingStopSignal() { return g_stop_signal; }
+int PendingStopSignal() {
+  return g_stop_signal;
+}
 
 RunSession::RunSession(FrameOutputs& outputs, FrontEnd* front_end,
                        std::vector<ScheduledKeyBytes> keys,
                        std::optional<std::uint64_t> frame_limit)
-    : outputs_(outputs),
-      front_end_(front_end),
-      keys_(std::move(keys)),
-      frame_limit_(frame_limit) {}
+    : outputs_(outputs), front_end_(front_end), keys_(std::move(keys)), frame_limit_(frame_limit) {}
 
 platform::FrameSink::Next RunSession::Stop(StopReason reason) {
   stop_reason_ = reason;
@@ -39,8 +40,7 @@ platform::FrameSink::Next RunSession::OnFrame(const platform::Frame& frame,
     output_error_ = std::move(error);
     return Stop(StopReason::kOutputError);
   }
-  if (front_end_ != nullptr &&
-      front_end_->Present(frame, keyboard) == FrontEnd::Status::kClosed) {
+  if (front_end_ != nullptr && front_end_->Present(frame, keyboard) == FrontEnd::Status::kClosed) {
     return Stop(StopReason::kWindowClosed);
   }
   // Scripted keys enter after this frame has been taken: a read from now on sees them.

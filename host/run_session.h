@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/front_end.h"
 #include "host/frame_outputs.h"
+#include "host/front_end.h"
 #include "host/key_script.h"
 #include "platform/frame.h"
 

@@ -2,14 +2,14 @@
 // tests look at: the frames, the exit code, the console and the operation counts.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/machine.h"
 
