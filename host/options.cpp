@@ -70,7 +70,9 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
       "--keys: " +
       KeyNameList() +
       "\n\nA run's last line on standard error says how it ended. The exit code is the "
-      "program's own, 0 when the host stopped it at --frames or --seconds, 2 for a bad option.");
+      "program's own; 0 when the host stopped it (--frames, --seconds, the window closed); 1 "
+      "when an output cannot be written or there is no display; 2 for a bad option; 130 and "
+      "143 after SIGINT and SIGTERM.");
 
   app.add_flag("--headless", options.headless, "No window and no sleeping: run in virtual time");
   std::optional<std::uint64_t> frames;
