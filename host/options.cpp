@@ -44,6 +44,22 @@ std::optional<FrameRange> ParseFrameRange(const std::string& text) {
   return range;
 }
 
+// Short messages for the counts and times, in place of CLI11's ranges up to the type's maximum.
+const CLI::Validator kWholeNumber(
+    [](std::string& text) -> std::string {
+      if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) return {};
+      return "'" + text + "' is not a whole number";
+    },
+    "");
+const CLI::Validator kNonNegativeSeconds(
+    [](std::string& text) -> std::string {
+      double value = 0;
+      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+      if (ec == std::errc{} && end == text.data() + text.size() && value >= 0) return {};
+      return "'" + text + "' is not a number of seconds";
+    },
+    "");
+
 std::string KeyNameList() {
   std::string names;
   for (const PcKey& key : AllPcKeys()) {
@@ -76,13 +92,11 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
 
   app.add_flag("--headless", options.headless, "No window and no sleeping: run in virtual time");
   std::optional<std::uint64_t> frames;
-  app.add_option("--frames", frames, "Stop after N frames")
-      ->type_name("N")
-      ->check(CLI::NonNegativeNumber);
+  app.add_option("--frames", frames, "Stop after N frames")->type_name("N")->check(kWholeNumber);
   std::optional<double> seconds;
   app.add_option("--seconds", seconds, "Stop after S seconds of virtual time")
       ->type_name("S")
-      ->check(CLI::NonNegativeNumber);
+      ->check(kNonNegativeSeconds);
   std::string keys;
   app.add_option("--keys", keys,
                  "Key events at virtual times, comma-separated: esc@2.5 (pressed, released a "
