@@ -145,6 +145,8 @@ picture_flow() {
   xdotool windowsize "$window" 1000 900
   sleep 0.5
   grab_window window_resized.png
+  # With no window manager, a move and resize can leave the keyboard focus elsewhere.
+  timeout 5 xdotool windowfocus --sync "$window" || fail "cannot focus the window again"
   key ctrl+F9
   sleep 0.5
   key Escape
@@ -187,6 +189,9 @@ case $case_name in
   Keys)
     start_xvfb
     start_program --scale 2 --screenshots "$work/shots"
+    # Keys typed in the first moments after the window appears can reach SDL with a wrong shift
+    # state (seen under the sanitizer build: "a" arrived as "A"); let the window settle first.
+    sleep 1
     # Viewer keys between the typed ones must leave no trace in the machine.
     key a shift+b Up KP_Enter ctrl+F12 ctrl+F9 ctrl+F9 F1 ctrl+F11 alt+Return alt+Return shift alt ctrl
     xdotool keydown x
