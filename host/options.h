@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "host/key_script.h"
+#include "platform/dos.h"
+#include "platform/heap.h"
 #include "platform/random.h"
 
 namespace host {
@@ -36,8 +38,8 @@ struct HostOptions {
   std::optional<std::uint64_t> frame_limit;  // the smaller of --frames and --seconds
   std::vector<ScheduledKeyBytes> keys;
   std::optional<platform::TimeOfDay> time_of_day;  // the real time of day when absent
-  std::uint32_t memory_kib = 640;
-  std::uint32_t heap_bytes = 256 * 1024;
+  std::uint32_t memory_kib = platform::kDefaultConventionalMemoryKib;
+  std::uint32_t heap_bytes = platform::kDefaultHeapBytes;
   double speed = 1.0;
   std::optional<std::filesystem::path> dump_dir;
   std::optional<std::filesystem::path> png_dir;

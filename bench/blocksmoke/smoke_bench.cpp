@@ -15,6 +15,7 @@
 #include "blocksmoke/block_smoke.h"
 #include "platform/machine.h"
 #include "tests/blocksmoke/literal_smoke_pass.h"
+#include "tests/blocksmoke/work_buffer_fixture.h"
 
 namespace {
 
@@ -23,30 +24,18 @@ constexpr std::uint16_t kNamePosition = 160 * 66;  // frame 67, the 48-cell name
 // A machine and the program's state, brought to a busy picture by the first 70 steps, and the
 // two pictures a step's filter passes start from: the darkened haze with the name's blocks drawn
 // over it, and that after one pass.
-class SmokeState {
+class SmokeState : public blocksmoke_testing::WorkBufferFixture {
  public:
   SmokeState() {
-    smoke.AcquireWorkBuffer();
-    smoke.ClearWorkBuffer();
-    smoke.DrawCellFrame(blocksmoke::kStartFramePosition);
-    smoke.SmokePass();
-    for (std::uint16_t s = 0; s < 70; ++s) Step(static_cast<std::uint16_t>(160 * s));
+    DrawStartFrame();
+    for (std::uint16_t s = 0; s < 70; ++s) DrawStep(static_cast<std::uint16_t>(160 * s));
     smoke.DarkenWorkBuffer();
     smoke.DrawCellFrame(kNamePosition);
     before_first_pass.assign(smoke.WorkBuffer.begin(), smoke.WorkBuffer.end());
     smoke.SmokePass();
     before_second_pass.assign(smoke.WorkBuffer.begin(), smoke.WorkBuffer.end());
   }
-  void Step(std::uint16_t position) {
-    smoke.DarkenWorkBuffer();
-    smoke.DrawCellFrame(position);
-    smoke.SmokePass();
-    smoke.SmokePass();
-    smoke.DrawLogo();
-  }
 
-  platform::Machine pc;
-  blocksmoke::BlockSmoke smoke{pc};
   std::vector<std::uint8_t> before_first_pass;
   std::vector<std::uint8_t> before_second_pass;
 };
@@ -106,7 +95,7 @@ BENCHMARK_CAPTURE(BM_LiteralSmokePass, second_of_step, Picture::kSecondPass);
 void BM_StepWork(benchmark::State& state) {
   SmokeState s;
   for (auto _ : state) {
-    s.Step(kNamePosition);
+    s.DrawStep(kNamePosition);
     benchmark::DoNotOptimize(s.smoke.WorkBuffer.data());
     benchmark::ClobberMemory();
   }

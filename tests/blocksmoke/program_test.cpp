@@ -31,18 +31,8 @@ constexpr std::uint64_t StepFrame(std::uint64_t s) {
 // on a machine of their own.
 class ExpectedPictures : public blocksmoke_testing::WorkBufferFixture {
  public:
-  ExpectedPictures() {
-    smoke.ClearWorkBuffer();
-    smoke.DrawCellFrame(blocksmoke::kStartFramePosition);
-    smoke.SmokePass();
-  }
-  void Step(std::uint16_t position) {
-    smoke.DarkenWorkBuffer();
-    smoke.DrawCellFrame(position);
-    smoke.SmokePass();
-    smoke.SmokePass();
-    smoke.DrawLogo();
-  }
+  ExpectedPictures() { DrawStartFrame(); }
+  void Step(std::uint16_t position) { DrawStep(position); }
   // Screen row y is picture row y + 1; rows 198 and 199 stay 0.
   bool Shows(const RecordedFrame& frame) {
     if (frame.video.size() != 65'536) return false;  // a frame recorded without its picture

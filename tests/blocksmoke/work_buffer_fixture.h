@@ -1,4 +1,5 @@
-// A fresh machine and program state with a real 64 KiB WorkBuffer from DOS, for routine tests.
+// A fresh machine and program state with a real 64 KiB WorkBuffer from DOS, for routine tests
+// and the benchmark.
 #pragma once
 
 #include <algorithm>
@@ -23,6 +24,21 @@ class WorkBufferFixture {
     }
   }
   void FillPicture(std::uint8_t value) { FillRect(0, 0, 320, 200, value); }
+
+  // The program's pictures, by its routines in the documented order, with no machine pacing:
+  // the start frame, and the work of one step at `position`.
+  void DrawStartFrame() {
+    smoke.ClearWorkBuffer();
+    smoke.DrawCellFrame(blocksmoke::kStartFramePosition);
+    smoke.SmokePass();
+  }
+  void DrawStep(std::uint16_t position) {
+    smoke.DarkenWorkBuffer();
+    smoke.DrawCellFrame(position);
+    smoke.SmokePass();
+    smoke.SmokePass();
+    smoke.DrawLogo();
+  }
 
   platform::Machine pc;
   blocksmoke::BlockSmoke smoke{pc};
