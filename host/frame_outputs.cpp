@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/output_directory.h"
 #include "host/png_writer.h"
 #include "host/whole_file.h"
 
@@ -16,60 +17,59 @@ std::string FrameFileName(std::uint64_t frame, const char* extension) {
 
 namespace {
 
-std::string MakeDirectory(const std::filesystem::path& dir, const char* option) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec || !std::filesystem::is_directory(dir)) {
-    return std::string("cannot create ") + option + " directory '" + dir.string() +
-           "': " + (ec ? ec.message() : "not a directory");
-  }
-  return {};
+std::string RemovedNote(std::uint64_t removed, const std::filesystem::path& dir) {
+  return std::to_string(removed) + (removed == 1 ? " frame file" : " frame files") +
+         " of an earlier run removed from " + dir.string();
 }
 
 }  // namespace
 
 std::string FrameOutputs::Open(const HostOptions& options) {
-  const auto& dump_dir = options.dump_dir;
-  const auto& png_dir = options.png_dir;
   range_ = options.output_frames;
-  if (dump_dir) {
-    if (auto error = MakeDirectory(*dump_dir, "--dump"); !error.empty()) return error;
-    index_.open(*dump_dir / "index.tsv", std::ios::trunc);
-    if (!index_) return "cannot write " + (*dump_dir / "index.tsv").string();
-    index_ << "frame\ttime_us\tmode\n";
-    dump_dir_ = dump_dir;
+  if (options.dump_dir) {
+    const auto prepared = PrepareOutputDirectory(*options.dump_dir, "--dump", "vga", true);
+    if (!prepared.error.empty()) return prepared.error;
+    if (prepared.removed > 0) notes_.push_back(RemovedNote(prepared.removed, *options.dump_dir));
+    if (auto error = index_.Open(*options.dump_dir / "index.tsv"); !error.empty()) return error;
+    dump_dir_ = options.dump_dir;
   }
-  if (png_dir) {
-    if (auto error = MakeDirectory(*png_dir, "--png"); !error.empty()) return error;
-    png_dir_ = png_dir;
+  if (options.png_dir) {
+    const auto prepared = PrepareOutputDirectory(*options.png_dir, "--png", "png", false);
+    if (!prepared.error.empty()) return prepared.error;
+    if (prepared.removed > 0) notes_.push_back(RemovedNote(prepared.removed, *options.png_dir));
+    png_dir_ = options.png_dir;
   }
   if (options.video_path) return video_.Open(*options.video_path, range_);
+  return {};
+}
+
+std::string FrameOutputs::WriteDump(const platform::Frame& frame) {
+  std::vector<char> bytes(kRawDumpBytes);
+  std::copy(frame.video_memory.begin(), frame.video_memory.end(), bytes.begin());
+  std::size_t at = frame.video_memory.size();
+  for (const platform::DacEntry& entry : frame.palette) {
+    bytes[at++] = static_cast<char>(entry.red);
+    bytes[at++] = static_cast<char>(entry.green);
+    bytes[at++] = static_cast<char>(entry.blue);
+  }
+  const auto write = [&](std::FILE* file) {
+    return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  };
+  const std::filesystem::path path = *dump_dir_ / FrameFileName(frame.number, "vga");
+  if (auto error = WriteFileWhole(path, write); !error.empty()) return error;
+  if (auto error = index_.Append(frame); !error.empty()) {
+    // The index lists exactly the frames that are there: one it cannot list goes too.
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    return error;
+  }
   return {};
 }
 
 std::string FrameOutputs::Write(const platform::Frame& frame) {
   if (!range_.Contains(frame.number)) return {};
   if (dump_dir_) {
-    std::vector<char> bytes(kRawDumpBytes);
-    std::copy(frame.video_memory.begin(), frame.video_memory.end(), bytes.begin());
-    std::size_t at = frame.video_memory.size();
-    for (const platform::DacEntry& entry : frame.palette) {
-      bytes[at++] = static_cast<char>(entry.red);
-      bytes[at++] = static_cast<char>(entry.green);
-      bytes[at++] = static_cast<char>(entry.blue);
-    }
-    const auto write = [&](std::FILE* file) {
-      return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    };
-    if (auto error = WriteFileWhole(*dump_dir_ / FrameFileName(frame.number, "vga"), write);
-        !error.empty()) {
-      return error;
-    }
-    char mode[4];
-    std::snprintf(mode, sizeof mode, "%02x", static_cast<unsigned>(frame.mode));
-    index_ << frame.number << '\t' << platform::TicksToMicroseconds(frame.tick) << '\t' << mode
-           << '\n';
-    if (!index_) return "cannot write " + (*dump_dir_ / "index.tsv").string();
+    if (auto error = WriteDump(frame); !error.empty()) return error;
   }
   if (png_dir_) {
     const auto rgb = FrameToRgb(frame);
@@ -83,11 +83,14 @@ std::string FrameOutputs::Write(const platform::Frame& frame) {
 
 std::string FrameOutputs::Close() {
   std::string error = video_.Close();
-  if (index_.is_open()) {
-    index_.close();
-    if (!index_ && error.empty()) error = "cannot write " + (*dump_dir_ / "index.tsv").string();
-  }
+  if (std::string index_error = index_.Close(); error.empty()) error = index_error;
   return error;
+}
+
+std::vector<std::string> FrameOutputs::Notes() const {
+  std::vector<std::string> notes = notes_;
+  if (std::string note = video_.Note(); !note.empty()) notes.push_back(note);
+  return notes;
 }
 
 }  // namespace host

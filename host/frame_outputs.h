@@ -2,10 +2,11 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "host/dump_index.h"
 #include "host/options.h"
 #include "host/video_export.h"
 #include "platform/frame.h"
@@ -17,20 +18,25 @@ inline constexpr std::size_t kRawDumpBytes = 65'536 + 768;
 
 class FrameOutputs {
  public:
-  // Creates the output directories and starts the video; an error message when one of them
-  // cannot be had.
+  // Creates the output directories, clears an earlier run's frames out of them and starts the
+  // video; an error message when one of them cannot be had.
   std::string Open(const HostOptions& options);
   // Writes the frame if it lies in the range; an error message when a file cannot be written.
   std::string Write(const platform::Frame& frame);
-  // Completes the index and the video; an error message when one cannot be finished.
+  // Completes the video; an error message when it cannot be finished.
   std::string Close();
+  // What the run's last line should add: earlier frames removed, a video left out.
+  std::vector<std::string> Notes() const;
 
  private:
+  std::string WriteDump(const platform::Frame& frame);
+
   std::optional<std::filesystem::path> dump_dir_;
   std::optional<std::filesystem::path> png_dir_;
   FrameRange range_;
-  std::ofstream index_;
+  DumpIndex index_;
   VideoExport video_;
+  std::vector<std::string> notes_;
 };
 
 std::string FrameFileName(std::uint64_t frame, const char* extension);

@@ -13,7 +13,9 @@ namespace host {
 
 class FrontEnd {
  public:
-  enum class Status { kRunning, kClosed };
+  // kDisplayLost: the connection to the display is gone (the X server died); the front-end
+  // shows nothing more and must not touch the display again, even when it is destroyed.
+  enum class Status { kRunning, kClosed, kDisplayLost };
   virtual ~FrontEnd() = default;
 
   // Shows one frame at its moment. A live front-end waits here for the frame's deadline,

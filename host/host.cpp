@@ -6,6 +6,8 @@
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "host/frame_outputs.h"
 #include "host/front_end.h"
@@ -37,12 +39,32 @@ std::string Duration(std::uint64_t frames, platform::Tick ticks) {
 }
 
 const char* SignalName(int signal_number) {
-  return signal_number == SIGINT ? "SIGINT" : signal_number == SIGTERM ? "SIGTERM" : "a signal";
+  switch (signal_number) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "a signal";
+  }
+}
+
+// The run's last line on stderr, with what the outputs have to add. A closed stderr is no
+// reason to fail the run: SIGPIPE is ignored and the line is simply lost.
+void WriteEndLine(const std::string& prefix, const std::string& how,
+                  const std::vector<std::string>& notes) {
+  std::string line = prefix + how;
+  for (const std::string& note : notes) line += "; " + note;
+  std::cerr << line << std::endl;
 }
 
 }  // namespace
 
 int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* const* argv) {
+  // Before anything can be written: a closed terminal or stderr must not kill the run.
+  InstallStopSignalHandlers();
   auto parsed = ParseCommandLine(program.name, program.summary, argc, argv, std::cout, std::cerr);
   if (const int* exit_code = std::get_if<int>(&parsed)) return *exit_code;
   const HostOptions& options = std::get<HostOptions>(parsed);
@@ -64,7 +86,6 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
     return 1;
   }
 
-  InstallStopSignalHandlers();
   RunSession session(outputs, front_end.get(), options.keys, options.frame_limit);
   platform::MachineConfig config;
   config.costs = platform::CostTable::Default().ScaledBy(options.speed);
@@ -83,7 +104,7 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
   }
   std::cout.flush();
 
-  const std::uint64_t frames = machine.clock().retraces_begun();
+  const std::uint64_t frames = session.frames_taken();
   std::string output_error = session.output_error();
   if (program_exit_code) {
     const platform::Frame last = machine.CurrentFrame();
@@ -92,26 +113,34 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
   }
   if (std::string error = outputs.Close(); output_error.empty()) output_error = error;
   if (!output_error.empty()) {
-    std::cerr << prefix << output_error << '\n';
+    std::cerr << prefix << output_error << std::endl;
     return 1;
   }
 
+  const std::vector<std::string> notes = outputs.Notes();
   const std::string duration = Duration(frames, machine.now());
   if (program_exit_code) {
-    std::cerr << prefix << "the program exited with code " << *program_exit_code << " after "
-              << duration << '\n';
+    WriteEndLine(
+        prefix,
+        "the program exited with code " + std::to_string(*program_exit_code) + " after " + duration,
+        notes);
     return *program_exit_code;
   }
   switch (session.stop_reason()) {
     case StopReason::kWindowClosed:
-      std::cerr << prefix << "the window was closed after " << duration << '\n';
+      WriteEndLine(prefix, "the window was closed after " + duration, notes);
       return 0;
+    case StopReason::kDisplayLost:
+      WriteEndLine(prefix, "the display went away after " + duration, notes);
+      return 1;
     case StopReason::kSignal:
-      std::cerr << prefix << "stopped by " << SignalName(session.stop_signal()) << " after "
-                << duration << '\n';
+      WriteEndLine(
+          prefix,
+          std::string("stopped by ") + SignalName(session.stop_signal()) + " after " + duration,
+          notes);
       return 128 + session.stop_signal();
     default:
-      std::cerr << prefix << "stopped by the host after " << duration << '\n';
+      WriteEndLine(prefix, "stopped by the host after " + duration, notes);
       return 0;
   }
 }

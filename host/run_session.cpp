@@ -15,8 +15,15 @@ extern "C" void OnStopSignal(int signal_number) {
 }  // namespace
 
 void InstallStopSignalHandlers() {
-  std::signal(SIGINT, OnStopSignal);
-  std::signal(SIGTERM, OnStopSignal);
+  struct sigaction stop {};
+  stop.sa_handler = OnStopSignal;
+  sigemptyset(&stop.sa_mask);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP})
+    sigaction(signal_number, &stop, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 int PendingStopSignal() {
@@ -40,8 +47,16 @@ platform::FrameSink::Next RunSession::OnFrame(const platform::Frame& frame,
     output_error_ = std::move(error);
     return Stop(StopReason::kOutputError);
   }
-  if (front_end_ != nullptr && front_end_->Present(frame, keyboard) == FrontEnd::Status::kClosed) {
-    return Stop(StopReason::kWindowClosed);
+  ++frames_taken_;
+  if (front_end_ != nullptr) {
+    switch (front_end_->Present(frame, keyboard)) {
+      case FrontEnd::Status::kClosed:
+        return Stop(StopReason::kWindowClosed);
+      case FrontEnd::Status::kDisplayLost:
+        return Stop(StopReason::kDisplayLost);
+      case FrontEnd::Status::kRunning:
+        break;
+    }
   }
   // Scripted keys enter after this frame has been taken: a read from now on sees them.
   while (next_key_ < keys_.size() && keys_[next_key_].frame <= frame.number) {

@@ -13,7 +13,7 @@
 
 namespace host {
 
-enum class StopReason { kNone, kFrameLimit, kWindowClosed, kSignal, kOutputError };
+enum class StopReason { kNone, kFrameLimit, kWindowClosed, kDisplayLost, kSignal, kOutputError };
 
 class RunSession : public platform::FrameSink {
  public:
@@ -25,6 +25,8 @@ class RunSession : public platform::FrameSink {
   StopReason stop_reason() const { return stop_reason_; }
   int stop_signal() const { return stop_signal_; }
   const std::string& output_error() const { return output_error_; }
+  // Frames taken so far: handed to the outputs and the front-end.
+  std::uint64_t frames_taken() const { return frames_taken_; }
 
  private:
   Next Stop(StopReason reason);
@@ -37,9 +39,12 @@ class RunSession : public platform::FrameSink {
   StopReason stop_reason_ = StopReason::kNone;
   int stop_signal_ = 0;
   std::string output_error_;
+  std::uint64_t frames_taken_ = 0;
 };
 
-// SIGINT and SIGTERM end a run cleanly at the next frame; the signal number, or 0.
+// SIGINT, SIGTERM and SIGHUP (a closed terminal) end a run cleanly at the next frame; the
+// signal number, or 0. SIGPIPE is ignored, so that a reader that went away (a closed stderr, an
+// encoder that died) shows as a write error and the outputs are still finished.
 void InstallStopSignalHandlers();
 int PendingStopSignal();
 

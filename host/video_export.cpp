@@ -2,16 +2,20 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <vector>
 
+#include "host/output_directory.h"
 #include "host/png_writer.h"
 
 extern char** environ;
@@ -63,24 +67,52 @@ std::string VideoContainerNames() {
 
 VideoExport::~VideoExport() {
   Abandon();
+  if (log_ >= 0) ::close(log_);
 }
 
 std::string VideoExport::Open(const std::filesystem::path& path, FrameRange range) {
   path_ = path;
   range_ = range;
+  const std::optional<VideoContainer> container = VideoContainerFor(path);
+  if (!container) return "--video: " + path.string() + " is not " + VideoContainerNames();
+  if (auto error = MakeParentDirectory(path, "--video"); !error.empty()) return error;
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    return "cannot write " + path.string() + ": it is a directory";
+  }
   partial_ = path.parent_path() / (path.stem().string() + ".partial" + path.extension().string());
-  // A reader that goes away must give write errors, not end the whole host.
-  std::signal(SIGPIPE, SIG_IGN);
 
+  log_ = ::memfd_create("ffmpeg-log", MFD_CLOEXEC);
+  if (log_ < 0) return std::string("--video: ") + std::strerror(errno);
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return std::string("--video: ") + std::strerror(errno);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, log_, STDERR_FILENO);
+  // The encoder is the host's to finish: in a process group of its own, Ctrl+C at the terminal
+  // and a signal to the whole group reach only the host, which then ends the stream cleanly.
+  // It gets the default dispositions back (the host ignores SIGPIPE) and nothing blocked.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT}) {
+    sigaddset(&defaults, signal_number);
+  }
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(
+      &attributes,
+      static_cast<short>(POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK));
 
-  const std::string output = partial_.string();
   std::vector<std::string> args = {
       "ffmpeg",
+      "-nostdin",
       "-hide_banner",
       "-loglevel",
       "error",
@@ -99,19 +131,21 @@ std::string VideoExport::Open(const std::filesystem::path& path, FrameRange rang
       "-vf",
       "scale=1280:960:flags=neighbor",
   };
-  const std::string extension = path.extension().string();
-  if (extension == ".mp4" || extension == ".mkv" || extension == ".mov") {
-    for (const char* a :
-         {"-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-pix_fmt", "yuv420p"}) {
-      args.emplace_back(a);
-    }
+  std::string codec_args(container->codec_args);
+  for (std::size_t at = 0; at < codec_args.size();) {
+    const std::size_t space = std::min(codec_args.find(' ', at), codec_args.size());
+    args.push_back(codec_args.substr(at, space - at));
+    at = space + 1;
   }
-  args.push_back(output);
+  // The muxer named and the file: protocol given, a name is always a file name: never an
+  // option ("-x.mp4") nor another protocol ("pipe:1.mkv").
+  args.insert(args.end(), {"-f", std::string(container->muxer), "file:" + partial_.string()});
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  const int spawned = posix_spawnp(&child_, "ffmpeg", &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawnp(&child_, "ffmpeg", &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   ::close(fds[0]);
   if (spawned != 0) {
@@ -129,9 +163,12 @@ std::string VideoExport::Write(const platform::Frame& frame) {
   if (pipe_ < 0 || !frame.at_retrace || !range_.Contains(frame.number)) return {};
   const auto rgb = FrameToRgb(frame);
   if (!WriteAll(pipe_, rgb.data(), rgb.size())) {
+    const std::string said = FfmpegLastLine();
     Abandon();
-    return "cannot write " + path_.string() + ": ffmpeg stopped reading";
+    return "cannot write " + path_.string() + ": ffmpeg stopped reading" +
+           (said.empty() ? "" : "\nffmpeg: " + said);
   }
+  ++frames_;
   return {};
 }
 
@@ -144,13 +181,43 @@ std::string VideoExport::Close() {
   }
   child_ = -1;
   std::error_code ec;
+  if (frames_ == 0) {
+    std::filesystem::remove(partial_, ec);
+    note_ = "no frame reached --video, so " + path_.string() + " was not made";
+    return {};
+  }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::filesystem::remove(partial_, ec);
-    return "cannot write " + path_.string() + ": ffmpeg failed";
+    const std::string said = FfmpegLastLine();
+    return "cannot write " + path_.string() + ": ffmpeg failed" +
+           (said.empty() ? "" : "\nffmpeg: " + said);
   }
   std::filesystem::rename(partial_, path_, ec);
-  if (ec) return "cannot write " + path_.string() + ": " + ec.message();
+  if (ec) {
+    const std::string reason = ec.message();
+    std::filesystem::remove(partial_, ec);
+    return "cannot write " + path_.string() + ": " + reason;
+  }
   return {};
+}
+
+std::string VideoExport::FfmpegLastLine() const {
+  if (log_ < 0) return {};
+  std::string text;
+  char buffer[4096];
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(log_, buffer, sizeof buffer, at);
+    if (got <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+    at += got;
+    // Only the end matters; a chatty encoder must not fill our memory.
+    if (text.size() > 64 * 1024) text.erase(0, text.size() - 4096);
+  }
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  const std::size_t start = text.find_last_of("\r\n");
+  std::string line = start == std::string::npos ? text : text.substr(start + 1);
+  if (line.size() > 200) line = line.substr(0, 200) + "...";
+  return line;
 }
 
 void VideoExport::Abandon() {

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,9 +17,9 @@ namespace host {
 
 // A kind of video file we write, chosen by the name's extension.
 struct VideoContainer {
-  std::string_view extension;  // ".mp4"
-  std::string_view muxer;      // ffmpeg's -f
-  std::string_view codec_args; // ffmpeg's encoder options, space-separated
+  std::string_view extension;   // ".mp4"
+  std::string_view muxer;       // ffmpeg's -f
+  std::string_view codec_args;  // ffmpeg's encoder options, space-separated
 };
 
 // The container for `path`, or nothing when we do not write that kind.
@@ -38,17 +39,24 @@ class VideoExport {
   // Sends one frame at retrace rate, when it lies in the range.
   std::string Write(const platform::Frame& frame);
   // Ends the stream and waits for ffmpeg; the file appears under its name only if ffmpeg
-  // finished it. An error message when it did not.
+  // finished it and it holds at least one frame. An error message when it could not be made,
+  // followed on a second line by ffmpeg's own last word.
   std::string Close();
+  // Said at the end when no frame reached the video, so that no file was made.
+  const std::string& Note() const { return note_; }
 
  private:
   void Abandon();
+  std::string FfmpegLastLine() const;
 
   std::filesystem::path path_;
   std::filesystem::path partial_;
   FrameRange range_;
   int pipe_ = -1;
+  int log_ = -1;  // ffmpeg's standard error, kept out of the user's way unless it fails
   pid_t child_ = -1;
+  std::uint64_t frames_ = 0;
+  std::string note_;
 };
 
 // The frame rate of mode 13h, 25.175 MHz / (800 x 449), as ffmpeg's exact fraction.

@@ -10,17 +10,21 @@ std::string WriteFileWhole(const std::filesystem::path& path,
   const std::filesystem::path temporary = path.string() + ".partial";
   std::FILE* file = std::fopen(temporary.c_str(), "wb");
   if (file == nullptr) return "cannot write " + path.string() + ": " + std::strerror(errno);
-  bool ok = write(file);
-  ok = std::fclose(file) == 0 && ok;
+  // The reason is taken where the failure shows, before a later call can change errno.
+  errno = 0;
+  int failure = 0;
+  if (!write(file) || std::fflush(file) != 0) failure = errno != 0 ? errno : EIO;
+  if (std::fclose(file) != 0 && failure == 0) failure = errno != 0 ? errno : EIO;
   std::error_code ec;
-  if (!ok) {
+  if (failure != 0) {
     std::filesystem::remove(temporary, ec);
-    return "cannot write " + path.string();
+    return "cannot write " + path.string() + ": " + std::strerror(failure);
   }
   std::filesystem::rename(temporary, path, ec);
   if (ec) {
+    const std::string reason = ec.message();
     std::filesystem::remove(temporary, ec);
-    return "cannot write " + path.string() + ": " + ec.message();
+    return "cannot write " + path.string() + ": " + reason;
   }
   return {};
 }

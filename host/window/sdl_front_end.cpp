@@ -23,6 +23,7 @@
 #include "host/window/screenshot.h"
 #include "host/window/viewer_keys.h"
 #include "host/window/window_stats.h"
+#include "host/window/x11_connection.h"
 
 namespace host {
 
@@ -122,6 +123,8 @@ class SdlFrontEnd final : public FrontEnd {
   // Stays in the paused state; kRunning when resumed, stepped or stopped by a signal.
   Status WhilePaused(const platform::Frame& frame, platform::Keyboard& keyboard);
   void WriteStats();
+  // True once the display has gone away: from then on nothing may touch it.
+  bool DisplayLost();
 
   std::string title_;
   WindowOptions options_;
@@ -140,6 +143,7 @@ class SdlFrontEnd final : public FrontEnd {
   bool fast_forward_ = false;
   bool redraw_needed_ = false;
   bool closed_ = false;
+  bool display_lost_ = false;
   // The action of each key held down as a viewer key: its repeats and its release stay out of
   // the machine as well, even when the modifier goes up first.
   std::array<ViewerAction, SDL_NUM_SCANCODES> viewer_keys_down_{};
@@ -154,6 +158,8 @@ class SdlFrontEnd final : public FrontEnd {
 
 SdlFrontEnd::~SdlFrontEnd() {
   WriteStats();
+  // SDL's teardown would talk to a server that is no longer there; the process ends soon.
+  if (display_lost_) return;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -182,6 +188,7 @@ std::string SdlFrontEnd::Open() {
     return std::string("cannot open a window (") + SDL_GetError() +
            "); run with --headless to run without one";
   }
+  WatchX11Connection(window_);
   SDL_SetWindowMinimumSize(window_, 320, 200);
   if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   // An accelerated renderer first: on a machine without a GPU, Mesa's OpenGL path presents a
@@ -246,8 +253,14 @@ void SdlFrontEnd::Draw() {
   stats_.RecordPresented();
 }
 
+bool SdlFrontEnd::DisplayLost() {
+  if (X11ConnectionLost()) display_lost_ = true;
+  return display_lost_;
+}
+
 FrontEnd::Status SdlFrontEnd::Present(const platform::Frame& frame, platform::Keyboard& keyboard) {
   if (closed_) return Status::kClosed;
+  if (DisplayLost()) return Status::kDisplayLost;
   const Nanoseconds cpu_start = ThreadCpuNow();
   present_cpu_ = 0;
   present_wall_ = 0;
@@ -276,6 +289,7 @@ FrontEnd::Status SdlFrontEnd::Present(const platform::Frame& frame, platform::Ke
   }
   const bool was_fast_forward = fast_forward_;
   if (!HandleEvents(frame, keyboard)) return Status::kClosed;
+  if (DisplayLost()) return Status::kDisplayLost;
   host_cpu += ThreadCpuNow() - cpu_after_sleep - present_cpu_;
   if (paced) stats_.RecordCpu(host_cpu, present_cpu_, present_wall_);
   if (was_fast_forward && !fast_forward_) pacer_.Reanchor(frame.tick, MonotonicNow());
@@ -292,6 +306,7 @@ FrontEnd::Status SdlFrontEnd::WhilePaused(const platform::Frame& frame,
   }
   while (paused_ && !step_requested_) {
     if (PendingStopSignal() != 0) return Status::kRunning;
+    if (DisplayLost()) return Status::kDisplayLost;
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, kPausedPollMilliseconds) != 0 &&
         !HandleEvent(event, frame, keyboard)) {
@@ -406,6 +421,7 @@ void SdlFrontEnd::RunViewerAction(ViewerAction action, const platform::Frame& fr
 }
 
 void SdlFrontEnd::Finish(const platform::Frame& last) {
+  if (DisplayLost()) return;
   Upload(last);
   Draw();
 }

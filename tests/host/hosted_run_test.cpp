@@ -175,12 +175,80 @@ TEST_F(HostedRun, VideoHoldsEveryFrameAtTheRetraceRate) {
   EXPECT_EQ(probe, "1280,960,125875/1796,35\n");
 }
 
-TEST_F(HostedRun, AVideoThatCannotBeMadeLeavesNoFile) {
-  const fs::path video = dir_ / "missing-dir" / "run.mp4";
-  const Outcome outcome = RunStripes({"--headless", "--frames", "5", "--video", video.string()});
-  EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_NE(LastLine(outcome.err).find("cannot write"), std::string::npos) << outcome.err;
-  EXPECT_FALSE(fs::exists(video));
+std::vector<std::string> FileNames(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(HostedRun, AVideoThatCannotBeMadeLeavesNothingBehind) {
+  fs::create_directories(dir_ / "taken.mp4");
+  std::ofstream(dir_ / "file") << "x";
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{"--video", (dir_ / "taken.mp4").string()}, 1, "taken.mp4: it is a directory"},
+      {{"--video", (dir_ / "file" / "run.mp4").string()}, 1, "cannot create --video directory"},
+      // No frame selected: no stream-less file at the final name.
+      {{"--dump-frames", "100-", "--video", (dir_ / "none.mp4").string()},
+       0,
+       "no frame reached --video"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless", "--frames", "5"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome outcome = RunStripes(args);
+    EXPECT_EQ(outcome.exit_code, c.exit_code) << outcome.err;
+    EXPECT_NE(LastLine(outcome.err).find(c.said), std::string::npos) << outcome.err;
+    EXPECT_EQ(FileNames(dir_), (std::vector<std::string>{"file", "taken.mp4"})) << c.said;
+  }
+}
+
+TEST_F(HostedRun, AVideoNameIsAlwaysAFileName) {
+  fs::create_directories(dir_);
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  // ffmpeg would take the first as an option and the second as its standard output.
+  const Outcome dash = RunStripes({"--headless", "--frames", "3", "--video=-x.mp4"});
+  const Outcome pipe = RunStripes({"--headless", "--frames", "3", "--video", "pipe:1.mkv"});
+  fs::current_path(before);
+  EXPECT_EQ(dash.exit_code, 0) << dash.err;
+  EXPECT_EQ(pipe.exit_code, 0) << pipe.err;
+  EXPECT_EQ(FileNames(dir_), (std::vector<std::string>{"-x.mp4", "pipe:1.mkv"}));
+  EXPECT_GT(fs::file_size(dir_ / "pipe:1.mkv"), 1000u);
+}
+
+TEST_F(HostedRun, AReusedDirectoryEndsHoldingExactlyThisRun) {
+  const fs::path dump = dir_ / "d";
+  RunStripes({"--headless", "--frames", "30", "--dump", dump.string(), "--png", dump.string()});
+  // What is not ours stays, whatever it looks like.
+  for (const char* name : {"notes.txt", "12345.vga", "000001.vga.old", "000002.tsv"}) {
+    std::ofstream(dump / name) << "mine";
+  }
+  std::ofstream(dump / "000099.vga.partial") << "left by a killed run";
+  const Outcome outcome =
+      RunStripes({"--headless", "--frames", "2", "--dump", dump.string(), "--png", dump.string()});
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+  EXPECT_EQ(FileNames(dump), (std::vector<std::string>{"000000.png", "000000.vga", "000001.png",
+                                                       "000001.vga", "000001.vga.old", "000002.tsv",
+                                                       "12345.vga", "index.tsv", "notes.txt"}));
+  EXPECT_EQ(Lines(dump / "index.tsv").size(), 3u);
+  EXPECT_NE(LastLine(outcome.err).find("31 frame files of an earlier run removed from"),
+            std::string::npos)
+      << outcome.err;
+}
+
+TEST_F(HostedRun, TheEndLineCountsTheFramesTaken) {
+  const Outcome outcome = RunStripes({"--headless", "--frames", "0"});
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(LastLine(outcome.err).rfind("stripes: stopped by the host after 0 frames", 0), 0u)
+      << outcome.err;
 }
 
 TEST_F(HostedRun, AnUnwritableOutputIsOneLineAndCode1) {

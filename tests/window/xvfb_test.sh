@@ -44,6 +44,7 @@ window_asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 start_xvfb() {
   # -displayfd: the server picks a free display number and writes it once it takes clients.
+  rm -f "$work/display"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 200); do
@@ -236,6 +237,37 @@ case $case_name in
     expect_exit 130 "stopped by SIGINT"
     [ $((exit_ms - asked_ms)) -lt 1000 ] || fail "SIGINT while paused took $((exit_ms - asked_ms)) ms"
     dump_index_complete "$work/dump_int"
+    # A closed terminal: SIGHUP ends the run as SIGTERM does.
+    start_program --scale 2 --dump "$work/dump_hup"
+    sleep 0.5
+    kill -HUP "$program_pid"
+    wait_exit 5
+    expect_exit 129 "stopped by SIGHUP"
+    dump_index_complete "$work/dump_hup"
+    ;;
+
+  DisplayLost)
+    # The X server dies under a running window, then a window is killed from outside: each
+    # run ends with its own line and code 1, and every output is finished.
+    start_xvfb
+    start_program --scale 2 --dump "$work/dump_server" --video "$work/server.mp4"
+    sleep 1
+    kill "$xvfb_pid"
+    xvfb_pid=""
+    wait_exit 5
+    expect_exit 1 "the display went away"
+    dump_index_complete "$work/dump_server"
+    frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
+      -of csv=p=0 "$work/server.mp4") || fail "the video of the lost display does not play"
+    [ "$frames" -gt 30 ] || fail "the video of the lost display holds $frames frames"
+    [ -z "$(ls "$work" | grep partial)" ] || fail "a .partial video stayed behind"
+    start_xvfb
+    start_program --scale 2 --dump "$work/dump_killed"
+    sleep 1
+    xdotool windowkill "$window"
+    wait_exit 5
+    expect_exit 1 "the display went away"
+    dump_index_complete "$work/dump_killed"
     ;;
 
   NoDisplay)

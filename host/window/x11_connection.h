@@ -1,0 +1,17 @@
+// The window's connection to an X server, watched for its loss. By default Xlib ends the whole
+// process when the connection breaks (the server killed, the window killed from outside),
+// before the host can finish its outputs; here the loss is only noted, and the window's
+// front-end ends the run cleanly at the next frame.
+#pragma once
+
+struct SDL_Window;
+
+namespace host {
+
+// Watches the connection of `window` when it is on X11; does nothing on other displays.
+void WatchX11Connection(SDL_Window* window);
+
+// True once the connection is gone. Nothing may be drawn or asked of the display after that.
+bool X11ConnectionLost();
+
+}  // namespace host

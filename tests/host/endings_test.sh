@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# How a real program's run ends, seen from outside as a user's shell sees it: signals sent to
+# its whole process group, a closed stderr, SIGKILL at random moments of a dump, a full disk.
+# Each ending must leave every output whole.
+#
+#   endings_test.sh CASE PROGRAM
+#
+# On a failure the work directory is kept and named.
+set -uo pipefail
+
+case_name=$1
+program=$2
+name=$(basename "$program")
+work=$(mktemp -d "${TMPDIR:-/tmp}/endings_${case_name}.XXXXXX")
+keep=0
+trap '[ "$keep" = 0 ] && rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "(files kept in $work)" >&2
+  keep=1
+  exit 1
+}
+
+# A run that goes on until it is stopped, the same every time.
+endless=(--headless --time 12:34:56.78)
+
+video_frames() {
+  ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
+    -of csv=p=0 "$1" 2>/dev/null
+}
+
+index_rows() { echo $(($(wc -l <"$1/index.tsv") - 1)); }
+
+# The index holds whole rows only, each naming a complete frame file; `spare` frame files may
+# lie beyond it (a run killed between a file and its row).
+check_dump() {
+  local dir=$1 spare=$2
+  [ -s "$dir/index.tsv" ] || fail "$dir has no index"
+  [ "$(tail -c 1 "$dir/index.tsv" | od -An -c | tr -d ' ')" = '\n' ] ||
+    fail "$dir/index.tsv ends in the middle of a row"
+  [ "$(head -n 1 "$dir/index.tsv")" = "$(printf 'frame\ttime_us\tmode')" ] ||
+    fail "$dir/index.tsv has no header"
+  # One pass over the directory: a subprocess per row would take minutes for a long dump.
+  local bad
+  bad=$(find "$dir" -maxdepth 1 -name '*.vga' -printf '%f %s\n' |
+    awk -v index_file="$dir/index.tsv" '
+      { size[$1] = $2 }
+      END {
+        while ((getline row < index_file) > 0) {
+          if (row ~ /^frame/) continue
+          split(row, field, "\t")
+          name = sprintf("%06d.vga", field[1])
+          if (size[name] != 66304) { print "row " field[1] " names no whole " name; exit }
+        }
+      }')
+  [ -z "$bad" ] || fail "$dir: $bad"
+  local files rows
+  files=$(find "$dir" -name '*.vga' | wc -l)
+  rows=$(index_rows "$dir")
+  [ "$files" -ge "$rows" ] && [ "$files" -le $((rows + spare)) ] ||
+    fail "$dir holds $files frame files for $rows rows"
+}
+
+case $case_name in
+  GroupSignals)
+    # As Ctrl+C, a terminal's hang-up or a service manager's stop reach it: the whole group.
+    for signal in INT TERM HUP; do
+      dir="$work/$signal"
+      mkdir -p "$dir"
+      setsid "$program" "${endless[@]}" --video "$dir/run.mkv" --dump "$dir/dump" \
+        2>"$dir/stderr" &
+      pid=$!
+      sleep 1.5
+      kill "-$signal" -- "-$pid"
+      wait "$pid"
+      code=$?
+      want=$((128 + $(kill -l "$signal")))
+      [ "$code" = "$want" ] || fail "SIG$signal: exit code $code, expected $want"
+      tail -n 1 "$dir/stderr" | grep -q "stopped by SIG$signal after" ||
+        fail "SIG$signal: last line '$(tail -n 1 "$dir/stderr")'"
+      check_dump "$dir/dump" 0
+      rows=$(index_rows "$dir/dump")
+      frames=$(video_frames "$dir/run.mkv") || fail "SIG$signal: the video does not play"
+      [ "$rows" -gt 10 ] && [ "$frames" = "$rows" ] ||
+        fail "SIG$signal: the video holds $frames frames, the dump $rows"
+      [ -z "$(find "$dir" -name '*partial*')" ] || fail "SIG$signal: a .partial file stayed behind"
+    done
+    ;;
+
+  ClosedStderr)
+    # The reader of stderr is gone before the last line: the run still ends with its own code.
+    "$program" --headless --frames 40 --dump "$work/dump" 2>&1 | true
+    code=${PIPESTATUS[0]}
+    [ "$code" = 0 ] || fail "exit code $code with stderr closed, expected 0"
+    check_dump "$work/dump" 0
+    [ "$(index_rows "$work/dump")" = 40 ] || fail "the dump holds $(index_rows "$work/dump") rows"
+    ;;
+
+  KilledDump)
+    # SIGKILL cannot be caught: whatever the moment, the index tells only the truth. A run into
+    # the same directory afterwards clears the leftovers and holds exactly its own frames.
+    for delay in 0.15 0.3 0.45 0.7 1.1; do
+      "$program" "${endless[@]}" --dump "$work/dump" 2>/dev/null &
+      pid=$!
+      sleep "$delay"
+      kill -KILL "$pid"
+      wait "$pid" 2>/dev/null
+      check_dump "$work/dump" 1
+    done
+    "$program" --headless --frames 5 --dump "$work/dump" 2>"$work/stderr" ||
+      fail "the run after the kills failed: $(cat "$work/stderr")"
+    check_dump "$work/dump" 0
+    [ "$(find "$work/dump" -type f | wc -l)" = 6 ] ||
+      fail "the reused directory holds $(ls "$work/dump" | tr '\n' ' ')"
+    tail -n 1 "$work/stderr" | grep -q 'of an earlier run removed from' ||
+      fail "the last line does not say that earlier frames were removed"
+    ;;
+
+  FullDisk)
+    # A small filesystem of its own, in a private mount namespace (as root or not).
+    if ! unshare -rm true 2>/dev/null; then
+      echo "SKIP: no private mount namespace here"
+      exit 77
+    fi
+    mkdir -p "$work/disk"
+    # The filesystem lives only as long as its namespace: the outputs are copied out of it.
+    unshare -rm sh -c '
+      mount -t tmpfs -o size=600k tmpfs "$1/disk" || exit 99
+      "$2" --headless --frames 100 --dump "$1/disk/dump" --video "$1/disk/run.mp4" 2>"$1/stderr"
+      code=$?
+      cp -a "$1/disk" "$1/seen"
+      exit $code' sh "$work" "$program"
+    code=$?
+    [ "$code" = 99 ] && { echo "SKIP: cannot mount a small filesystem here"; exit 77; }
+    [ "$code" = 1 ] || fail "exit code $code on a full disk, expected 1"
+    tail -n 2 "$work/stderr" | grep -q 'No space left on device' ||
+      fail "the error gives no reason: $(cat "$work/stderr")"
+    check_dump "$work/seen/dump" 0
+    [ "$(index_rows "$work/seen/dump")" -gt 0 ] || fail "nothing was dumped before the disk filled"
+    [ -z "$(find "$work/seen" -name '*partial*')" ] || fail "a full disk left a .partial file"
+    # The video, when it fitted, holds the frames taken up to the failure, as the dump does.
+    if [ -e "$work/seen/run.mp4" ]; then
+      frames=$(video_frames "$work/seen/run.mp4") || fail "the video does not play"
+      [ "$frames" = "$(index_rows "$work/seen/dump")" ] ||
+        fail "the video holds $frames frames, the dump $(index_rows "$work/seen/dump")"
+    fi
+    ;;
+
+  *)
+    fail "no test case $case_name"
+    ;;
+esac
+echo "PASS: $case_name"
