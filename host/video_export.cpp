@@ -216,6 +216,13 @@ std::string VideoExport::FfmpegLastLine() const {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   const std::size_t start = text.find_last_of("\r\n");
   std::string line = start == std::string::npos ? text : text.substr(start + 1);
+  // ffmpeg names the file it was writing; the user knows it by the name they gave.
+  for (const std::string& name : {"file:" + partial_.string(), partial_.string()}) {
+    for (std::size_t at = line.find(name); at != std::string::npos; at = line.find(name, at)) {
+      line.replace(at, name.size(), path_.string());
+      at += path_.string().size();
+    }
+  }
   if (line.size() > 200) line = line.substr(0, 200) + "...";
   return line;
 }

@@ -130,6 +130,11 @@ case $case_name in
       "$2" --headless --frames 100 --dump "$1/disk/dump" --video "$1/disk/run.mp4" 2>"$1/stderr"
       code=$?
       cp -a "$1/disk" "$1/seen"
+      rm -rf "$1/disk/"*
+      "$2" --headless --time 12:34:56.78 --frames 3000 --video "$1/disk/alone.mp4" \
+        2>"$1/video_stderr"
+      echo $? >"$1/video_code"
+      cp -a "$1/disk" "$1/seen_video"
       exit $code' sh "$work" "$program"
     code=$?
     [ "$code" = 99 ] && { echo "SKIP: cannot mount a small filesystem here"; exit 77; }
@@ -145,6 +150,13 @@ case $case_name in
       [ "$frames" = "$(index_rows "$work/seen/dump")" ] ||
         fail "the video holds $frames frames, the dump $(index_rows "$work/seen/dump")"
     fi
+    # The encoder itself runs out of room: our line, then its own last word, and no file.
+    [ "$(cat "$work/video_code")" = 1 ] || fail "video on a full disk: exit $(cat "$work/video_code")"
+    grep -q 'cannot write .*alone.mp4' "$work/video_stderr" ||
+      fail "video on a full disk: $(cat "$work/video_stderr")"
+    tail -n 1 "$work/video_stderr" | grep -q '^ffmpeg: ' ||
+      fail "video on a full disk: ffmpeg's last line is not shown: $(cat "$work/video_stderr")"
+    [ -z "$(ls "$work/seen_video")" ] || fail "video on a full disk left $(ls "$work/seen_video")"
     ;;
 
   *)
