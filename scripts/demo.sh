@@ -1,14 +1,154 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs a demo: in a window when there is a display, otherwise headless for
-# ten seconds of virtual time, writing PNG frames to out/demo/.
+# Sets up what is missing, builds and runs one demo program: in a window when a display answers,
+# otherwise headless to a natural end of the program, writing PNG frames.
+#
+#   scripts/demo.sh [PROGRAM] [PROGRAM OPTIONS...]
+#
+# VGA_DEMO_OUT=DIR   where the headless frames go (default: out/demo in the repository)
+# VGA_DEMO_BUILD=DIR run the programs of this build tree as they are: no setup, no build
 set -euo pipefail
-cd "$(dirname "$0")/.."
-scripts/setup.sh
-scripts/build.sh release
-program=${1:-blocksmoke}
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec "build/release/$program/$program"
+
+programs=(blocksmoke cheerfire bannershow)
+usage="usage: $0 [$(IFS='|'; echo "${programs[*]}")] [program options, see --help]"
+
+# The name is checked before anything is installed, built or written, so a typo costs nothing.
+program=blocksmoke
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
+  program=$1
+  shift
+  known=no
+  for name in "${programs[@]}"; do [ "$program" = "$name" ] && known=yes; done
+  if [ "$known" = no ]; then
+    echo "demo: no program '$program'; the programs are: ${programs[*]}" >&2
+    exit 2
+  fi
 fi
-echo "demo: no display; running $program headless for 10 s, frames in out/demo/"
-rm -rf out/demo
-"build/release/$program/$program" --headless --seconds 10 --png out/demo --dump-frames 0-
+
+# Resolved before anything else so that a relative VGA_DEMO_OUT or VGA_DEMO_BUILD means the
+# caller's directory. The script never changes directory: the program's own relative paths
+# (--png, --video, --screenshots) then mean the caller's directory too.
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$(realpath -m "${VGA_DEMO_OUT:-$root/out/demo}")
+if [ -n "${VGA_DEMO_BUILD:-}" ]; then
+  build=$(realpath -m "$VGA_DEMO_BUILD")
+else
+  "$root/scripts/setup.sh"
+  "$root/scripts/build.sh" release
+  build=$root/build/release
+fi
+binary=$build/$program/$program
+if [ ! -x "$binary" ]; then
+  echo "demo: $binary is not built" >&2
+  exit 1
+fi
+
+given() {  # given OPTION: true when the user's arguments hold OPTION, as "OPTION" or "OPTION=..."
+  local arg
+  for arg in "${user_args[@]}"; do
+    case "$arg" in "$1" | "$1"=*) return 0 ;; esac
+  done
+  return 1
+}
+value_of() {  # value_of OPTION: the value the user's arguments give OPTION
+  local i
+  for ((i = 0; i < ${#user_args[@]}; i++)); do
+    case "${user_args[i]}" in
+      "$1"=*) echo "${user_args[i]#*=}" ;;
+      "$1") echo "${user_args[i + 1]:-}" ;;
+    esac
+  done
+}
+user_args=("$@")
+
+if given -h || given --help || given --version; then
+  echo "$usage"
+  exec "$binary" "$@"
+fi
+
+# A display that is set but has nothing behind it would end the window at once with exit 1.
+x_answers() {
+  [ -n "${DISPLAY:-}" ] || return 1
+  command -v xdpyinfo >/dev/null || return 0  # nothing to ask with: let the window try
+  timeout 5 xdpyinfo >/dev/null 2>&1
+}
+wayland_answers() {
+  [ -n "${WAYLAND_DISPLAY:-}" ] || return 1
+  local socket=$WAYLAND_DISPLAY
+  [ "${socket#/}" != "$socket" ] || socket=${XDG_RUNTIME_DIR:-/nonexistent}/$socket
+  [ -S "$socket" ]
+}
+
+quit_hint() {
+  case "$program" in
+    blocksmoke) echo "demo: blocksmoke holds a still picture for 2 s before it moves; to quit, hold Esc (it looks once a step, so a tap can be missed) or close the window" ;;
+    cheerfire) echo "demo: to quit cheerfire, press Esc (it fades out first) or close the window" ;;
+    bannershow) echo "demo: bannershow plays for about 14 s and waits at its closing line; to quit, press any key or close the window" ;;
+  esac
+}
+
+if ! given --headless; then
+  if x_answers || wayland_answers; then
+    quit_hint
+    exec "$binary" "$@"
+  fi
+  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    why=""
+    [ -z "${DISPLAY:-}" ] || why="DISPLAY=$DISPLAY does not answer"
+    [ -z "${WAYLAND_DISPLAY:-}" ] || why="${why:+$why, }WAYLAND_DISPLAY=$WAYLAND_DISPLAY has no socket"
+  else
+    why="no display"
+  fi
+else
+  why="--headless"
+fi
+
+# Headless, each program is played to a point where it would naturally stop, and then ended
+# with its own key, so the run closes with the program's own exit and its last pictures:
+# frame numbers rather than seconds, because the key tests fall on exact frames.
+case "$program" in
+  # The start frame is held for 144 retraces and a step lasts 7, so step 199, the last of the
+  # first cycle, is on screen from frame 1537; Esc held there is seen at the test before step 200.
+  blocksmoke)
+    keys=esc:down@1540f
+    plan="its 2 s still start and one whole 200-step cycle, then Esc held (22 s)"
+    ;;
+  # Frame n shows the n-th composed picture and the 8-bit counter brings message 0 back at frame
+  # 256; an Esc entering after frame 254 is read after picture 255 is copied, then the fade.
+  cheerfire)
+    keys=esc@254f
+    plan="one whole cycle of its sixteen messages, then Esc and the fade to white and black (5.5 s)"
+    ;;
+  # The closing line is complete at frame 992 (14.2 s); the key waits in the BIOS queue until then.
+  bannershow)
+    keys=space@16
+    plan="the whole show to its closing line, then a key (16 s)"
+    ;;
+esac
+
+# CLI11 refuses an option given twice, so the user's own choices replace the demo's.
+extra=()
+given --headless || extra+=(--headless)
+if given --keys || given --frames || given --seconds; then
+  plan="until your own --keys, --frames or --seconds end it"
+else
+  extra+=(--keys "$keys")
+fi
+png=""
+if given --png; then
+  png=$(realpath -m "$(value_of --png)")
+elif ! given --dump && ! given --video; then
+  png=$out
+  extra+=(--png "$png")
+fi
+[ "$why" = --headless ] && why="" || why="$why; "
+echo "demo: ${why}running $program headless in virtual time: $plan"
+
+# Not exec: the frames' whereabouts are told after the program's own last line.
+status=0
+"$binary" "${extra[@]}" "$@" || status=$?
+if [ "$status" -eq 0 ] && [ -n "$png" ]; then
+  echo "demo: frames in $png/; into a 1280 x 960 video at the retrace rate:"
+  echo "  ffmpeg -framerate 125875/1796 -i $(printf %q "$png")/%06d.png -vf scale=1280:960:flags=neighbor -pix_fmt yuv420p $program.mp4"
+  echo "  or in one step: $0 $program --video $program.mp4"
+fi
+exit "$status"
