@@ -2,17 +2,18 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 
+#include "host/options.h"
 #include "host/pc_keys.h"
-#include "platform/clock.h"
 
 namespace host {
 
-std::uint64_t FrameAtOrAfterSeconds(double seconds) {
+std::optional<std::uint64_t> FrameAtOrAfterSeconds(double seconds) {
+  if (!(seconds >= 0)) return std::nullopt;
   // Frame n is handed over at tick (n + 1) x kTicksPerFrame.
   const double retraces = std::ceil(seconds * platform::kFramesPerSecond - 1e-9);
+  if (!(retraces <= static_cast<double>(kLastFrame + 1))) return std::nullopt;
   return retraces <= 1.0 ? 0 : static_cast<std::uint64_t>(retraces) - 1;
 }
 
@@ -25,25 +26,44 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
-bool ParseTime(std::string_view text, std::uint64_t& frame) {
-  if (text.empty()) return false;
-  if (text.back() == 'f') {
-    text.remove_suffix(1);
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), frame);
-    return ec == std::errc{} && end == text.data() + text.size() && !text.empty();
+enum class TimeText { kOk, kMalformed, kTooLate };
+
+TimeText ParseTime(std::string_view text, std::uint64_t& frame) {
+  if (!text.empty() && text.back() == 'f') {
+    switch (ParseWholeNumber(text.substr(0, text.size() - 1), frame)) {
+      case NumberText::kOk:
+        return frame <= kLastFrame ? TimeText::kOk : TimeText::kTooLate;
+      case NumberText::kTooLarge:
+        return TimeText::kTooLate;
+      case NumberText::kNotANumber:
+      case NumberText::kNegative:
+        return TimeText::kMalformed;
+    }
   }
   double seconds = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-  if (ec != std::errc{} || end != text.data() + text.size()) return false;
-  if (!(seconds >= 0) || seconds > 1e7) return false;
-  frame = FrameAtOrAfterSeconds(seconds);
-  return true;
+  switch (ParseDecimal(text, seconds)) {
+    case NumberText::kOk:
+      break;
+    case NumberText::kTooLarge:
+      return TimeText::kTooLate;
+    case NumberText::kNotANumber:
+    case NumberText::kNegative:
+      return TimeText::kMalformed;
+  }
+  const std::optional<std::uint64_t> at = FrameAtOrAfterSeconds(seconds);
+  if (!at) return TimeText::kTooLate;
+  frame = *at;
+  return TimeText::kOk;
 }
 
 }  // namespace
 
 KeyScriptParse ParseKeyScript(std::string_view list) {
   KeyScriptParse result;
+  if (list.empty()) {
+    result.error = "no key events";
+    return result;
+  }
   std::size_t start = 0;
   while (start <= list.size()) {
     const std::size_t comma = std::min(list.find(',', start), list.size());
@@ -51,12 +71,12 @@ KeyScriptParse ParseKeyScript(std::string_view list) {
     start = comma + 1;
     if (item.empty()) {
       if (comma == list.size() && !result.events.empty()) break;
-      result.error = "empty key event in '" + std::string(list) + "'";
+      result.error = "empty key event in " + Quoted(list);
       return result;
     }
     const std::size_t at = item.find('@');
     if (at == std::string_view::npos) {
-      result.error = "key event '" + std::string(item) + "' has no @time";
+      result.error = "key event " + Quoted(item) + " has no @time";
       return result;
     }
     std::string_view name = item.substr(0, at);
@@ -68,20 +88,33 @@ KeyScriptParse ParseKeyScript(std::string_view list) {
       } else if (verb == "up") {
         action = Action::kUp;
       } else {
-        result.error = "key event '" + std::string(item) + "': expected :down or :up";
+        result.error = "key event " + Quoted(item) + ": expected :down or :up";
         return result;
       }
       name = name.substr(0, colon);
     }
     const auto key = FindPcKey(Lower(name));
     if (!key) {
-      result.error = "unknown key '" + std::string(name) + "' (see --help for key names)";
+      result.error = "unknown key " + Quoted(name) + " (see --help for key names)";
       return result;
     }
     std::uint64_t frame = 0;
-    if (!ParseTime(item.substr(at + 1), frame)) {
-      result.error =
-          "key event '" + std::string(item) + "': time must be seconds (2.5) or frames (140f)";
+    switch (ParseTime(item.substr(at + 1), frame)) {
+      case TimeText::kOk:
+        break;
+      case TimeText::kMalformed:
+        result.error =
+            "key event " + Quoted(item) + ": time must be seconds (2.5) or frames (140f)";
+        return result;
+      case TimeText::kTooLate:
+        result.error = "key event " + Quoted(item) + " is past frame " +
+                       std::to_string(kLastFrame) + ", the last a run can reach";
+        return result;
+    }
+    // The release of a tap comes a frame later, and has to lie within the run as well.
+    if (action == Action::kTap && frame == kLastFrame) {
+      result.error = "key event " + Quoted(item) + " is released past frame " +
+                     std::to_string(kLastFrame) + ", the last a run can reach";
       return result;
     }
     if (action != Action::kUp) result.events.push_back({frame, MakeBytes(*key)});

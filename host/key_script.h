@@ -6,11 +6,29 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
+
 namespace host {
+
+// The last frame a run can reach; every frame number the command line takes is at most this.
+// Frame n is handed over at tick (n + 1) x kTicksPerFrame, and the window turns ticks into
+// nanoseconds as ticks x 5000 / 1007 (TicksToNanoseconds in window/frame_pacer.h). That product
+// must stay exact in the int64_t the nanoseconds are kept in, or the deadlines of a long run would
+// wrap into the past. It comes to 641,938,475, about 106 days of virtual time.
+inline constexpr std::uint64_t kLastFrame =
+    static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) / 5000 /
+        platform::kTicksPerFrame -
+    1;
+static_assert((kLastFrame + 1) * platform::kTicksPerFrame <=
+              static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) / 5000);
+static_assert((kLastFrame + 2) * platform::kTicksPerFrame >
+              static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) / 5000);
 
 // Bytes that enter the keyboard at the handover of frame `frame` (that is, at retrace
 // frame + 1), in the order the events were given.
@@ -19,15 +37,17 @@ struct ScheduledKeyBytes {
   std::vector<std::uint8_t> bytes;
 };
 
-// The first frame handed over at or after `seconds` of virtual time.
-std::uint64_t FrameAtOrAfterSeconds(double seconds);
+// The first frame handed over at or after `seconds` of virtual time; nothing when that is past
+// kLastFrame or `seconds` is negative or not a number.
+std::optional<std::uint64_t> FrameAtOrAfterSeconds(double seconds);
 
 struct KeyScriptParse {
   std::vector<ScheduledKeyBytes> events;  // sorted by frame
   std::string error;                      // empty on success
 };
 
-// Parses the comma-separated list; key names are those of pc_keys.h, case-insensitive.
+// Parses the comma-separated list; key names are those of pc_keys.h, case-insensitive. Every
+// event, a tap's release included, lies at or before kLastFrame.
 KeyScriptParse ParseKeyScript(std::string_view list);
 
 }  // namespace host

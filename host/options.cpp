@@ -1,64 +1,169 @@
 #include "host/options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <ostream>
+#include <set>
 
 #include "host/pc_keys.h"
+#include "host/video_export.h"
 #include "host/window/viewer_keys.h"
 #include "platform/clock.h"
 
 namespace host {
 
-std::optional<platform::TimeOfDay> ParseTimeOfDay(const std::string& text) {
-  // HH:MM:SS.hh, the hundredths optional.
-  unsigned h = 0, m = 0, s = 0, hh = 0;
-  char tail = 0;
-  int fields = std::sscanf(text.c_str(), "%2u:%2u:%2u.%2u%c", &h, &m, &s, &hh, &tail);
-  const bool with_hundredths = fields == 4 && text.size() == 11;
-  if (!with_hundredths) {
-    fields = std::sscanf(text.c_str(), "%2u:%2u:%2u%c", &h, &m, &s, &tail);
-    if (fields != 3 || text.size() != 8) return std::nullopt;
-    hh = 0;
+namespace {
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// "-0" and "-0.0" are no negative numbers, only badly written ones.
+bool NegativeOf(std::string_view text, bool (*form)(std::string_view)) {
+  return text.size() > 1 && text[0] == '-' && form(text.substr(1)) &&
+         text.find_first_of("123456789") != std::string_view::npos;
+}
+
+bool IsDecimal(std::string_view text) {
+  const std::size_t point = text.find('.');
+  if (point == std::string_view::npos) return AllDigits(text);
+  return AllDigits(text.substr(0, point)) && AllDigits(text.substr(point + 1));
+}
+
+// Shortest text that reads back as `value`: 0.01, 100.
+std::string Plain(double value) {
+  std::array<char, 32> buffer{};
+  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  return ec == std::errc{} ? std::string(buffer.data(), end) : std::string("?");
+}
+
+// Control characters escaped, cut after `max_width` characters; a UTF-8 sequence counts as one
+// and is never split, and a stray byte of one counts as a character of its own.
+std::string Escaped(std::string_view text, std::size_t max_width, bool& cut) {
+  std::string shown;
+  std::size_t width = 0;
+  int sequence_left = 0;  // continuation bytes still due in the current UTF-8 sequence
+  cut = false;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) == 0x80 && sequence_left > 0) {
+      --sequence_left;
+      shown += c;
+      continue;
+    }
+    sequence_left = (byte & 0xE0) == 0xC0   ? 1
+                    : (byte & 0xF0) == 0xE0 ? 2
+                    : (byte & 0xF8) == 0xF0 ? 3
+                                            : 0;
+    std::string piece;
+    if (c == '\n') {
+      piece = "\\n";
+    } else if (c == '\t') {
+      piece = "\\t";
+    } else if (c == '\r') {
+      piece = "\\r";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      piece = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+    } else {
+      piece = std::string(1, c);
+    }
+    if (width + piece.size() > max_width) {
+      cut = true;
+      break;
+    }
+    width += piece.size();
+    shown += piece;
   }
-  if (h > 23 || m > 59 || s > 59 || hh > 99) return std::nullopt;
-  return platform::TimeOfDay{static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(m),
-                             static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(hh)};
+  return shown;
+}
+
+}  // namespace
+
+std::optional<platform::TimeOfDay> ParseTimeOfDay(std::string_view text) {
+  if (text.size() != 8 && text.size() != 11) return std::nullopt;
+  if (text[2] != ':' || text[5] != ':' || (text.size() == 11 && text[8] != '.')) {
+    return std::nullopt;
+  }
+  std::array<std::uint8_t, 4> fields{};
+  for (std::size_t i = 0; i * 3 < text.size(); ++i) {
+    const std::string_view digits = text.substr(i * 3, 2);
+    if (!AllDigits(digits)) return std::nullopt;
+    fields[i] = static_cast<std::uint8_t>((digits[0] - '0') * 10 + (digits[1] - '0'));
+  }
+  if (fields[0] > 23 || fields[1] > 59 || fields[2] > 59) return std::nullopt;
+  return platform::TimeOfDay{fields[0], fields[1], fields[2], fields[3]};
+}
+
+NumberText ParseWholeNumber(std::string_view text, std::uint64_t& value) {
+  if (NegativeOf(text, AllDigits)) return NumberText::kNegative;
+  if (!AllDigits(text)) return NumberText::kNotANumber;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc{} ? NumberText::kOk : NumberText::kTooLarge;
+}
+
+NumberText ParseDecimal(std::string_view text, double& value) {
+  if (NegativeOf(text, IsDecimal)) return NumberText::kNegative;
+  if (!IsDecimal(text)) return NumberText::kNotANumber;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec == std::errc{}) return NumberText::kOk;
+  // Out of range either way: past the largest double, or so small that it is 0 to us.
+  const std::string_view whole = text.substr(0, text.find('.'));
+  if (whole.find_first_not_of('0') != std::string_view::npos) return NumberText::kTooLarge;
+  value = 0;
+  return NumberText::kOk;
+}
+
+std::string Quoted(std::string_view text) {
+  bool cut = false;
+  std::string shown = "'" + Escaped(text, 40, cut) + "'";
+  return cut ? shown + "..." : shown;
 }
 
 namespace {
 
-std::optional<FrameRange> ParseFrameRange(const std::string& text) {
-  const std::size_t dash = text.find('-');
-  if (dash == std::string::npos) return std::nullopt;
-  FrameRange range;
-  auto number = [](std::string_view part, std::uint64_t& value) {
-    const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
-    return ec == std::errc{} && end == part.data() + part.size() && !part.empty();
-  };
-  const std::string_view all(text);
-  if (!number(all.substr(0, dash), range.first)) return std::nullopt;
-  if (dash + 1 < text.size() && !number(all.substr(dash + 1), range.last)) return std::nullopt;
-  if (range.first > range.last) return std::nullopt;
-  return range;
+constexpr double kMinSpeed = 0.01;
+constexpr double kMaxSpeed = 100.0;
+constexpr std::uint64_t kMaxMemoryKib = 640;
+constexpr std::uint64_t kMaxHeapBytes = 16 * 1024 * 1024;
+constexpr std::uint64_t kMaxScale = 16;
+
+struct WholeNumberRange {
+  std::uint64_t min;
+  std::uint64_t max;
+  const char* unit;  // after the limits in messages: " KiB"
+  const char* what;  // "a heap size"
+};
+
+// The value of a whole-number option, or the line that refuses it.
+std::string CheckWholeNumber(const std::string& option, const std::string& text,
+                             const WholeNumberRange& range, std::uint64_t& value) {
+  const std::string head = option + ": " + Quoted(text);
+  switch (ParseWholeNumber(text, value)) {
+    case NumberText::kNotANumber:
+      return head + " is not a whole number in digits";
+    case NumberText::kNegative:
+      return head + ": " + range.what + " cannot be negative";
+    case NumberText::kTooLarge:
+      break;
+    case NumberText::kOk:
+      if (value < range.min) {
+        return head + " is less than " + std::to_string(range.min) + range.unit;
+      }
+      if (value <= range.max) return {};
+      break;
+  }
+  return head + " is more than " + std::to_string(range.max) + range.unit;
 }
 
-// Short messages for the counts and times, in place of CLI11's ranges up to the type's maximum.
-const CLI::Validator kWholeNumber(
-    [](std::string& text) -> std::string {
-      if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) return {};
-      return "'" + text + "' is not a whole number";
-    },
-    "");
-const CLI::Validator kNonNegativeSeconds(
-    [](std::string& text) -> std::string {
-      double value = 0;
-      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-      if (ec == std::errc{} && end == text.data() + text.size() && value >= 0) return {};
-      return "'" + text + "' is not a number of seconds";
-    },
-    "");
+// Whole seconds, so that every --seconds refused is more than this.
+std::uint64_t LongestRunSeconds() {
+  return static_cast<std::uint64_t>(static_cast<double>(kLastFrame + 1) /
+                                    platform::kFramesPerSecond);
+}
 
 std::string KeyNameList() {
   std::string names;
@@ -67,6 +172,63 @@ std::string KeyNameList() {
     names += key.name;
   }
   return names;
+}
+
+bool NamesAnOption(const CLI::App& app, std::string_view word) {
+  if (!word.starts_with("--")) return false;
+  return app.get_option_no_throw(std::string(word.substr(0, word.find('=')))) != nullptr;
+}
+
+// Takes the words apart before CLI11 does, because CLI11 reads some of them otherwise than our
+// help says: "-headless" as -h and more, "--headless=0" as no --headless, and a value that
+// starts with a dash sometimes as an option. Gives the words for CLI11, each option and its value
+// apart and the last word first, or the line that refuses them.
+std::string SplitWords(const CLI::App& app, int argc, const char* const* argv,
+                       std::vector<std::string>& words) {
+  std::set<std::string> given;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word == "--") {
+      if (i + 1 < argc) return "unexpected argument " + Quoted(argv[i + 1]) + " (see --help)";
+      break;
+    }
+    const std::string name(word.substr(0, word.find('=')));
+    if (word.starts_with("--")) {
+      const CLI::Option* option = app.get_option_no_throw(name);
+      if (option == nullptr) return "unknown option " + Quoted(name) + " (see --help)";
+      const bool inline_value = name.size() < word.size();
+      if (option->get_items_expected_max() == 0) {
+        if (inline_value) return name + " takes no value";
+        words.push_back(name);
+        continue;
+      }
+      if (!given.insert(name).second) return name + " is given more than once";
+      words.push_back(name);
+      if (inline_value) {
+        words.emplace_back(word.substr(name.size() + 1));
+      } else if (i + 1 < argc && !NamesAnOption(app, argv[i + 1])) {
+        // Whatever follows is the value, even "-5" or "-x.mp4": its own check judges it.
+        words.emplace_back(argv[++i]);
+      } else {
+        return name + ": missing " + option->get_type_name();
+      }
+      continue;
+    }
+    if (word == "-h") {
+      words.emplace_back(word);
+      continue;
+    }
+    if (word.size() > 1 && word[0] == '-' && !(word[1] >= '0' && word[1] <= '9')) {
+      const std::string long_name = "-" + name;
+      if (app.get_option_no_throw(long_name) != nullptr) {
+        return "unknown option " + Quoted(name) + "; did you mean " + Quoted(long_name) + "?";
+      }
+      return "unknown option " + Quoted(name) + " (see --help)";
+    }
+    return "unexpected argument " + Quoted(word) + " (see --help)";
+  }
+  std::reverse(words.begin(), words.end());
+  return {};
 }
 
 }  // namespace
@@ -90,54 +252,56 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
       "when an output cannot be written or there is no display; 2 for a bad option; 130 and "
       "143 after SIGINT and SIGTERM.");
 
+  // Every value is taken as text and checked below, so that each refusal is one line of ours
+  // and a value given empty is refused rather than dropped.
+  std::optional<std::string> frames, seconds, keys, time, memory, heap, speed, dump_dir, png_dir,
+      video_path, range, scale, screenshot_dir;
   app.add_flag("--headless", options.headless, "No window and no sleeping: run in virtual time");
-  std::optional<std::uint64_t> frames;
-  app.add_option("--frames", frames, "Stop after N frames")->type_name("N")->check(kWholeNumber);
-  std::optional<double> seconds;
-  app.add_option("--seconds", seconds, "Stop after S seconds of virtual time")
-      ->type_name("S")
-      ->check(kNonNegativeSeconds);
-  std::string keys;
+  app.add_option("--frames", frames,
+                 "Stop after N frames, at most " + std::to_string(kLastFrame + 1))
+      ->type_name("N");
+  app.add_option(
+         "--seconds", seconds,
+         "Stop after S seconds of virtual time, at most " + std::to_string(LongestRunSeconds()))
+      ->type_name("S");
   app.add_option("--keys", keys,
                  "Key events at virtual times, comma-separated: esc@2.5 (pressed, released a "
                  "frame later), esc:down@2, esc:up@3.2, space@140f (frames)")
       ->type_name("LIST");
-  std::string time;
-  app.add_option("--time", time, "Time of day the machine reports (default: the real time)")
+  app.add_option(
+         "--time", time,
+         "Time of day the machine reports, HH:MM:SS or HH:MM:SS.hh (default: the real time)")
       ->type_name("HH:MM:SS.hh");
-  app.add_option("--memory", options.memory_kib, "Conventional memory for DOS, in KiB")
-      ->type_name("KIB")
-      ->check(CLI::Range(0u, 640u))
-      ->capture_default_str();
-  app.add_option("--heap", options.heap_bytes, "Run-time heap size in bytes")
-      ->type_name("BYTES")
-      ->check(CLI::Range(0u, 16u * 1024 * 1024))
-      ->capture_default_str();
-  app.add_option("--speed", options.speed,
-                 "Machine speed: scales the whole cost table (2 = twice as fast)")
-      ->type_name("F")
-      ->check(CLI::Range(0.01, 100.0))
-      ->capture_default_str();
-  std::string dump_dir, png_dir, range;
+  app.add_option("--memory", memory,
+                 "Conventional memory for DOS in KiB, 0 to " + std::to_string(kMaxMemoryKib) +
+                     " (default " + std::to_string(platform::kDefaultConventionalMemoryKib) + ")")
+      ->type_name("KIB");
+  app.add_option("--heap", heap,
+                 "Run-time heap size in bytes, 0 to " + std::to_string(kMaxHeapBytes) +
+                     " (default " + std::to_string(platform::kDefaultHeapBytes) + ")")
+      ->type_name("BYTES");
+  app.add_option("--speed", speed,
+                 "Machine speed: scales the whole cost table (2 = twice as fast), " +
+                     Plain(kMinSpeed) + " to " + Plain(kMaxSpeed) + " (default 1)")
+      ->type_name("F");
   app.add_option("--dump", dump_dir,
                  "Write each frame to DIR/NNNNNN.vga (65,536 bytes of video memory, then 768 "
                  "of DAC) and DIR/index.tsv")
       ->type_name("DIR");
   app.add_option("--png", png_dir, "Write each frame to DIR/NNNNNN.png (320 x 200)")
       ->type_name("DIR");
-  std::string video_path;
   app.add_option("--video", video_path,
                  "Record the frames to FILE with ffmpeg (1280 x 960, 4:3, 70.086 frames a "
-                 "second; .mp4, .mkv, .mov in H.264)")
+                 "second); FILE's ending says the kind: " +
+                     VideoContainerNames())
       ->type_name("FILE");
   app.add_option("--dump-frames", range,
                  "Limit --dump, --png and --video to frames A to B (A- for open)")
       ->type_name("A-B");
-  app.add_option("--scale", options.window.scale,
-                 "Window: starting size, N times 320 x 240 (320 x 200 with --no-aspect); "
-                 "default: the largest that fits, at most 4")
-      ->type_name("N")
-      ->check(CLI::Range(1, 16));
+  app.add_option("--scale", scale,
+                 "Window: starting size, N times 320 x 240 (320 x 200 with --no-aspect), 1 to " +
+                     std::to_string(kMaxScale) + "; default: the largest that fits, at most 4")
+      ->type_name("N");
   bool square_pixels = false;
   app.add_flag("--no-aspect", square_pixels,
                "Window: square pixels instead of the 4:3 picture of the time");
@@ -145,13 +309,18 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
   app.add_flag("--fullscreen", options.window.fullscreen, "Window: start in fullscreen");
   app.add_flag("--vsync", options.window.vsync,
                "Window: present on the display's refresh instead of at each frame's deadline");
-  std::string screenshot_dir;
   app.add_option("--screenshots", screenshot_dir,
                  "Window: directory for the screenshots of Ctrl+F12 (default: the current one)")
       ->type_name("DIR");
 
+  auto fail = [&](const std::string& message) {
+    err << program << ": " << message << "\n";
+    return 2;
+  };
+  std::vector<std::string> words;
+  if (std::string error = SplitWords(app, argc, argv, words); !error.empty()) return fail(error);
   try {
-    app.parse(argc, argv);
+    app.parse(words);
   } catch (const CLI::CallForHelp&) {
     out << app.help();
     return 0;
@@ -159,39 +328,118 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
     out << program << " 0.1.0\n";
     return 0;
   } catch (const CLI::ParseError& e) {
-    err << program << ": " << e.what() << " (see --help)\n";
-    return 2;
+    bool cut = false;
+    std::string message = Escaped(e.what(), 200, cut);
+    return fail(cut ? message + "..." : message);
   }
 
-  auto fail = [&](const std::string& message) {
-    err << program << ": " << message << " (see --help)\n";
-    return 2;
-  };
   options.window.aspect_correct = !square_pixels;
-  if (frames) options.frame_limit = *frames;
-  if (seconds) {
-    const auto from_seconds =
-        static_cast<std::uint64_t>(std::floor(*seconds * platform::kFramesPerSecond + 1e-9));
-    options.frame_limit =
-        options.frame_limit ? std::min(*options.frame_limit, from_seconds) : from_seconds;
+  std::uint64_t number = 0;
+  if (frames) {
+    const WholeNumberRange limits{0, kLastFrame + 1, " frames, the longest run",
+                                  "a count of frames"};
+    if (auto error = CheckWholeNumber("--frames", *frames, limits, number); !error.empty()) {
+      return fail(error);
+    }
+    options.frame_limit = number;
   }
-  if (!keys.empty()) {
-    KeyScriptParse parsed = ParseKeyScript(keys);
+  if (seconds) {
+    double value = 0;
+    const std::string head = "--seconds: " + Quoted(*seconds);
+    const NumberText read = ParseDecimal(*seconds, value);
+    if (read == NumberText::kNotANumber)
+      return fail(head + " is not a number of seconds like 10 or 2.5");
+    if (read == NumberText::kNegative) return fail(head + ": a time cannot be negative");
+    // The frame count is checked as a double, before it becomes an integer that could not hold it.
+    const double from_seconds = std::floor(value * platform::kFramesPerSecond + 1e-9);
+    if (read == NumberText::kTooLarge || !(from_seconds <= static_cast<double>(kLastFrame + 1))) {
+      return fail(head + " is more than " + std::to_string(LongestRunSeconds()) +
+                  " seconds, the longest run");
+    }
+    const auto limit = static_cast<std::uint64_t>(from_seconds);
+    options.frame_limit = options.frame_limit ? std::min(*options.frame_limit, limit) : limit;
+  }
+  if (keys) {
+    KeyScriptParse parsed = ParseKeyScript(*keys);
     if (!parsed.error.empty()) return fail("--keys: " + parsed.error);
     options.keys = std::move(parsed.events);
   }
-  if (!time.empty()) {
-    options.time_of_day = ParseTimeOfDay(time);
-    if (!options.time_of_day) return fail("--time: '" + time + "' is not HH:MM:SS.hh");
+  if (time) {
+    options.time_of_day = ParseTimeOfDay(*time);
+    if (!options.time_of_day) {
+      return fail("--time: " + Quoted(*time) + " is not a time of day HH:MM:SS or HH:MM:SS.hh");
+    }
   }
-  if (!dump_dir.empty()) options.dump_dir = dump_dir;
-  if (!png_dir.empty()) options.png_dir = png_dir;
-  if (!screenshot_dir.empty()) options.window.screenshot_dir = screenshot_dir;
-  if (!video_path.empty()) options.video_path = video_path;
-  if (!range.empty()) {
-    const auto parsed = ParseFrameRange(range);
-    if (!parsed) return fail("--dump-frames: '" + range + "' is not A-B with A <= B");
-    options.output_frames = *parsed;
+  if (memory) {
+    const WholeNumberRange limits{0, kMaxMemoryKib, " KiB", "an amount of memory"};
+    if (auto error = CheckWholeNumber("--memory", *memory, limits, number); !error.empty()) {
+      return fail(error);
+    }
+    options.memory_kib = static_cast<std::uint32_t>(number);
+  }
+  if (heap) {
+    const WholeNumberRange limits{0, kMaxHeapBytes, " bytes", "a heap size"};
+    if (auto error = CheckWholeNumber("--heap", *heap, limits, number); !error.empty()) {
+      return fail(error);
+    }
+    options.heap_bytes = static_cast<std::uint32_t>(number);
+  }
+  if (speed) {
+    const std::string head = "--speed: " + Quoted(*speed);
+    const NumberText read = ParseDecimal(*speed, options.speed);
+    if (read == NumberText::kNotANumber) return fail(head + " is not a number like 2 or 0.5");
+    if (read != NumberText::kOk || options.speed < kMinSpeed || options.speed > kMaxSpeed) {
+      return fail(head + " is not in the range " + Plain(kMinSpeed) + " to " + Plain(kMaxSpeed));
+    }
+  }
+  if (scale) {
+    const WholeNumberRange limits{1, kMaxScale, "", "a scale"};
+    if (auto error = CheckWholeNumber("--scale", *scale, limits, number); !error.empty()) {
+      return fail(error);
+    }
+    options.window.scale = static_cast<int>(number);
+  }
+  const std::pair<const char*, std::optional<std::string>*> directories[] = {
+      {"--dump", &dump_dir}, {"--png", &png_dir}, {"--screenshots", &screenshot_dir}};
+  for (const auto& [option, dir] : directories) {
+    if (*dir && (*dir)->empty()) return fail(std::string(option) + ": empty directory name");
+  }
+  if (dump_dir) options.dump_dir = *dump_dir;
+  if (png_dir) options.png_dir = *png_dir;
+  if (screenshot_dir) options.window.screenshot_dir = *screenshot_dir;
+  if (video_path) {
+    if (video_path->empty()) return fail("--video: empty file name");
+    if (!VideoContainerFor(*video_path)) {
+      return fail("--video: " + Quoted(*video_path) + " is not a kind of file we write (" +
+                  VideoContainerNames() + ")");
+    }
+    options.video_path = *video_path;
+  }
+  if (range) {
+    const std::string head = "--dump-frames: " + Quoted(*range);
+    const std::size_t dash = range->find('-');
+    const std::string_view all(*range);
+    NumberText first = NumberText::kNotANumber, last = NumberText::kOk;
+    if (dash != std::string::npos) {
+      first = ParseWholeNumber(all.substr(0, dash), options.output_frames.first);
+      if (dash + 1 < all.size())
+        last = ParseWholeNumber(all.substr(dash + 1), options.output_frames.last);
+    }
+    const auto bad = [](NumberText n) {
+      return n == NumberText::kNotANumber || n == NumberText::kNegative;
+    };
+    if (bad(first) || bad(last) ||
+        (first == NumberText::kOk && last == NumberText::kOk &&
+         options.output_frames.first > options.output_frames.last)) {
+      return fail(head + " is not A-B (or A-) with A <= B");
+    }
+    const bool open_end = dash + 1 == all.size();
+    if (first == NumberText::kTooLarge || last == NumberText::kTooLarge ||
+        options.output_frames.first > kLastFrame ||
+        (!open_end && options.output_frames.last > kLastFrame)) {
+      return fail(head + " goes past frame " + std::to_string(kLastFrame) +
+                  ", the last a run can reach");
+    }
   }
   return options;
 }

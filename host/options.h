@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -55,6 +56,19 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
                                                 const char* const* argv, std::ostream& out,
                                                 std::ostream& err);
 
-std::optional<platform::TimeOfDay> ParseTimeOfDay(const std::string& text);
+// HH:MM:SS or HH:MM:SS.hh, two digits a field.
+std::optional<platform::TimeOfDay> ParseTimeOfDay(std::string_view text);
+
+// How a number given on the command line reads. Only plain decimal digits count: no blanks,
+// signs, other bases, exponents, "inf" or "nan", which the library conversions let through.
+enum class NumberText { kOk, kNotANumber, kNegative, kTooLarge };
+// A whole number: 0, 42, 007.
+NumberText ParseWholeNumber(std::string_view text, std::uint64_t& value);
+// A number with an optional fraction: 2, 2.5, 0.01.
+NumberText ParseDecimal(std::string_view text, double& value);
+
+// A value the user gave, as messages show it: quoted, control characters escaped (\n, \x1b) and
+// cut after 40 characters, so that a message stays one short line whatever was typed.
+std::string Quoted(std::string_view text);
 
 }  // namespace host

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+#include <string>
+
 #include "host/pc_keys.h"
 #include "platform/clock.h"
 
@@ -57,6 +61,48 @@ TEST(HostKeyScript, TimesMapToTheFirstFrameAtOrAfterThem) {
   EXPECT_EQ(host::FrameAtOrAfterSeconds(1.0 / platform::kFramesPerSecond), 0u);
   EXPECT_EQ(host::FrameAtOrAfterSeconds(1.5 / platform::kFramesPerSecond), 1u);
   EXPECT_EQ(host::FrameAtOrAfterSeconds(2.0), 140u);
+  const double last_retrace = static_cast<double>(host::kLastFrame + 1);
+  EXPECT_EQ(host::FrameAtOrAfterSeconds(last_retrace / platform::kFramesPerSecond),
+            host::kLastFrame);
+  for (const double outside :
+       {(last_retrace + 1) / platform::kFramesPerSecond, 1e308,
+        std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), -1.0}) {
+    EXPECT_EQ(host::FrameAtOrAfterSeconds(outside), std::nullopt) << outside;
+  }
+}
+
+TEST(HostKeyScript, EveryEventLiesWithinARun) {
+  const std::string last = std::to_string(host::kLastFrame);
+  const std::string before_last = std::to_string(host::kLastFrame - 1);
+  const std::string after_last = std::to_string(host::kLastFrame + 1);
+  EXPECT_EQ(AsPairs(host::ParseKeyScript("esc:down@" + last + "f").events),
+            (Events{{host::kLastFrame, {0x01}}}));
+  EXPECT_EQ(AsPairs(host::ParseKeyScript("esc@" + before_last + "f").events),
+            (Events{{host::kLastFrame - 1, {0x01}}, {host::kLastFrame, {0x81}}}));
+  for (const std::string& list : {
+           "esc@" + last + "f",  // released a frame later, past the last
+           "esc:up@" + after_last + "f",
+           std::string("esc@18446744073709551615f"),  // its release would wrap to frame 0
+           std::string("esc@18446744073709551616f"),
+           "esc@" + std::string(1000, '9') + "f",
+           std::string("esc@9159258"),
+           "esc@1" + std::string(400, '0'),
+       }) {
+    const auto parsed = host::ParseKeyScript(list);
+    EXPECT_NE(parsed.error.find("past frame " + last), std::string::npos)
+        << list.substr(0, 50) << ": " << parsed.error;
+    EXPECT_TRUE(parsed.events.empty());
+  }
+}
+
+TEST(HostKeyScript, OnlyPlainNumbersAreTimes) {
+  for (const char* list : {"esc@-1", "esc@-0f", "esc@+1f", "esc@ 1f", "esc@0x10f", "esc@1e3",
+                           "esc@inf", "esc@nan", "esc@.5", "esc@f", "esc@", ""}) {
+    const auto parsed = host::ParseKeyScript(list);
+    EXPECT_FALSE(parsed.error.empty()) << list;
+    EXPECT_TRUE(parsed.events.empty()) << list;
+  }
+  EXPECT_EQ(host::ParseKeyScript("a\n@1").error, "unknown key 'a\\n' (see --help for key names)");
 }
 
 }  // namespace
