@@ -249,8 +249,8 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
       KeyNameList() +
       "\n\nA run's last line on standard error says how it ended. The exit code is the "
       "program's own; 0 when the host stopped it (--frames, --seconds, the window closed); 1 "
-      "when an output cannot be written or there is no display; 2 for a bad option; 130 and "
-      "143 after SIGINT and SIGTERM.");
+      "when an output cannot be written, there is no display or the display went away; 2 for a "
+      "bad option; 130, 143 and 129 after SIGINT, SIGTERM and SIGHUP.");
 
   // Every value is taken as text and checked below, so that each refusal is one line of ours
   // and a value given empty is refused rather than dropped.
