@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/option_values.h"
 #include "host/whole_file.h"
 
 namespace host {
@@ -26,7 +27,7 @@ std::string DumpIndex::Open(const std::filesystem::path& path) {
   const auto header = [](std::FILE* file) { return std::fputs(kHeader, file) >= 0; };
   if (std::string error = WriteFileWhole(path, header); !error.empty()) return error;
   fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd_ < 0) return "cannot write " + path.string() + ": " + std::strerror(errno);
+  if (fd_ < 0) return "cannot write " + ShownPath(path) + ": " + std::strerror(errno);
   size_ = sizeof kHeader - 1;
   return {};
 }
@@ -52,7 +53,7 @@ std::string DumpIndex::Append(const platform::Frame& frame) {
     while (::ftruncate(fd_, static_cast<off_t>(size_)) != 0 && errno == EINTR) {
     }
   }
-  return "cannot write " + path_.string() + ": " + std::strerror(reason);
+  return "cannot write " + ShownPath(path_) + ": " + std::strerror(reason);
 }
 
 std::string DumpIndex::Close() {
@@ -60,7 +61,7 @@ std::string DumpIndex::Close() {
   const int result = ::close(fd_);
   fd_ = -1;
   if (result != 0 && errno != EINTR) {
-    return "cannot write " + path_.string() + ": " + std::strerror(errno);
+    return "cannot write " + ShownPath(path_) + ": " + std::strerror(errno);
   }
   return {};
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/option_values.h"
 #include "host/output_directory.h"
 #include "host/png_writer.h"
 #include "host/whole_file.h"
@@ -19,7 +20,7 @@ namespace {
 
 std::string RemovedNote(std::uint64_t removed, const std::filesystem::path& dir) {
   return std::to_string(removed) + (removed == 1 ? " frame file" : " frame files") +
-         " of an earlier run removed from " + dir.string();
+         " of an earlier run removed from " + ShownPath(dir);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "host/options.h"
+#include "host/option_values.h"
 #include "host/pc_keys.h"
 
 namespace host {

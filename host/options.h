@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/key_script.h"
+#include "host/option_values.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
 #include "platform/random.h"
@@ -55,20 +56,5 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
                                                 const std::string& summary, int argc,
                                                 const char* const* argv, std::ostream& out,
                                                 std::ostream& err);
-
-// HH:MM:SS or HH:MM:SS.hh, two digits a field.
-std::optional<platform::TimeOfDay> ParseTimeOfDay(std::string_view text);
-
-// How a number given on the command line reads. Only plain decimal digits count: no blanks,
-// signs, other bases, exponents, "inf" or "nan", which the library conversions let through.
-enum class NumberText { kOk, kNotANumber, kNegative, kTooLarge };
-// A whole number: 0, 42, 007.
-NumberText ParseWholeNumber(std::string_view text, std::uint64_t& value);
-// A number with an optional fraction: 2, 2.5, 0.01.
-NumberText ParseDecimal(std::string_view text, double& value);
-
-// A value the user gave, as messages show it: quoted, control characters escaped (\n, \x1b) and
-// cut after 40 characters, so that a message stays one short line whatever was typed.
-std::string Quoted(std::string_view text);
 
 }  // namespace host

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "host/option_values.h"
+
 namespace host {
 
 namespace {
@@ -11,7 +13,7 @@ std::string MakeDirectory(const std::filesystem::path& dir, std::string_view opt
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec || !std::filesystem::is_directory(dir)) {
-    return "cannot create " + std::string(option) + " directory " + dir.string() + ": " +
+    return "cannot create " + std::string(option) + " directory " + ShownPath(dir) + ": " +
            (ec ? ec.message() : "a file of that name is in the way");
   }
   return {};
@@ -46,7 +48,7 @@ PreparedDirectory PrepareOutputDirectory(const std::filesystem::path& dir, std::
     if ((!frame && !index) || entry.is_directory(ec)) continue;
     std::filesystem::remove(entry.path(), ec);
     if (ec) {
-      prepared.error = "cannot remove the earlier " + entry.path().string() + " from " +
+      prepared.error = "cannot remove the earlier " + ShownPath(entry.path()) + " from " +
                        std::string(option) + " directory: " + ec.message();
       return prepared;
     }
@@ -54,7 +56,7 @@ PreparedDirectory PrepareOutputDirectory(const std::filesystem::path& dir, std::
   }
   if (ec) {
     prepared.error =
-        "cannot read " + std::string(option) + " directory " + dir.string() + ": " + ec.message();
+        "cannot read " + std::string(option) + " directory " + ShownPath(dir) + ": " + ec.message();
   }
   return prepared;
 }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/option_values.h"
 #include "host/output_directory.h"
 #include "host/png_writer.h"
 
@@ -74,11 +75,11 @@ std::string VideoExport::Open(const std::filesystem::path& path, FrameRange rang
   path_ = path;
   range_ = range;
   const std::optional<VideoContainer> container = VideoContainerFor(path);
-  if (!container) return "--video: " + path.string() + " is not " + VideoContainerNames();
+  if (!container) return "--video: " + ShownPath(path) + " is not " + VideoContainerNames();
   if (auto error = MakeParentDirectory(path, "--video"); !error.empty()) return error;
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
-    return "cannot write " + path.string() + ": it is a directory";
+    return "cannot write " + ShownPath(path) + ": it is a directory";
   }
   partial_ = path.parent_path() / (path.stem().string() + ".partial" + path.extension().string());
 
@@ -165,7 +166,7 @@ std::string VideoExport::Write(const platform::Frame& frame) {
   if (!WriteAll(pipe_, rgb.data(), rgb.size())) {
     const std::string said = FfmpegLastLine();
     Abandon();
-    return "cannot write " + path_.string() + ": ffmpeg stopped reading" +
+    return "cannot write " + ShownPath(path_) + ": ffmpeg stopped reading" +
            (said.empty() ? "" : "\nffmpeg: " + said);
   }
   ++frames_;
@@ -183,20 +184,20 @@ std::string VideoExport::Close() {
   std::error_code ec;
   if (frames_ == 0) {
     std::filesystem::remove(partial_, ec);
-    note_ = "no frame reached --video, so " + path_.string() + " was not made";
+    note_ = "no frame reached --video, so " + ShownPath(path_) + " was not made";
     return {};
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::filesystem::remove(partial_, ec);
     const std::string said = FfmpegLastLine();
-    return "cannot write " + path_.string() + ": ffmpeg failed" +
+    return "cannot write " + ShownPath(path_) + ": ffmpeg failed" +
            (said.empty() ? "" : "\nffmpeg: " + said);
   }
   std::filesystem::rename(partial_, path_, ec);
   if (ec) {
     const std::string reason = ec.message();
     std::filesystem::remove(partial_, ec);
-    return "cannot write " + path_.string() + ": " + reason;
+    return "cannot write " + ShownPath(path_) + ": " + reason;
   }
   return {};
 }
@@ -223,8 +224,9 @@ std::string VideoExport::FfmpegLastLine() const {
       at += path_.string().size();
     }
   }
-  if (line.size() > 200) line = line.substr(0, 200) + "...";
-  return line;
+  bool cut = false;
+  line = Escaped(line, 200, cut);
+  return cut ? line + "..." : line;
 }
 
 void VideoExport::Abandon() {

@@ -3,13 +3,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/option_values.h"
+
 namespace host {
 
 std::string WriteFileWhole(const std::filesystem::path& path,
                            const std::function<bool(std::FILE*)>& write) {
   const std::filesystem::path temporary = path.string() + ".partial";
   std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) return "cannot write " + path.string() + ": " + std::strerror(errno);
+  if (file == nullptr) return "cannot write " + ShownPath(path) + ": " + std::strerror(errno);
   // The reason is taken where the failure shows, before a later call can change errno.
   errno = 0;
   int failure = 0;
@@ -18,13 +20,13 @@ std::string WriteFileWhole(const std::filesystem::path& path,
   std::error_code ec;
   if (failure != 0) {
     std::filesystem::remove(temporary, ec);
-    return "cannot write " + path.string() + ": " + std::strerror(failure);
+    return "cannot write " + ShownPath(path) + ": " + std::strerror(failure);
   }
   std::filesystem::rename(temporary, path, ec);
   if (ec) {
     const std::string reason = ec.message();
     std::filesystem::remove(temporary, ec);
-    return "cannot write " + path.string() + ": " + reason;
+    return "cannot write " + ShownPath(path) + ": " + reason;
   }
   return {};
 }
