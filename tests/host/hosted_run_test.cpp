@@ -161,20 +161,6 @@ std::string CommandOutput(const std::string& command) {
   return output;
 }
 
-TEST_F(HostedRun, VideoHoldsEveryFrameAtTheRetraceRate) {
-  fs::create_directories(dir_);
-  const fs::path video = dir_ / "run.mp4";
-  const Outcome outcome = RunStripes({"--headless", "--frames", "35", "--video", video.string()});
-  ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
-  ASSERT_TRUE(fs::exists(video));
-  EXPECT_FALSE(fs::exists(dir_ / "run.partial.mp4"));
-  const std::string probe = CommandOutput(
-      "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-      "stream=width,height,nb_read_frames,r_frame_rate -of csv=p=0 '" +
-      video.string() + "'");
-  EXPECT_EQ(probe, "1280,960,125875/1796,35\n");
-}
-
 std::vector<std::string> FileNames(const fs::path& dir) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir)) {
@@ -182,6 +168,29 @@ std::vector<std::string> FileNames(const fs::path& dir) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+TEST_F(HostedRun, VideoHoldsEveryFrameAtTheRetraceRate) {
+  fs::create_directories(dir_);
+  // Matroska and WebM keep time in milliseconds, so their rate reads as the nearest fraction.
+  const std::pair<const char*, const char*> kinds[] = {
+      {"run.mp4", "h264,1280,960,125875/1796,35\n"},
+      {"run.mov", "h264,1280,960,125875/1796,35\n"},
+      {"run.mkv", "h264,1280,960,23549/336,35\n"},
+      {"run.webm", "vp9,1280,960,23549/336,35\n"},
+  };
+  for (const auto& [name, expected] : kinds) {
+    const fs::path video = dir_ / name;
+    const Outcome outcome = RunStripes({"--headless", "--frames", "35", "--video", video.string()});
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
+    const std::string probe = CommandOutput(
+        "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+        "stream=codec_name,width,height,r_frame_rate,nb_read_frames -of csv=p=0 '" +
+        video.string() + "'");
+    EXPECT_EQ(probe, expected) << name;
+  }
+  EXPECT_EQ(FileNames(dir_),
+            (std::vector<std::string>{"run.mkv", "run.mov", "run.mp4", "run.webm"}));
 }
 
 TEST_F(HostedRun, AVideoThatCannotBeMadeLeavesNothingBehind) {
