@@ -28,17 +28,22 @@ std::string RemovedNote(std::uint64_t removed, const std::filesystem::path& dir)
 std::string FrameOutputs::Open(const HostOptions& options) {
   range_ = options.output_frames;
   if (options.dump_dir) {
-    const auto prepared = PrepareOutputDirectory(*options.dump_dir, "--dump", "vga", true);
-    if (!prepared.error.empty()) return prepared.error;
-    if (prepared.removed > 0) notes_.push_back(RemovedNote(prepared.removed, *options.dump_dir));
-    if (auto error = index_.Open(*options.dump_dir / "index.tsv"); !error.empty()) return error;
-    dump_dir_ = options.dump_dir;
+    const std::filesystem::path& dir = *options.dump_dir;
+    if (auto error = MakeOutputDirectory(dir, "--dump"); !error.empty()) return error;
+    // The new index first: from then on no row names a frame file of the earlier run.
+    if (auto error = index_.Open(dir / "index.tsv"); !error.empty()) return error;
+    const RemovedFrames removed = RemoveEarlierFrames(dir, "--dump", "vga");
+    if (!removed.error.empty()) return removed.error;
+    if (removed.count > 0) notes_.push_back(RemovedNote(removed.count, dir));
+    dump_dir_ = dir;
   }
   if (options.png_dir) {
-    const auto prepared = PrepareOutputDirectory(*options.png_dir, "--png", "png", false);
-    if (!prepared.error.empty()) return prepared.error;
-    if (prepared.removed > 0) notes_.push_back(RemovedNote(prepared.removed, *options.png_dir));
-    png_dir_ = options.png_dir;
+    const std::filesystem::path& dir = *options.png_dir;
+    if (auto error = MakeOutputDirectory(dir, "--png"); !error.empty()) return error;
+    const RemovedFrames removed = RemoveEarlierFrames(dir, "--png", "png");
+    if (!removed.error.empty()) return removed.error;
+    if (removed.count > 0) notes_.push_back(RemovedNote(removed.count, dir));
+    png_dir_ = dir;
   }
   if (options.video_path) return video_.Open(*options.video_path, range_);
   return {};

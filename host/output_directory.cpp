@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "host/option_values.h"
 
@@ -35,30 +36,35 @@ bool IsFrameFileName(std::string_view name, std::string_view extension) {
          });
 }
 
-PreparedDirectory PrepareOutputDirectory(const std::filesystem::path& dir, std::string_view option,
-                                         std::string_view extension, bool with_index) {
-  PreparedDirectory prepared;
-  prepared.error = MakeDirectory(dir, option);
-  if (!prepared.error.empty()) return prepared;
+std::string MakeOutputDirectory(const std::filesystem::path& dir, std::string_view option) {
+  return MakeDirectory(dir, option);
+}
+
+RemovedFrames RemoveEarlierFrames(const std::filesystem::path& dir, std::string_view option,
+                                  std::string_view extension) {
+  RemovedFrames removed;
+  std::vector<std::filesystem::path> earlier;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    const std::string name = entry.path().filename().string();
-    const bool frame = IsFrameFileName(name, extension);
-    const bool index = with_index && (name == "index.tsv" || name == "index.tsv.partial");
-    if ((!frame && !index) || entry.is_directory(ec)) continue;
-    std::filesystem::remove(entry.path(), ec);
-    if (ec) {
-      prepared.error = "cannot remove the earlier " + ShownPath(entry.path()) + " from " +
-                       std::string(option) + " directory: " + ec.message();
-      return prepared;
+    if (IsFrameFileName(entry.path().filename().string(), extension) && !entry.is_directory(ec)) {
+      earlier.push_back(entry.path());
     }
-    if (frame) ++prepared.removed;
   }
   if (ec) {
-    prepared.error =
+    removed.error =
         "cannot read " + std::string(option) + " directory " + ShownPath(dir) + ": " + ec.message();
+    return removed;
   }
-  return prepared;
+  for (const std::filesystem::path& path : earlier) {
+    std::filesystem::remove(path, ec);
+    if (ec) {
+      removed.error = "cannot remove the earlier " + ShownPath(path) + " from " +
+                      std::string(option) + " directory: " + ec.message();
+      return removed;
+    }
+    ++removed.count;
+  }
+  return removed;
 }
 
 std::string MakeParentDirectory(const std::filesystem::path& file, std::string_view option) {

@@ -14,15 +14,18 @@ namespace host {
 // six digits or more, and the same name with .partial, which a killed run can leave behind.
 bool IsFrameFileName(std::string_view name, std::string_view extension);
 
-struct PreparedDirectory {
-  std::string error;          // empty on success
-  std::uint64_t removed = 0;  // frame files of an earlier run taken away
+// Creates `dir` and its parents for `option`; an error message, empty on success.
+std::string MakeOutputDirectory(const std::filesystem::path& dir, std::string_view option);
+
+struct RemovedFrames {
+  std::string error;        // empty on success
+  std::uint64_t count = 0;  // frame files of an earlier run taken away
 };
 
-// Creates `dir` (and its parents) for `option`, and removes the frame files of `extension` and,
-// for a dump, the index (`with_index`) that an earlier run left there.
-PreparedDirectory PrepareOutputDirectory(const std::filesystem::path& dir, std::string_view option,
-                                         std::string_view extension, bool with_index);
+// Removes the frame files of `extension` that an earlier run left in `dir`. A dump's index is
+// replaced before this, so that it never lists a file that is gone.
+RemovedFrames RemoveEarlierFrames(const std::filesystem::path& dir, std::string_view option,
+                                  std::string_view extension);
 
 // Creates the directory that will hold `file`, for `option`; an error message, empty on success.
 std::string MakeParentDirectory(const std::filesystem::path& file, std::string_view option);

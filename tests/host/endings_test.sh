@@ -98,21 +98,26 @@ case $case_name in
     ;;
 
   KilledDump)
-    # SIGKILL cannot be caught: whatever the moment, the index tells only the truth. A run into
-    # the same directory afterwards clears the leftovers and holds exactly its own frames.
+    # SIGKILL cannot be caught: whatever the moment, the index tells only the truth, and at
+    # most the newest frame file lies beyond it. A run into such a directory afterwards clears
+    # the leftovers and holds exactly its own frames.
     for delay in 0.15 0.3 0.45 0.7 1.1; do
-      "$program" "${endless[@]}" --dump "$work/dump" 2>/dev/null &
+      dir="$work/dump_$delay"
+      "$program" "${endless[@]}" --dump "$dir" 2>/dev/null &
       pid=$!
       sleep "$delay"
       kill -KILL "$pid"
       wait "$pid" 2>/dev/null
-      check_dump "$work/dump" 1
+      # Killed before it began, a run leaves no index and no frame.
+      if [ -e "$dir/index.tsv" ] || [ -n "$(find "$dir" -name '*.vga' 2>/dev/null)" ]; then
+        check_dump "$dir" 1
+      fi
     done
-    "$program" --headless --frames 5 --dump "$work/dump" 2>"$work/stderr" ||
+    "$program" --headless --frames 5 --dump "$dir" 2>"$work/stderr" ||
       fail "the run after the kills failed: $(cat "$work/stderr")"
-    check_dump "$work/dump" 0
-    [ "$(find "$work/dump" -type f | wc -l)" = 6 ] ||
-      fail "the reused directory holds $(ls "$work/dump" | tr '\n' ' ')"
+    check_dump "$dir" 0
+    [ "$(find "$dir" -type f | wc -l)" = 6 ] ||
+      fail "the reused directory holds $(ls "$dir" | tr '\n' ' ')"
     tail -n 1 "$work/stderr" | grep -q 'of an earlier run removed from' ||
       fail "the last line does not say that earlier frames were removed"
     ;;
