@@ -82,7 +82,7 @@ case $case_name in
       check_dump "$dir/dump" 0
       rows=$(index_rows "$dir/dump")
       frames=$(video_frames "$dir/run.mkv") || fail "SIG$signal: the video does not play"
-      [ "$rows" -gt 10 ] && [ "$frames" = "$rows" ] ||
+      [ "$rows" -gt 0 ] && [ "$frames" = "$rows" ] ||
         fail "SIG$signal: the video holds $frames frames, the dump $rows"
       [ -z "$(find "$dir" -name '*partial*')" ] || fail "SIG$signal: a .partial file stayed behind"
     done

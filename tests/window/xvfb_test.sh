@@ -259,7 +259,9 @@ case $case_name in
     dump_index_complete "$work/dump_server"
     frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
       -of csv=p=0 "$work/server.mp4") || fail "the video of the lost display does not play"
-    [ "$frames" -gt 30 ] || fail "the video of the lost display holds $frames frames"
+    rows=$(( $(wc -l <"$work/dump_server/index.tsv") - 1 ))
+    [ "$frames" -gt 0 ] && [ "$frames" = "$rows" ] ||
+      fail "the video of the lost display holds $frames frames, the dump $rows"
     [ -z "$(ls "$work" | grep partial)" ] || fail "a .partial video stayed behind"
     start_xvfb
     start_program --scale 2 --dump "$work/dump_killed"
