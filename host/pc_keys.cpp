@@ -88,4 +88,9 @@ std::vector<std::uint8_t> BreakBytes(const PcKey& key) {
   return {code};
 }
 
+std::vector<std::uint8_t> KeyEventBytes(const PcKey& key, KeyTransition transition) {
+  if (key.name == kPauseKeyName && transition != KeyTransition::kPress) return {};
+  return transition == KeyTransition::kRelease ? BreakBytes(key) : MakeBytes(key);
+}
+
 }  // namespace host

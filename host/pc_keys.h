@@ -23,6 +23,13 @@ std::optional<PcKey> FindPcKey(std::string_view name);
 std::vector<std::uint8_t> MakeBytes(const PcKey& key);
 std::vector<std::uint8_t> BreakBytes(const PcKey& key);
 
+enum class KeyTransition { kPress, kRepeat, kRelease };
+
+// The bytes the keyboard sends: the make code on a press and on each repeat of a held key, the
+// break code on a release. Pause sends its six bytes on the press alone, as it never repeats
+// and has no break code.
+std::vector<std::uint8_t> KeyEventBytes(const PcKey& key, KeyTransition transition);
+
 // Pause is special: it sends E1 1D 45 E1 9D C5 on press and nothing on release.
 inline constexpr std::string_view kPauseKeyName = "pause";
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/png_writer.h"
-#include "host/window/frame_converter.h"
+#include "host/frame_converter.h"
 #include "platform/machine.h"
 
 namespace {

@@ -143,9 +143,4 @@ std::optional<PcKey> PcKeyForScancode(SDL_Scancode scancode) {
   return index[at];
 }
 
-std::vector<std::uint8_t> KeyEventBytes(const PcKey& key, KeyTransition transition) {
-  if (key.name == kPauseKeyName && transition != KeyTransition::kPress) return {};
-  return transition == KeyTransition::kRelease ? BreakBytes(key) : MakeBytes(key);
-}
-
 }  // namespace host

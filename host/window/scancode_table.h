@@ -24,11 +24,4 @@ std::span<const ScancodeMapping> AllScancodeMappings();
 // The PC key at an SDL scancode; none for keys the PC keyboard lacks (media keys, F13-F24, ...).
 std::optional<PcKey> PcKeyForScancode(SDL_Scancode scancode);
 
-enum class KeyTransition { kPress, kRepeat, kRelease };
-
-// The bytes the keyboard sends: the make code on a press and on each repeat of a held key, the
-// break code on a release. Pause sends its six bytes on the press alone, as it never repeats
-// and has no break code.
-std::vector<std::uint8_t> KeyEventBytes(const PcKey& key, KeyTransition transition);
-
 }  // namespace host

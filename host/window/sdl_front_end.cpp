@@ -16,8 +16,8 @@
 
 #include "host/front_end.h"
 #include "host/run_session.h"
-#include "host/window/frame_converter.h"
-#include "host/window/frame_pacer.h"
+#include "host/frame_converter.h"
+#include "host/frame_pacer.h"
 #include "host/window/picture_geometry.h"
 #include "host/window/scancode_table.h"
 #include "host/window/screenshot.h"

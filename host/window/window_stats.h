@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/window/frame_pacer.h"
+#include "host/frame_pacer.h"
 
 namespace host {
 

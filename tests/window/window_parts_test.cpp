@@ -8,8 +8,8 @@
 
 #include "host/frame_outputs.h"
 #include "host/pc_keys.h"
-#include "host/window/frame_converter.h"
-#include "host/window/frame_pacer.h"
+#include "host/frame_converter.h"
+#include "host/frame_pacer.h"
 #include "host/window/picture_geometry.h"
 #include "host/window/screenshot.h"
 #include "host/window/viewer_keys.h"

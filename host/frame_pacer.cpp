@@ -1,4 +1,4 @@
-#include "host/window/frame_pacer.h"
+#include "host/frame_pacer.h"
 
 namespace host {
 

@@ -1,10 +1,14 @@
-#include "host/window/frame_converter.h"
+#include "host/frame_converter.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/video.h"
 
 namespace host {
+
+static_assert(std::endian::native == std::endian::little,
+              "pixel bytes are laid out for a little-endian host");
 
 void FrameConverter::Convert(const platform::Frame& frame, std::uint32_t* pixels,
                              std::size_t pitch_pixels) {
@@ -18,9 +22,12 @@ void FrameConverter::Convert(const platform::Frame& frame, std::uint32_t* pixels
   if (!valid_ || frame.palette_generation != generation_) {
     for (std::size_t i = 0; i < colours_.size(); ++i) {
       const platform::DacEntry& entry = frame.palette[i];
-      colours_[i] = kOpaqueBlack | std::uint32_t{platform::WidenDacComponent(entry.red)} << 16 |
-                    std::uint32_t{platform::WidenDacComponent(entry.green)} << 8 |
-                    std::uint32_t{platform::WidenDacComponent(entry.blue)};
+      const std::uint32_t red = platform::WidenDacComponent(entry.red);
+      const std::uint32_t green = platform::WidenDacComponent(entry.green);
+      const std::uint32_t blue = platform::WidenDacComponent(entry.blue);
+      // Bytes in memory are the low byte first: the hosts we build for are little-endian.
+      colours_[i] = order_ == PixelOrder::kArgbWords ? kOpaqueBlack | red << 16 | green << 8 | blue
+                                                     : kOpaqueBlack | blue << 16 | green << 8 | red;
     }
     generation_ = frame.palette_generation;
     valid_ = true;
