@@ -22,7 +22,7 @@ constexpr std::uint32_t kShownBytes = 198 * kRowBytes;
 // The band past the picture too: the filter reads it as zeros through its +644 and scattered
 // taps, and nothing writes it again.
 void BlockSmoke::ClearWorkBuffer() {
-  std::ranges::fill(WorkBuffer, std::uint8_t{0});
+  std::fill(WorkBuffer.begin(), WorkBuffer.end(), std::uint8_t{0});
 }
 
 void BlockSmoke::DrawCellFrame(std::uint16_t position) {

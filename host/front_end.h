@@ -8,6 +8,7 @@
 #include "host/options.h"
 #include "platform/frame.h"
 #include "platform/keyboard.h"
+#include "platform/random.h"
 
 namespace host {
 
@@ -23,6 +24,8 @@ class FrontEnd {
   // This is the only place where the run loop may wait, so that a single-threaded host (a
   // browser's event loop) plugs in at the same point.
   virtual Status Present(const platform::Frame& frame, platform::Keyboard& keyboard) = 0;
+  // The run begins, on a machine whose clock says `time_of_day`.
+  virtual void Starting(const platform::TimeOfDay& time_of_day) { (void)time_of_day; }
   // The program has ended; `last` is the screen as it left it.
   virtual void Finish(const platform::Frame& last) = 0;
 };
@@ -32,6 +35,6 @@ struct WindowOpenResult {
   std::unique_ptr<FrontEnd> front_end;
   std::string error;
 };
-WindowOpenResult OpenWindowFrontEnd(const std::string& title, const WindowOptions& options);
+WindowOpenResult OpenWindowFrontEnd(const std::string& title, const HostOptions& options);
 
 }  // namespace host

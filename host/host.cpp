@@ -72,7 +72,7 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
 
   std::unique_ptr<FrontEnd> front_end;
   if (!options.headless) {
-    WindowOpenResult window = OpenWindowFrontEnd(program.name, options.window);
+    WindowOpenResult window = OpenWindowFrontEnd(program.name, options);
     if (!window.front_end) {
       std::cerr << prefix << window.error << '\n';
       return 1;
@@ -93,6 +93,7 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
   config.heap_bytes = options.heap_bytes;
   config.time_of_day_at_start = options.time_of_day.value_or(RealTimeOfDay());
   platform::Machine machine(config, &session);
+  if (front_end) front_end->Starting(config.time_of_day_at_start);
 
   std::optional<int> program_exit_code;
   try {

@@ -26,9 +26,9 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
-enum class TimeText { kOk, kMalformed, kTooLate };
+}  // namespace
 
-TimeText ParseTime(std::string_view text, std::uint64_t& frame) {
+TimeText ParseVirtualTime(std::string_view text, std::uint64_t& frame) {
   if (!text.empty() && text.back() == 'f') {
     switch (ParseWholeNumber(text.substr(0, text.size() - 1), frame)) {
       case NumberText::kOk:
@@ -55,8 +55,6 @@ TimeText ParseTime(std::string_view text, std::uint64_t& frame) {
   frame = *at;
   return TimeText::kOk;
 }
-
-}  // namespace
 
 KeyScriptParse ParseKeyScript(std::string_view list) {
   KeyScriptParse result;
@@ -99,7 +97,7 @@ KeyScriptParse ParseKeyScript(std::string_view list) {
       return result;
     }
     std::uint64_t frame = 0;
-    switch (ParseTime(item.substr(at + 1), frame)) {
+    switch (ParseVirtualTime(item.substr(at + 1), frame)) {
       case TimeText::kOk:
         break;
       case TimeText::kMalformed:

@@ -41,6 +41,11 @@ struct ScheduledKeyBytes {
 // kLastFrame or `seconds` is negative or not a number.
 std::optional<std::uint64_t> FrameAtOrAfterSeconds(double seconds);
 
+// A moment as the command line gives it: seconds of virtual time (2.5), meaning the first frame
+// handed over at or after them, or a frame number (140f).
+enum class TimeText { kOk, kMalformed, kTooLate };
+TimeText ParseVirtualTime(std::string_view text, std::uint64_t& frame);
+
 struct KeyScriptParse {
   std::vector<ScheduledKeyBytes> events;  // sorted by frame
   std::string error;                      // empty on success

@@ -3,7 +3,7 @@
 
 namespace host {
 
-WindowOpenResult OpenWindowFrontEnd(const std::string&, const WindowOptions&) {
+WindowOpenResult OpenWindowFrontEnd(const std::string&, const HostOptions&) {
   return {nullptr, "this build has no window; run with --headless"};
 }
 

@@ -1,7 +1,10 @@
 #include "host/option_values.h"
 
 #include <array>
+#include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 
 namespace host {
 
@@ -91,11 +94,14 @@ NumberText ParseWholeNumber(std::string_view text, std::uint64_t& value) {
 NumberText ParseDecimal(std::string_view text, double& value) {
   if (NegativeOf(text, IsDecimal)) return NumberText::kNegative;
   if (!IsDecimal(text)) return NumberText::kNotANumber;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec == std::errc{}) return NumberText::kOk;
+  // strtod, not from_chars: the browser build's C++ library has no floating-point from_chars.
+  // The text is plain digits and a point by now, which every locale reads the same way.
+  const std::string digits(text);
+  errno = 0;
+  value = std::strtod(digits.c_str(), nullptr);
+  if (errno != ERANGE) return NumberText::kOk;
   // Out of range either way: past the largest double, or so small that it is 0 to us.
-  const std::string_view whole = text.substr(0, text.find('.'));
-  if (whole.find_first_not_of('0') != std::string_view::npos) return NumberText::kTooLarge;
+  if (std::isinf(value)) return NumberText::kTooLarge;
   value = 0;
   return NumberText::kOk;
 }

@@ -5,12 +5,13 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <ostream>
 #include <set>
 
 #include "host/option_values.h"
 #include "host/pc_keys.h"
-#include "host/video_export.h"
+#include "host/video_container.h"
 #include "host/window/viewer_keys.h"
 #include "platform/clock.h"
 
@@ -20,9 +21,9 @@ namespace {
 
 // Shortest text that reads back as `value`: 0.01, 100.
 std::string Plain(double value) {
-  std::array<char, 32> buffer{};
-  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  return ec == std::errc{} ? std::string(buffer.data(), end) : std::string("?");
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", value);
+  return text;
 }
 
 }  // namespace
@@ -159,7 +160,7 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
   // Every value is taken as text and checked below, so that each refusal is one line of ours
   // and a value given empty is refused rather than dropped.
   std::optional<std::string> frames, seconds, keys, time, memory, heap, speed, dump_dir, png_dir,
-      video_path, range, scale, screenshot_dir;
+      video_path, range, scale, screenshot_dir, start_at;
   app.add_flag("--headless", options.headless, "No window and no sleeping: run in virtual time");
   app.add_option("--frames", frames,
                  "Stop after N frames, at most " + std::to_string(kLastFrame + 1))
@@ -206,6 +207,11 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
                  "Window: starting size, N times 320 x 240 (320 x 200 with --no-aspect), 1 to " +
                      std::to_string(kMaxScale) + "; default: the largest that fits, at most 4")
       ->type_name("N");
+  app.add_option("--start-at", start_at,
+                 "Live: run without sleeping up to T (seconds, or frames as 140f), then play live")
+      ->type_name("T");
+  app.add_flag("--paused", options.window.start_paused,
+               "Live: start paused, at the first frame played live");
   bool square_pixels = false;
   app.add_flag("--no-aspect", square_pixels,
                "Window: square pixels instead of the 4:3 picture of the time");
@@ -267,6 +273,18 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
     KeyScriptParse parsed = ParseKeyScript(*keys);
     if (!parsed.error.empty()) return fail("--keys: " + parsed.error);
     options.keys = std::move(parsed.events);
+  }
+  if (start_at) {
+    const std::string head = "--start-at: " + Quoted(*start_at);
+    switch (ParseVirtualTime(*start_at, options.start_at_frame)) {
+      case TimeText::kOk:
+        break;
+      case TimeText::kMalformed:
+        return fail(head + " is not seconds (2.5) or frames (140f)");
+      case TimeText::kTooLate:
+        return fail(head + " is past frame " + std::to_string(kLastFrame) +
+                    ", the last a run can reach");
+    }
   }
   if (time) {
     options.time_of_day = ParseTimeOfDay(*time);

@@ -32,6 +32,7 @@ struct WindowOptions {
   bool integer_scaling = false;
   bool fullscreen = false;
   bool vsync = false;
+  bool start_paused = false;  // paused at the first frame shown live (after --start-at)
   std::filesystem::path screenshot_dir = ".";  // where the viewer's screenshots go
 };
 
@@ -47,6 +48,8 @@ struct HostOptions {
   std::optional<std::filesystem::path> png_dir;
   std::optional<std::filesystem::path> video_path;
   FrameRange output_frames;
+  // A live run goes through the frames before this one without sleeping, then plays live.
+  std::uint64_t start_at_frame = 0;
   WindowOptions window;
 };
 

@@ -7,12 +7,9 @@
 #include <span>
 #include <string>
 
-#include "platform/frame.h"
+#include "host/frame_rgb.h"
 
 namespace host {
-
-// The frame as 320 x 200 RGB (8 bits a component), black in text mode.
-std::array<std::uint8_t, 320 * 200 * 3> FrameToRgb(const platform::Frame& frame);
 
 // Writes an 8-bit RGB PNG of `width` x `height`. The file appears whole or not at all: it is
 // written beside `path` and renamed into place. Gives an error message, empty on success.

@@ -15,23 +15,15 @@
 #include <optional>
 #include <vector>
 
+#include "host/frame_rgb.h"
 #include "host/option_values.h"
 #include "host/output_directory.h"
-#include "host/png_writer.h"
 
 extern char** environ;
 
 namespace host {
 
 namespace {
-
-// H.264 at a quality where the hard pixel edges survive; VP9 for the web's own container.
-constexpr VideoContainer kContainers[] = {
-    {".mp4", "mp4", "-c:v libx264 -preset veryfast -crf 16 -pix_fmt yuv420p"},
-    {".mkv", "matroska", "-c:v libx264 -preset veryfast -crf 16 -pix_fmt yuv420p"},
-    {".mov", "mov", "-c:v libx264 -preset veryfast -crf 16 -pix_fmt yuv420p"},
-    {".webm", "webm", "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -crf 20 -b:v 0"},
-};
 
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
   while (size > 0) {
@@ -47,24 +39,6 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
 }
 
 }  // namespace
-
-std::optional<VideoContainer> VideoContainerFor(const std::filesystem::path& path) {
-  std::string extension = path.extension().string();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (const VideoContainer& container : kContainers) {
-    if (container.extension == extension) return container;
-  }
-  return std::nullopt;
-}
-
-std::string VideoContainerNames() {
-  std::string names;
-  for (std::size_t i = 0; i < std::size(kContainers); ++i) {
-    if (i > 0) names += i + 1 == std::size(kContainers) ? " or " : ", ";
-    names += kContainers[i].extension.substr(1);
-  }
-  return names;
-}
 
 VideoExport::~VideoExport() {
   Abandon();

@@ -11,21 +11,10 @@
 #include <string_view>
 
 #include "host/options.h"
+#include "host/video_container.h"
 #include "platform/frame.h"
 
 namespace host {
-
-// A kind of video file we write, chosen by the name's extension.
-struct VideoContainer {
-  std::string_view extension;   // ".mp4"
-  std::string_view muxer;       // ffmpeg's -f
-  std::string_view codec_args;  // ffmpeg's encoder options, space-separated
-};
-
-// The container for `path`, or nothing when we do not write that kind.
-std::optional<VideoContainer> VideoContainerFor(const std::filesystem::path& path);
-// "mp4, mkv, mov or webm", for messages.
-std::string VideoContainerNames();
 
 class VideoExport {
  public:

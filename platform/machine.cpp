@@ -236,7 +236,9 @@ void Machine::MoveBytes(std::span<const std::uint8_t> source, std::uint16_t dest
     std::size_t chunk = source.size() - done;
     if (cost > 0) {
       const Tick until_retrace = clock_.next_retrace_start() - clock_.now();
-      chunk = std::min<std::size_t>(chunk, (until_retrace + cost - 1) / cost);
+      // Compared in 64 bits: the bytes left before a retrace can exceed a 32-bit size_t.
+      chunk = static_cast<std::size_t>(
+          std::min<std::uint64_t>(chunk, (until_retrace + cost - 1) / cost));
     }
     // Offsets wrap at 64 KiB: copy up to the end of the window, then on from offset 0.
     std::size_t copied = 0;

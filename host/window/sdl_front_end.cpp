@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "host/front_end.h"
-#include "host/run_session.h"
 #include "host/frame_converter.h"
 #include "host/frame_pacer.h"
+#include "host/front_end.h"
+#include "host/run_session.h"
 #include "host/window/picture_geometry.h"
 #include "host/window/scancode_table.h"
 #include "host/window/screenshot.h"
@@ -102,8 +102,10 @@ constexpr Nanoseconds kVsyncMargin = 2'000'000;
 
 class SdlFrontEnd final : public FrontEnd {
  public:
-  SdlFrontEnd(std::string title, const WindowOptions& options)
-      : title_(std::move(title)), options_(options) {}
+  SdlFrontEnd(std::string title, const HostOptions& options)
+      : title_(std::move(title)),
+        options_(options.window),
+        start_at_frame_(options.start_at_frame) {}
   ~SdlFrontEnd() override;
 
   std::string Open();
@@ -123,11 +125,14 @@ class SdlFrontEnd final : public FrontEnd {
   // Stays in the paused state; kRunning when resumed, stepped or stopped by a signal.
   Status WhilePaused(const platform::Frame& frame, platform::Keyboard& keyboard);
   void WriteStats();
+  void SetPaused(bool paused);
   // True once the display has gone away: from then on nothing may touch it.
   bool DisplayLost();
 
   std::string title_;
   WindowOptions options_;
+  std::uint64_t start_at_frame_;
+  bool live_ = false;  // the first frame at or after --start-at has come
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -265,12 +270,20 @@ FrontEnd::Status SdlFrontEnd::Present(const platform::Frame& frame, platform::Ke
   present_cpu_ = 0;
   present_wall_ = 0;
   const Nanoseconds now = MonotonicNow();
-  // Paused (stepping) and fast-forwarded frames have no deadline; the pacer re-anchors when
-  // either ends.
-  const bool paced = !paused_ && !fast_forward_;
+  // Before --start-at the run goes on without waiting, as while fast-forwarding; --paused
+  // holds it at the first frame after that.
+  const bool seeking = frame.number < start_at_frame_;
+  if (!seeking && !live_) {
+    live_ = true;
+    if (options_.start_paused) SetPaused(true);
+  }
+  // Paused (stepping), fast-forwarded and sought-through frames have no deadline; the pacer
+  // re-anchors when any of them ends.
+  const bool hurry = fast_forward_ || seeking;
+  const bool paced = !paused_ && !hurry;
   const Nanoseconds deadline = paced ? pacer_.DeadlineFor(frame.tick, now) : now;
   bool show = true;
-  if (fast_forward_) {
+  if (hurry && !paused_) {
     show = now - last_draw_ >= kFastForwardRedraw;
   } else if (paced && options_.vsync && last_present_end_ != 0) {
     // The newest finished frame each refresh: this one is never seen if the next is due
@@ -287,12 +300,13 @@ FrontEnd::Status SdlFrontEnd::Present(const platform::Frame& frame, platform::Ke
   } else {
     stats_.RecordSkipped();
   }
-  const bool was_fast_forward = fast_forward_;
   if (!HandleEvents(frame, keyboard)) return Status::kClosed;
   if (DisplayLost()) return Status::kDisplayLost;
   host_cpu += ThreadCpuNow() - cpu_after_sleep - present_cpu_;
   if (paced) stats_.RecordCpu(host_cpu, present_cpu_, present_wall_);
-  if (was_fast_forward && !fast_forward_) pacer_.Reanchor(frame.tick, MonotonicNow());
+  if (hurry && !fast_forward_ && frame.number + 1 >= start_at_frame_) {
+    pacer_.Reanchor(frame.tick, MonotonicNow());
+  }
   if (paused_) return WhilePaused(frame, keyboard);
   return Status::kRunning;
 }
@@ -387,8 +401,7 @@ void SdlFrontEnd::HandleKey(const SDL_KeyboardEvent& key, const platform::Frame&
 void SdlFrontEnd::RunViewerAction(ViewerAction action, const platform::Frame& frame) {
   switch (action) {
     case ViewerAction::kPauseResume:
-      paused_ = !paused_;
-      SDL_SetWindowTitle(window_, paused_ ? (title_ + " (paused)").c_str() : title_.c_str());
+      SetPaused(!paused_);
       return;
     case ViewerAction::kStepFrame:
       if (paused_) step_requested_ = true;
@@ -426,6 +439,11 @@ void SdlFrontEnd::Finish(const platform::Frame& last) {
   Draw();
 }
 
+void SdlFrontEnd::SetPaused(bool paused) {
+  paused_ = paused;
+  SDL_SetWindowTitle(window_, paused_ ? (title_ + " (paused)").c_str() : title_.c_str());
+}
+
 void SdlFrontEnd::WriteStats() {
   const char* path = std::getenv("VGA_WINDOW_STATS");
   if (path == nullptr || *path == '\0') return;
@@ -436,7 +454,7 @@ void SdlFrontEnd::WriteStats() {
 
 }  // namespace
 
-WindowOpenResult OpenWindowFrontEnd(const std::string& title, const WindowOptions& options) {
+WindowOpenResult OpenWindowFrontEnd(const std::string& title, const HostOptions& options) {
   auto front_end = std::make_unique<SdlFrontEnd>(title, options);
   if (std::string error = front_end->Open(); !error.empty()) return {nullptr, error};
   return {std::move(front_end), {}};

@@ -1,0 +1,178 @@
+// The page around one program compiled to WebAssembly. It only draws the frames it is handed,
+// passes keys and page events in, and turns the URL into the program's command line; pacing,
+// key codes and the run itself live in the program.
+'use strict';
+
+(function () {
+  const program = document.body.dataset.program;
+  const canvas = document.getElementById('screen');
+  const stage = document.getElementById('stage');
+  const statusLine = document.getElementById('status');
+  const pauseButton = document.getElementById('pause');
+  const againButton = document.getElementById('again');
+  const linkOut = document.getElementById('linkout');
+  const context = canvas.getContext('2d', { alpha: false });
+  const image = context.createImageData(320, 200);
+
+  // The URL's words are the command line's: time, keys, t (start there), speed, paused.
+  const params = new URLSearchParams(location.search);
+  const args = [];
+  const given = (name) => params.get(name) !== null && params.get(name) !== '';
+  // Keys typed in the run a link was made from come first: live, they entered the machine
+  // before the scripted ones of the same frame.
+  const keys = [params.get('typed'), params.get('keys')].filter((k) => k).join(',');
+  if (given('time')) args.push('--time', params.get('time'));
+  if (keys) args.push('--keys', keys);
+  if (given('t')) args.push('--start-at', params.get('t'));
+  if (given('speed')) args.push('--speed', params.get('speed'));
+  if (params.has('paused')) args.push('--paused');
+
+  let running = true;
+  let lastError = '';
+  let shownState = '';
+  let statusText = '';
+
+  // The largest 4:3 picture that fits, letterboxed; whole device pixels where the screen has
+  // more than one per CSS pixel, so that the nearest-neighbour scale stays even.
+  function fit() {
+    const width = stage.clientWidth;
+    const height = stage.clientHeight;
+    const scale = Math.max(0, Math.min(width / 320, height / 240));
+    canvas.style.width = Math.floor(320 * scale) + 'px';
+    canvas.style.height = Math.floor(240 * scale) + 'px';
+  }
+  window.addEventListener('resize', fit);
+  document.addEventListener('fullscreenchange', () => {
+    fit();
+    if (document.fullscreenElement && navigator.keyboard && navigator.keyboard.lock) {
+      // So that Esc reaches the program instead of leaving fullscreen, where the browser lets it.
+      navigator.keyboard.lock(['Escape']).catch(() => {});
+    }
+  });
+  fit();
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    } else {
+      stage.requestFullscreen().catch(() => {});
+    }
+  }
+
+  function setStatus(text) {
+    if (text !== statusText) {
+      statusText = text;
+      statusLine.textContent = text;
+    }
+  }
+
+  window.vgaFrame = -1;
+  window.vgaExitCode = null;
+  window.vgaFirstFrameMs = null;
+
+  const Module = {
+    arguments: args,
+    print: (text) => console.log(text),
+    printErr: (text) => {
+      console.log(text);
+      lastError = text;
+    },
+    onExit: (code) => {
+      running = false;
+      window.vgaExitCode = code;
+      const said = code === 0 ? '' : '  ' + lastError;
+      setStatus(program + ': ended with exit code ' + code + said);
+      againButton.hidden = false;
+      pauseButton.disabled = true;
+    },
+    vga: {
+      show(pixels, frame, seconds, state) {
+        image.data.set(pixels);
+        context.putImageData(image, 0, 0);
+        if (window.vgaFirstFrameMs === null) window.vgaFirstFrameMs = performance.now();
+        window.vgaFrame = frame;
+        shownState = state;
+        if (running) {
+          setStatus(program + '  ' + seconds.toFixed(2) + ' s  frame ' + frame +
+                    (state && state !== 'ended' ? '  ' + state : ''));
+        }
+      },
+    },
+  };
+  window.Module = Module;
+
+  function call(name, types, values) {
+    if (!running || !Module.calledRun) return 0;
+    return Module.ccall(name, 'number', types, values);
+  }
+  const key = (code, down, repeat) =>
+    call('vga_key', ['string', 'number', 'number'], [code, down ? 1 : 0, repeat ? 1 : 0]);
+
+  // Keys the page itself would act on (scrolling, leaving fullscreen, browser shortcuts that the
+  // programs' keys share) go to the program only.
+  const keptFromPage = new Set(['Escape', 'Space', 'ArrowUp', 'ArrowDown', 'ArrowLeft',
+                                'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End', 'Tab',
+                                'Backspace', 'F1', 'F3', 'F5', 'F6', 'F7', 'F10', 'F12']);
+  function onKey(event, down) {
+    if (event.code === 'F11') {
+      event.preventDefault();
+      if (down && !event.repeat) toggleFullscreen();
+      return;
+    }
+    if (event.target instanceof HTMLButtonElement && (event.code === 'Enter' ||
+                                                       event.code === 'Space')) {
+      return;
+    }
+    if (keptFromPage.has(event.code) || event.target === canvas) event.preventDefault();
+    key(event.code, down, down && event.repeat);
+  }
+  window.addEventListener('keydown', (event) => onKey(event, true));
+  window.addEventListener('keyup', (event) => onKey(event, false));
+
+  // A tap on the picture is a keystroke (Space); the Esc button holds Esc long enough for
+  // blocksmoke's once-a-step test (a step lasts 100 ms).
+  function tap(code, holdMs) {
+    key(code, true, false);
+    setTimeout(() => key(code, false, false), holdMs);
+  }
+  canvas.addEventListener('pointerdown', (event) => {
+    canvas.focus();
+    if (event.pointerType === 'touch') tap('Space', 60);
+  });
+  canvas.addEventListener('dblclick', toggleFullscreen);
+  document.getElementById('esc').addEventListener('click', () => {
+    tap('Escape', 150);
+    canvas.focus();
+  });
+  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+  pauseButton.addEventListener('click', () => {
+    const paused = call('vga_toggle_pause', [], []);
+    pauseButton.textContent = paused ? 'Resume' : 'Pause';
+    canvas.focus();
+  });
+  againButton.addEventListener('click', () => location.reload());
+
+  // A link that replays this run up to the frame on the screen, and holds it there.
+  document.getElementById('link').addEventListener('click', () => {
+    if (!Module.calledRun) return;
+    const query = new URLSearchParams(Module.ccall('vga_link_query', 'string', [], []));
+    const link = new URLSearchParams();
+    link.set('time', query.get('time'));
+    const allKeys = [query.get('typed'), keys].filter((k) => k).join(',');
+    if (allKeys) link.set('keys', allKeys);
+    link.set('t', query.get('t'));
+    if (given('speed')) link.set('speed', params.get('speed'));
+    const url = location.origin + location.pathname + '?' + link.toString() + '&paused';
+    window.vgaLastLink = url;
+    linkOut.textContent = url;
+    if (navigator.clipboard) navigator.clipboard.writeText(url).catch(() => {});
+    canvas.focus();
+  });
+
+  document.addEventListener('visibilitychange', () =>
+    call('vga_set_hidden', ['number'], [document.hidden ? 1 : 0]));
+  window.vgaLateFrames = () => call('vga_late_frames', [], []);
+
+  window.addEventListener('load', () => canvas.focus());
+  canvas.focus();
+})();
