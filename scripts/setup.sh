@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need from Debian's packages, if it is missing.
+#
+#   setup.sh [web] [web-test]
 # Runs apt-get as root, or through sudo.
 set -euo pipefail
 
@@ -11,6 +13,19 @@ packages=(
   xvfb xdotool imagemagick x11-utils
   ffmpeg
 )
+
+# Groups beyond the desktop build, named on the command line: `setup.sh web` for the browser
+# build, `setup.sh web-test` for its tests in a real browser.
+for group in "$@"; do
+  case $group in
+    web) packages+=(emscripten python3 nodejs) ;;
+    web-test) packages+=(chromium nodejs npm) ;;
+    *)
+      echo "setup: no group '$group' (web, web-test)" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do
