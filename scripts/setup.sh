@@ -12,6 +12,7 @@ packages=(
   console-data
   xvfb xdotool imagemagick x11-utils
   ffmpeg
+  help2man file dpkg-dev lintian desktop-file-utils appstream man-db
 )
 
 # Groups beyond the desktop build, named on the command line: `setup.sh web` for the browser
