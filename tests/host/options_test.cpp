@@ -91,6 +91,9 @@ TEST(HostOptions, BadValuesEndWithOneLineAndCode2) {
       {{"--speed", "100.01"}, ""},
       {{"--dump-frames", "9-3"}, ""},
       {{"--dump-frames", "x"}, ""},
+      {{"--start-at", "soon"}, "prog: --start-at: 'soon' is not seconds (2.5) or frames (140f)\n"},
+      {{"--start-at", Frame(host::kLastFrame + 1) + "f"}, ""},
+      {{"--paused=1"}, ""},
       {{"--dump-frames", "-5"}, ""},
       {{"--dump-frames", "0-" + Frame(host::kLastFrame + 1)}, ""},
       {{"--dump-frames", Frame(host::kLastFrame + 1) + "-"}, ""},
@@ -174,6 +177,14 @@ TEST(HostOptions, DocumentedFormsAreAccepted) {
       {{"--video", "run.WEBM"},
        [](const host::HostOptions& o) { EXPECT_EQ(o.video_path, "run.WEBM"); }},
       {{"--keys", "esc@1,"}, [](const host::HostOptions& o) { EXPECT_EQ(o.keys.size(), 2u); }},
+      {{"--start-at", "140f", "--paused"},
+       [](const host::HostOptions& o) {
+         EXPECT_EQ(o.start_at_frame, 140u);
+         EXPECT_TRUE(o.window.start_paused);
+       }},
+      // The first frame handed over at or after 2.5 s, as a key at 2.5 s would enter.
+      {{"--start-at", "2.5"},
+       [](const host::HostOptions& o) { EXPECT_EQ(o.start_at_frame, 175u); }},
   };
   for (const Case& c : cases) {
     const Parsed parsed = Parse(c.args);

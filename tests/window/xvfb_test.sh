@@ -61,7 +61,7 @@ start_xvfb() {
 start_program() {
   ASAN_OPTIONS=$window_asan_options "$program" "$@" >"$work/stdout" 2>"$work/stderr" &
   program_pid=$!
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name "^${name}\$" | head -n 1)
+  window=$(timeout 10 xdotool search --sync --onlyvisible --name "^${name}( \(paused\))?\$" | head -n 1)
   [ -n "$window" ] || fail "no window named $name appeared"
   timeout 5 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
   window_shown_ms=$(now_ms)
@@ -287,6 +287,32 @@ case $case_name in
       grep -q -- '--headless' "$work/stderr" || fail "DISPLAY $display: the line names no --headless"
       [ "$took" -lt 1000 ] || fail "DISPLAY $display: took $took ms"
     done
+    ;;
+
+  StartAt)
+    # Through to frame 300 without waiting, then held there: the window shows exactly that
+    # frame, and the run goes on live from it when resumed.
+    start_xvfb
+    started=$(now_ms)
+    start_program --scale 2 --start-at 300f --paused --screenshots "$work/shots"
+    sleep 0.5
+    take_viewer_shot
+    [ "$shot_frame" = 300 ] || fail "--start-at 300f --paused shows frame $shot_frame"
+    grab_window window_start_at.png
+    [ "$(xdotool getwindowname "$window")" = "$name (paused)" ] ||
+      fail "the title does not say paused: $(xdotool getwindowname "$window")"
+    key ctrl+F9
+    sleep 1
+    "$CLOSE_REQUEST" "$window" || fail "cannot ask the window to close"
+    wait_exit 5
+    expect_exit 0 "the window was closed"
+    frames=$(last_stderr_line | sed -E 's/.* after ([0-9]+) frames.*/\1/')
+    [ "$frames" -gt 330 ] && [ "$frames" -lt 450 ] || fail "$frames frames after a second live"
+    "$program" --headless --frames 301 --dump "$work/headless" --png "$work/headless_png" \
+      --dump-frames 300-300 2>"$work/headless.log" || fail "the headless run failed"
+    cmp -s "$work/shots/$name-000300.png" "$work/headless_png/000300.png" ||
+      fail "the screenshot of frame 300 differs from the headless --png"
+    check_shot window_start_at.png "$work/headless/000300.vga"
     ;;
 
   Stall)
