@@ -101,12 +101,27 @@
   };
   window.Module = Module;
 
-  function call(name, types, values) {
+  // The exports are called directly, not through ccall: the page's events run while the
+  // program is asleep in emscripten_sleep, and emscripten's ccall then takes every call for one
+  // that went to sleep itself: it returns a promise that settles only when the program ends and
+  // keeps the runtime alive for good, so that onExit never comes.
+  function call(name, ...values) {
     if (!running || !Module.calledRun) return 0;
-    return Module.ccall(name, 'number', types, values);
+    return Module['_' + name](...values);
   }
-  const key = (code, down, repeat) =>
-    call('vga_key', ['string', 'number', 'number'], [code, down ? 1 : 0, repeat ? 1 : 0]);
+  // A DOM key code (plain ASCII) as a C string on the program's stack, for the call only.
+  function key(code, down, repeat) {
+    if (!running || !Module.calledRun) return;
+    const stack = Module.stackSave();
+    const text = Module.stackAlloc(code.length + 1);
+    for (let i = 0; i < code.length; ++i) Module.HEAPU8[text + i] = code.charCodeAt(i) & 0x7f;
+    Module.HEAPU8[text + code.length] = 0;
+    try {
+      call('vga_key', text, down ? 1 : 0, repeat ? 1 : 0);
+    } finally {
+      Module.stackRestore(stack);
+    }
+  }
 
   // Keys the page itself would act on (scrolling, leaving fullscreen, browser shortcuts that the
   // programs' keys share) go to the program only.
@@ -146,7 +161,7 @@
   });
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
   pauseButton.addEventListener('click', () => {
-    const paused = call('vga_toggle_pause', [], []);
+    const paused = call('vga_toggle_pause');
     pauseButton.textContent = paused ? 'Resume' : 'Pause';
     canvas.focus();
   });
@@ -155,7 +170,7 @@
   // A link that replays this run up to the frame on the screen, and holds it there.
   document.getElementById('link').addEventListener('click', () => {
     if (!Module.calledRun) return;
-    const query = new URLSearchParams(Module.ccall('vga_link_query', 'string', [], []));
+    const query = new URLSearchParams(Module.UTF8ToString(call('vga_link_query')));
     const link = new URLSearchParams();
     link.set('time', query.get('time'));
     const allKeys = [query.get('typed'), keys].filter((k) => k).join(',');
@@ -170,8 +185,8 @@
   });
 
   document.addEventListener('visibilitychange', () =>
-    call('vga_set_hidden', ['number'], [document.hidden ? 1 : 0]));
-  window.vgaLateFrames = () => call('vga_late_frames', [], []);
+    call('vga_set_hidden', document.hidden ? 1 : 0));
+  window.vgaLateFrames = () => call('vga_late_frames');
 
   window.addEventListener('load', () => canvas.focus());
   canvas.focus();
