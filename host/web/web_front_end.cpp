@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/frame_converter.h"
@@ -71,6 +72,7 @@ class WebFrontEnd final : public host::FrontEnd {
                                        : host::KeyTransition::kPress});
   }
   void SetHidden(bool hidden) { hidden_ = hidden; }
+  const char* HeldState() const { return hidden_ ? "hidden" : paused_ ? "paused" : ""; }
   void TogglePause() { paused_ = !paused_; }
   bool paused() const { return paused_; }
   // Frames shown more than a frame after their deadline.
@@ -147,17 +149,23 @@ host::FrontEnd::Status WebFrontEnd::Present(const platform::Frame& frame,
   if (!paused_ && !hidden_) {
     const host::Nanoseconds deadline = pacer_.DeadlineFor(frame.tick, Now());
     SleepUntil(deadline);
-    if (Now() - deadline > host::kFrameNanoseconds) ++late_frames_;
-    Show(frame, "");
-  } else {
-    Show(frame, hidden_ ? "hidden" : "paused");
+    if (!paused_ && !hidden_ && Now() - deadline > host::kFrameNanoseconds) ++late_frames_;
   }
+  // A pause or a hidden tab is often noticed only here, after the wait for the deadline it
+  // came in: the frame is shown held then, so that the page says so.
+  std::string_view state = HeldState();
+  Show(frame, state.data());
   Deliver(frame, keyboard);
   if (!paused_ && !hidden_) return Status::kRunning;
   // A paused run, or one in a hidden tab, holds here; it goes on from where it was.
   while (paused_ || hidden_) {
     emscripten_sleep(kPausedPollMilliseconds);
     Deliver(frame, keyboard);
+    // Paused in a tab that was hidden and shown again, say.
+    if (const std::string_view held = HeldState(); !held.empty() && held != state) {
+      state = held;
+      Show(frame, state.data());
+    }
   }
   Show(frame, "");
   pacer_.Reanchor(frame.tick, Now());
