@@ -47,7 +47,9 @@ WebFrontEnd* g_page = nullptr;
 class WebFrontEnd final : public host::FrontEnd {
  public:
   explicit WebFrontEnd(const host::HostOptions& options)
-      : start_at_frame_(options.start_at_frame), start_paused_(options.window.start_paused) {
+      // Paused from the start, not from the first live frame on, so that a pause or resume
+      // made while seeking is kept: the seek goes on regardless and stops where it was asked.
+      : start_at_frame_(options.start_at_frame), paused_(options.window.start_paused) {
     g_page = this;
   }
   ~WebFrontEnd() override { g_page = nullptr; }
@@ -115,9 +117,7 @@ class WebFrontEnd final : public host::FrontEnd {
   }
 
   std::uint64_t start_at_frame_;
-  bool start_paused_;
-  bool live_ = false;
-  bool paused_ = false;
+  bool paused_;
   bool hidden_ = false;
   std::string time_of_day_;
   std::string typed_;
@@ -141,10 +141,6 @@ host::FrontEnd::Status WebFrontEnd::Present(const platform::Frame& frame,
     }
     Deliver(frame, keyboard);
     return Status::kRunning;
-  }
-  if (!live_) {
-    live_ = true;
-    paused_ = start_paused_;
   }
   if (!paused_ && !hidden_) {
     const host::Nanoseconds deadline = pacer_.DeadlineFor(frame.tick, Now());
