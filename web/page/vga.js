@@ -26,6 +26,8 @@
   if (given('t')) args.push('--start-at', params.get('t'));
   if (given('speed')) args.push('--speed', params.get('speed'));
   if (params.has('paused')) args.push('--paused');
+  // The run is paused from its start on: the button offers what a click will do.
+  if (params.has('paused')) pauseButton.textContent = 'Resume';
 
   let running = true;
   let lastError = '';
