@@ -1,0 +1,412 @@
+// The browser build in a real browser: each page's canvas against the desktop's raw dump of the
+// same frame, keys typed into the page, the links that replay a moment, and every request the
+// pages make.
+//
+//   node tests/web/run.mjs --site build/web/site --native build/release [--keep DIR]
+//
+// Needs `npm ci --prefix tests/web` (puppeteer-core, which brings no browser) and chromium on
+// PATH or in CHROMIUM. A missing site, module or browser skips (exit code 77) unless
+// VGA_REQUIRE_WEB=1, which makes any of them a failure. --keep DIR keeps a screenshot of each
+// page there.
+import { spawn } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { findChromium, launch, loadPuppeteer, serve, shownFrame, watchRequests } from
+  './harness.mjs';
+
+const SKIP = 77;
+const WIDTH = 320;
+const HEIGHT = 200;
+const required = process.env.VGA_REQUIRE_WEB === '1';
+
+function option(name) {
+  const at = process.argv.indexOf(name);
+  return at > 0 ? process.argv[at + 1] : undefined;
+}
+function unavailable(what) {
+  console.log(`web test: ${what}` + (required ? '' : ' (skipped; VGA_REQUIRE_WEB=1 makes it a failure)'));
+  process.exit(required ? 1 : SKIP);
+}
+
+const site = resolve(option('--site') ?? 'build/web/site');
+const native = resolve(option('--native') ?? 'build/release');
+const keep = option('--keep');
+if (!existsSync(join(site, 'index.html'))) unavailable(`no site at ${site}: scripts/web.sh builds it`);
+const puppeteer = await loadPuppeteer();
+if (!puppeteer) unavailable('puppeteer-core is not installed: run npm ci --prefix tests/web');
+const chromium = findChromium();
+if (!chromium) unavailable('no chromium on PATH or in CHROMIUM: scripts/setup.sh web-test installs it');
+for (const program of ['blocksmoke', 'cheerfire', 'bannershow']) {
+  if (!existsSync(join(native, program, program))) {
+    console.log(`web test: no ${join(native, program, program)}: build the release preset first`);
+    process.exit(1);
+  }
+}
+
+// --- The desktop's frames -------------------------------------------------------------------
+
+const dumps = mkdtempSync(join(tmpdir(), 'vga-web-dumps-'));
+const nativeFrames = new Map();
+let dumpCount = 0;
+
+// The picture of `frame` as the desktop build shows it, RGBA, from its headless raw dump.
+function nativeFrame(program, frame, args = []) {
+  const id = JSON.stringify([program, frame, args]);
+  if (!nativeFrames.has(id)) nativeFrames.set(id, dumpFrame(program, frame, args));
+  return nativeFrames.get(id);
+}
+async function dumpFrame(program, frame, args) {
+  const dir = join(dumps, String(dumpCount++));
+  const argv = ['--headless', '--frames', String(frame + 1), '--dump-frames', `${frame}-${frame}`,
+                '--dump', dir, ...args];
+  const stderr = await new Promise((done, fail) => {
+    const child = spawn(join(native, program, program), argv, { stdio: ['ignore', 'ignore', 'pipe'] });
+    let text = '';
+    child.stderr.on('data', (chunk) => { text += chunk; });
+    child.on('error', fail);
+    child.on('close', (code) => code === 0 ? done(text)
+      : fail(new Error(`${program} ${argv.join(' ')}: exit code ${code}: ${text.trim()}`)));
+  });
+  const file = join(dir, String(frame).padStart(6, '0') + '.vga');
+  if (!existsSync(file)) throw new Error(`${program} ${argv.join(' ')} wrote no ${file}: ${stderr}`);
+  const dump = readFileSync(file);
+  if (dump.length !== 65536 + 768) throw new Error(`${file}: ${dump.length} bytes`);
+  // platform::WidenDacComponent: the top bits repeated below, so 63 becomes 255.
+  const widen = (v) => (v << 2) | (v >> 4);
+  const rgba = Buffer.alloc(WIDTH * HEIGHT * 4);
+  for (let i = 0; i < WIDTH * HEIGHT; ++i) {
+    const entry = 65536 + dump[i] * 3;
+    rgba[i * 4] = widen(dump[entry]);
+    rgba[i * 4 + 1] = widen(dump[entry + 1]);
+    rgba[i * 4 + 2] = widen(dump[entry + 2]);
+    rgba[i * 4 + 3] = 255;
+  }
+  return rgba;
+}
+
+// --- Checks ---------------------------------------------------------------------------------
+
+class Failure extends Error {}
+function check(condition, message) {
+  if (!condition) throw new Failure(message);
+}
+function comparePictures(got, want, what) {
+  check(got.length === want.length, `${what}: ${got.length} bytes of canvas, not ${want.length}`);
+  let differ = 0;
+  let first = -1;
+  for (let i = 0; i < want.length; i += 4) {
+    if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2] ||
+        got[i + 3] !== want[i + 3]) {
+      if (first < 0) first = i;
+      ++differ;
+    }
+  }
+  if (differ > 0) {
+    const p = first / 4;
+    const at = (b) => `(${[...b.subarray(first, first + 4)].join(',')})`;
+    throw new Failure(`${what}: ${differ} of ${WIDTH * HEIGHT} pixels differ, the first at ` +
+                      `x ${p % WIDTH}, y ${Math.floor(p / WIDTH)}: ${at(got)}, not ${at(want)}`);
+  }
+}
+function isBlack(pixels) {
+  for (let i = 0; i < pixels.length; i += 4) {
+    if (pixels[i] || pixels[i + 1] || pixels[i + 2]) return false;
+  }
+  return true;
+}
+
+// --- The pages ------------------------------------------------------------------------------
+
+const server = await serve(site);
+const { browser, close } = await launch(puppeteer, chromium);
+const badRequests = [];
+const pageErrors = [];
+const contexts = [];
+
+async function openPage(path, { fresh = false } = {}) {
+  let context = browser.defaultBrowserContext();
+  if (fresh) {
+    context = await browser.createBrowserContext();
+    contexts.push(context);
+  }
+  const page = await context.newPage();
+  watchRequests(page, server.origin, badRequests);
+  page.on('pageerror', (error) => pageErrors.push(`${page.url()}: ${error.message}`));
+  // A page that aborts (a broken build, say) fails its wait at once instead of at the timeout.
+  page.aborted = new Promise((_, reject) => page.once('pageerror', (error) =>
+    reject(new Failure(`${page.url()}: ${error.message}`))));
+  page.aborted.catch(() => {});
+  await page.goto(path.startsWith('http') ? path : `${server.origin}/${path}`);
+  return page;
+}
+const status = (page) => page.$eval('#status', (element) => element.textContent);
+const frameNow = (page) => page.evaluate(() => window.vgaFrame);
+function until(page, what, predicate, arg, timeout = 20000) {
+  const waited = page.waitForFunction(predicate, { timeout, polling: 10 }, arg);
+  return Promise.race([waited, page.aborted]).catch(async (error) => {
+    if (error instanceof Failure) throw error;
+    throw new Failure(`${what}: not within ${timeout} ms (frame ${await frameNow(page)}, ` +
+                      `"${await status(page)}"): ${error.message.split('\n')[0]}`);
+  });
+}
+const untilFrame = (page, frame) => until(page, `frame ${frame}`,
+  (f) => window.vgaFrame >= f, frame);
+// Passing the frame ends the wait at once, and fails.
+async function untilHeld(page, frame) {
+  await until(page, `held at frame ${frame}`, (f) => window.vgaFrame > f ||
+    (window.vgaFrame === f && document.getElementById('status').textContent.endsWith(' paused')),
+  frame);
+  const now = await frameNow(page);
+  check(now === frame, `not held at frame ${frame}: the run went on to ${now} ("${await status(page)}")`);
+}
+const untilEnded = (page) => until(page, 'the end of the run', () => window.vgaExitCode !== null);
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+async function screenshot(page, name) {
+  if (keep) await page.screenshot({ path: join(keep, `${name}.png`) });
+}
+
+const shown = shownFrame;
+const canvasPixels = async (page) => (await shownFrame(page)).pixels;
+async function expectEndedWithZero(page, program) {
+  await untilEnded(page);
+  check(await page.evaluate(() => window.vgaExitCode) === 0,
+        `${program} ended with exit code ${await page.evaluate(() => window.vgaExitCode)}`);
+  const line = await status(page);
+  check(line === `${program}: ended with exit code 0`, `status line "${line}" after the end`);
+}
+// A link as the page makes it: the button, then the URL it shows and keeps.
+async function makeLink(page) {
+  await page.click('#link');
+  const link = await page.evaluate(() => window.vgaLastLink);
+  const shownLink = await page.$eval('#linkout', (element) => element.textContent);
+  check(typeof link === 'string' && link === shownLink,
+        `the link "${link}" and the one shown, "${shownLink}", differ`);
+  check(link.startsWith(server.origin + '/'), `the link ${link} leaves the page's origin`);
+  return new URL(link);
+}
+// Pauses a live page and returns what it holds.
+async function pause(page) {
+  await page.click('#pause');
+  await until(page, 'paused', () => document.getElementById('status').textContent.endsWith(' paused'));
+  check(await page.$eval('#pause', (b) => b.textContent) === 'Resume', 'the pause button says Pause');
+  return shown(page);
+}
+// The replay of `link` in a page of its own must hold `frame` exactly as `pixels`, and so must
+// the desktop given the same time and keys.
+async function expectLinkReplays(link, program, frame, pixels, what) {
+  const t = link.searchParams.get('t');
+  check(t === `${frame}f`, `${what}: the link holds t=${t}, not ${frame}f`);
+  check(link.searchParams.has('paused'), `${what}: the link does not hold the run paused`);
+  const replay = await openPage(link.href, { fresh: true });
+  await untilHeld(replay, frame);
+  comparePictures(await canvasPixels(replay), pixels, `${what}: the link's page`);
+  const args = ['--time', link.searchParams.get('time')];
+  if (link.searchParams.get('keys')) args.push('--keys', link.searchParams.get('keys'));
+  comparePictures(pixels, await nativeFrame(program, frame, args), `${what}: the desktop`);
+  return replay;
+}
+
+const TIME = '12:34:56.78';
+// Frames that show something of each program's own: blocksmoke's still start and two steps of
+// its cycle, the fire with a message crisp and later ones burning, bannershow's two burns and
+// its closing line.
+const chosenFrames = [
+  { program: 'blocksmoke', frames: [100, 700, 1234] },
+  { program: 'cheerfire', frames: [330, 520, 1500], time: TIME },
+  { program: 'bannershow', frames: [300, 440, 1000] },
+];
+
+const tests = [];
+const test = (name, body) => tests.push({ name, body });
+
+for (const { program, frames, time } of chosenFrames) {
+  test(`frames.${program}`, async () => {
+    const args = time ? ['--time', time] : [];
+    for (const frame of frames) void nativeFrame(program, frame, args).catch(() => {});
+    for (const frame of frames) {
+      const page = await openPage(`${program}.html?${time ? `time=${time}&` : ''}t=${frame}f&paused`);
+      await untilHeld(page, frame);
+      const line = await status(page);
+      check(line.startsWith(`${program}  `) && line.includes(` frame ${frame}  paused`),
+            `status line "${line}" at frame ${frame}`);
+      comparePictures(await canvasPixels(page), await nativeFrame(program, frame, args),
+                      `${program} frame ${frame}`);
+      await screenshot(page, `${program}-${frame}`);
+      await page.close();
+    }
+  });
+}
+
+// blocksmoke tests Esc once a step and not in its start pause, so the run starts past it.
+for (const { program, query, how } of [
+  { program: 'blocksmoke', query: 't=150f', how: 'keyboard' },
+  { program: 'blocksmoke', query: 't=150f', how: 'button' },
+  { program: 'cheerfire', query: `time=${TIME}&t=100f`, how: 'keyboard' },
+]) {
+  test(`keys.${program}.esc-${how}`, async () => {
+    const page = await openPage(`${program}.html?${query}`);
+    const start = Number(query.match(/t=(\d+)f/)[1]);
+    await untilFrame(page, start + 10);
+    check(await page.evaluate(() => window.vgaExitCode) === null, `${program} ended by itself`);
+    if (how === 'button') {
+      await page.click('#esc');
+    } else {
+      await page.keyboard.down('Escape');
+      await sleep(300);
+      await page.keyboard.up('Escape');
+    }
+    await expectEndedWithZero(page, program);
+    check(isBlack(await canvasPixels(page)), `${program} left a picture after its end in text mode`);
+    check(await page.$eval('#again', (b) => !b.hidden), 'no "Run again" button after the end');
+    await screenshot(page, `${program}-ended`);
+    await page.close();
+  });
+}
+
+// The pause button says what it would do, from the first frame on, however the run was paused.
+for (const { name, query, duringSeek } of [
+  { name: 'given-paused', query: 'blocksmoke.html?t=700f&paused', duringSeek: false },
+  { name: 'paused-while-seeking', query: 'blocksmoke.html?t=30000f', duringSeek: true },
+]) {
+  test(`pause.${name}`, async () => {
+    const page = await openPage(query);
+    const button = () => page.$eval('#pause', (b) => b.textContent);
+    const frame = Number(query.match(/t=(\d+)f/)[1]);
+    if (duringSeek) {
+      await until(page, 'seeking', () => document.getElementById('status').textContent.endsWith(' seeking'));
+      await page.click('#pause');
+    }
+    await untilHeld(page, frame);
+    check(await button() === 'Resume', `held at frame ${frame}, the button says "${await button()}"`);
+    await sleep(200);
+    check(await frameNow(page) === frame, `held at frame ${frame}, the run went on`);
+    await page.click('#pause');
+    await untilFrame(page, frame + 10);
+    check(await button() === 'Pause', `playing, the button says "${await button()}"`);
+    check(!(await status(page)).includes('paused'), `playing, the status line says "${await status(page)}"`);
+    await page.close();
+  });
+}
+
+test('keys.bannershow.closing-line', async () => {
+  // ?t=14.5 plays live from the closing line on: a still picture that waits for a key.
+  const page = await openPage('bannershow.html?t=14.5');
+  await untilFrame(page, 1);
+  const first = await shown(page);
+  comparePictures(first.pixels, await nativeFrame('bannershow', first.frame),
+                  `bannershow at ?t=14.5 (frame ${first.frame})`);
+  await untilFrame(page, first.frame + 20);
+  check(await page.evaluate(() => window.vgaExitCode) === null, 'bannershow ended without a key');
+  await screenshot(page, 'bannershow-closing');
+  await page.keyboard.press('KeyK');
+  await expectEndedWithZero(page, 'bannershow');
+  await page.close();
+});
+
+test('link.bannershow.early-key', async () => {
+  // A key typed early waits in the BIOS queue and ends the closing line's wait at once; the
+  // link carries it, so that its replay past the closing line ends by itself.
+  const page = await openPage('bannershow.html');
+  await untilFrame(page, 30);
+  await page.keyboard.press('Space', { delay: 50 });
+  await untilFrame(page, 200);
+  const { frame, pixels } = await pause(page);
+  const link = await makeLink(page);
+  check(/space:down@\d+f/.test(link.searchParams.get('keys') ?? ''),
+        `the link ${link.href} does not hold the Space typed`);
+  const replay = await expectLinkReplays(link, 'bannershow', frame, pixels, 'bannershow');
+  await replay.close();
+  const onward = new URL(link.href);
+  onward.searchParams.set('t', '1100f');
+  onward.searchParams.delete('paused');
+  const ended = await openPage(onward.href, { fresh: true });
+  await expectEndedWithZero(ended, 'bannershow');
+  check(await frameNow(ended) < 1100, `bannershow ran on to frame ${await frameNow(ended)}`);
+  await ended.close();
+  await page.close();
+});
+
+test('link.cheerfire.chained', async () => {
+  // Without ?time the run takes the real time of day; the link must carry it. Letters change
+  // nothing visible but are recorded; the Esc typed in the link's own page starts the fade, so
+  // the second link shows whether keys from both pages land at their frames.
+  const page = await openPage('cheerfire.html');
+  await untilFrame(page, 60);
+  await page.keyboard.type('vga', { delay: 40 });
+  await untilFrame(page, 120);
+  const one = await pause(page);
+  const link = await makeLink(page);
+  check(/^\d\d:\d\d:\d\d\.\d\d$/.test(link.searchParams.get('time') ?? ''),
+        `the link ${link.href} holds no time of day`);
+  check((link.searchParams.get('keys') ?? '').split(',').length === 6,
+        `the link ${link.href} does not hold the three letters typed, down and up`);
+  const replay = await expectLinkReplays(link, 'cheerfire', one.frame, one.pixels, 'cheerfire');
+  await page.close();
+
+  await replay.click('#pause');
+  await untilFrame(replay, one.frame + 20);
+  await replay.keyboard.down('Escape');
+  await sleep(50);
+  await replay.keyboard.up('Escape');
+  await untilFrame(replay, one.frame + 60);
+  const two = await pause(replay);
+  const second = await makeLink(replay);
+  check(/^esc:down@\d+f,esc:up@\d+f,/.test(second.searchParams.get('keys') ?? ''),
+        `the second link ${second.href} does not put the Esc typed before the earlier keys`);
+  const again = await expectLinkReplays(second, 'cheerfire', two.frame, two.pixels,
+                                        'cheerfire, second link');
+  await screenshot(again, 'cheerfire-fading');
+  check(await again.evaluate(() => window.vgaExitCode) === null, 'the fade ended before its link');
+  await again.close();
+  await replay.close();
+});
+
+test('index', async () => {
+  const page = await openPage('index.html');
+  const pictures = await page.$$eval('img', (images) => images.map((image) =>
+    ({ src: image.getAttribute('src'), width: image.naturalWidth, height: image.naturalHeight })));
+  check(pictures.length === 3, `${pictures.length} pictures on the index`);
+  for (const { src, width, height } of pictures) {
+    check(width === WIDTH && height === HEIGHT, `${src} is ${width} x ${height}`);
+  }
+  await screenshot(page, 'index');
+  await page.close();
+});
+
+// Last, so that it sees every page the others opened.
+test('requests', async () => {
+  await sleep(200);
+  const failed = server.seen.filter(({ status }) => status >= 400)
+    .map(({ path, status }) => `the server answered ${path} with ${status}`);
+  const all = [...new Set([...badRequests, ...failed, ...pageErrors])];
+  check(all.length === 0, `${all.length} bad requests or page errors:\n    ${all.join('\n    ')}`);
+});
+
+// --- Run ------------------------------------------------------------------------------------
+
+if (keep) mkdirSync(keep, { recursive: true });
+let failures = 0;
+const started = Date.now();
+try {
+  for (const { name, body } of tests) {
+    const t0 = Date.now();
+    try {
+      await body();
+      console.log(`ok    ${name} (${Date.now() - t0} ms)`);
+    } catch (error) {
+      ++failures;
+      console.log(`FAIL  ${name} (${Date.now() - t0} ms): ` +
+                  (error instanceof Failure ? error.message : error.stack));
+    }
+  }
+} finally {
+  for (const context of contexts) await context.close().catch(() => {});
+  await close();
+  await server.close();
+  rmSync(dumps, { recursive: true, force: true });
+}
+console.log(`web test: ${tests.length - failures} of ${tests.length} passed in ` +
+            `${((Date.now() - started) / 1000).toFixed(1)} s`);
+process.exit(failures ? 1 : 0);
