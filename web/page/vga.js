@@ -10,6 +10,7 @@
   const statusLine = document.getElementById('status');
   const pauseButton = document.getElementById('pause');
   const againButton = document.getElementById('again');
+  const linkButton = document.getElementById('link');
   const linkOut = document.getElementById('linkout');
   const context = canvas.getContext('2d', { alpha: false });
   const image = context.createImageData(320, 200);
@@ -86,6 +87,8 @@
       setStatus(program + ': ended with exit code ' + code + said);
       againButton.hidden = false;
       pauseButton.disabled = true;
+      // The run that a link would replay is gone with its front-end.
+      linkButton.disabled = true;
     },
     vga: {
       show(pixels, frame, seconds, state) {
@@ -170,7 +173,7 @@
   againButton.addEventListener('click', () => location.reload());
 
   // A link that replays this run up to the frame on the screen, and holds it there.
-  document.getElementById('link').addEventListener('click', () => {
+  linkButton.addEventListener('click', () => {
     if (!Module.calledRun) return;
     const query = new URLSearchParams(Module.UTF8ToString(call('vga_link_query')));
     const link = new URLSearchParams();
