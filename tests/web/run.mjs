@@ -175,6 +175,7 @@ async function expectEndedWithZero(page, program) {
         `${program} ended with exit code ${await page.evaluate(() => window.vgaExitCode)}`);
   const line = await status(page);
   check(line === `${program}: ended with exit code 0`, `status line "${line}" after the end`);
+  check(await page.$eval('#link', (b) => b.disabled), 'a link can still be made after the end');
 }
 // A link as the page makes it: the button, then the URL it shows and keeps.
 async function makeLink(page) {
