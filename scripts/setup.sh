@@ -20,7 +20,11 @@ packages=(
 for group in "$@"; do
   case $group in
     web) packages+=(emscripten python3 nodejs) ;;
-    web-test) packages+=(chromium nodejs npm) ;;
+    web-test)
+      packages+=(chromium nodejs)
+      # Node.js from elsewhere (NodeSource) brings its own npm, which Debian's npm conflicts with.
+      command -v npm >/dev/null || packages+=(npm)
+      ;;
     *)
       echo "setup: no group '$group' (web, web-test)" >&2
       exit 2
