@@ -160,7 +160,7 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
   // Every value is taken as text and checked below, so that each refusal is one line of ours
   // and a value given empty is refused rather than dropped.
   std::optional<std::string> frames, seconds, keys, time, memory, heap, speed, dump_dir, png_dir,
-      video_path, range, scale, screenshot_dir, start_at;
+      video_path, range, scale, screenshot_dir, start_at, video_quality, renderer;
   app.add_flag("--headless", options.headless, "No window and no sleeping: run in virtual time");
   app.add_option("--frames", frames,
                  "Stop after N frames, at most " + std::to_string(kLastFrame + 1))
@@ -200,6 +200,9 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
                  "second); FILE's ending says the kind: " +
                      VideoContainerNames())
       ->type_name("FILE");
+  app.add_option("--video-quality", video_quality,
+                 "How --video encodes: " + VideoQualityNames() + " (default good)")
+      ->type_name("Q");
   app.add_option("--dump-frames", range,
                  "Limit --dump, --png and --video to frames A to B (A- for open)")
       ->type_name("A-B");
@@ -219,6 +222,10 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
   app.add_flag("--fullscreen", options.window.fullscreen, "Window: start in fullscreen");
   app.add_flag("--vsync", options.window.vsync,
                "Window: present on the display's refresh instead of at each frame's deadline");
+  app.add_option("--renderer", renderer,
+                 "Window: gpu (SDL's renderer) or software (our own scaler); default: by the "
+                 "OpenGL there is")
+      ->type_name("gpu|software");
   app.add_option("--screenshots", screenshot_dir,
                  "Window: directory for the screenshots of Ctrl+F12 (default: the current one)")
       ->type_name("DIR");
@@ -336,6 +343,22 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
                   VideoContainerNames() + ")");
     }
     options.video_path = *video_path;
+  }
+  if (video_quality) {
+    const auto quality = VideoQualityNamed(*video_quality);
+    if (!quality) {
+      return fail("--video-quality: " + Quoted(*video_quality) + " is not " + VideoQualityNames());
+    }
+    options.video_quality = *quality;
+  }
+  if (renderer) {
+    if (*renderer == "gpu") {
+      options.window.renderer = WindowRenderer::kGpu;
+    } else if (*renderer == "software") {
+      options.window.renderer = WindowRenderer::kSoftware;
+    } else {
+      return fail("--renderer: " + Quoted(*renderer) + " is not gpu or software");
+    }
   }
   if (range) {
     const std::string head = "--dump-frames: " + Quoted(*range);

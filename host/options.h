@@ -13,6 +13,7 @@
 
 #include "host/key_script.h"
 #include "host/option_values.h"
+#include "host/video_container.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
 #include "platform/random.h"
@@ -26,7 +27,12 @@ struct FrameRange {
 };
 
 // Settings of the live window; the headless host ignores them.
+// How the window draws: SDL's GPU renderer, or our own scaler into the window's surface; by
+// default the window picks by what the OpenGL it gets is.
+enum class WindowRenderer { kAuto, kGpu, kSoftware };
+
 struct WindowOptions {
+  WindowRenderer renderer = WindowRenderer::kAuto;
   int scale = 0;  // 0: the largest whole multiple that fits the screen, at most 4
   bool aspect_correct = true;
   bool integer_scaling = false;
@@ -47,6 +53,7 @@ struct HostOptions {
   std::optional<std::filesystem::path> dump_dir;
   std::optional<std::filesystem::path> png_dir;
   std::optional<std::filesystem::path> video_path;
+  VideoQuality video_quality = VideoQuality::kGood;
   FrameRange output_frames;
   // A live run goes through the frames before this one without sleeping, then plays live.
   std::uint64_t start_at_frame = 0;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <iterator>
+#include <utility>
 
 namespace host {
 
@@ -31,6 +32,33 @@ std::string VideoContainerNames() {
   for (std::size_t i = 0; i < std::size(kContainers); ++i) {
     if (i > 0) names += i + 1 == std::size(kContainers) ? " or " : ", ";
     names += kContainers[i].extension.substr(1);
+  }
+  return names;
+}
+
+namespace {
+
+constexpr std::pair<std::string_view, VideoQuality> kQualities[] = {
+    {"draft", VideoQuality::kDraft},
+    {"good", VideoQuality::kGood},
+    {"best", VideoQuality::kBest},
+    {"lossless", VideoQuality::kLossless},
+};
+
+}  // namespace
+
+std::optional<VideoQuality> VideoQualityNamed(std::string_view name) {
+  for (const auto& [quality_name, quality] : kQualities) {
+    if (quality_name == name) return quality;
+  }
+  return std::nullopt;
+}
+
+std::string VideoQualityNames() {
+  std::string names;
+  for (std::size_t i = 0; i < std::size(kQualities); ++i) {
+    if (i > 0) names += i + 1 == std::size(kQualities) ? " or " : ", ";
+    names += kQualities[i].first;
   }
   return names;
 }

@@ -19,4 +19,12 @@ std::optional<VideoContainer> VideoContainerFor(const std::filesystem::path& pat
 // "mp4, mkv, mov or webm", for messages.
 std::string VideoContainerNames();
 
+// How hard the encoder works for the picture: the lossy levels trade speed for bytes; lossless
+// keeps every pixel's RGB exactly, for archives.
+enum class VideoQuality { kDraft, kGood, kBest, kLossless };
+
+std::optional<VideoQuality> VideoQualityNamed(std::string_view name);
+// "draft, good, best or lossless", for messages and --help.
+std::string VideoQualityNames();
+
 }  // namespace host

@@ -94,6 +94,9 @@ TEST(HostOptions, BadValuesEndWithOneLineAndCode2) {
       {{"--start-at", "soon"}, "prog: --start-at: 'soon' is not seconds (2.5) or frames (140f)\n"},
       {{"--start-at", Frame(host::kLastFrame + 1) + "f"}, ""},
       {{"--paused=1"}, ""},
+      {{"--video-quality", "max"},
+       "prog: --video-quality: 'max' is not draft, good, best or lossless\n"},
+      {{"--renderer", "vulkan"}, "prog: --renderer: 'vulkan' is not gpu or software\n"},
       {{"--dump-frames", "-5"}, ""},
       {{"--dump-frames", "0-" + Frame(host::kLastFrame + 1)}, ""},
       {{"--dump-frames", Frame(host::kLastFrame + 1) + "-"}, ""},
@@ -181,6 +184,11 @@ TEST(HostOptions, DocumentedFormsAreAccepted) {
        [](const host::HostOptions& o) {
          EXPECT_EQ(o.start_at_frame, 140u);
          EXPECT_TRUE(o.window.start_paused);
+       }},
+      {{"--video-quality", "lossless", "--renderer", "software"},
+       [](const host::HostOptions& o) {
+         EXPECT_EQ(o.video_quality, host::VideoQuality::kLossless);
+         EXPECT_EQ(o.window.renderer, host::WindowRenderer::kSoftware);
        }},
       // The first frame handed over at or after 2.5 s, as a key at 2.5 s would enter.
       {{"--start-at", "2.5"},
