@@ -44,8 +44,9 @@ struct Chain {
   asm("" : "+r"(next));               // compare the result itself: no copy of the unshifted sum
   // Rare in the first pass of a step and in long runs in the second: a predicted branch keeps
   // the compare off the chain, where a select would add two steps to it. The empty volatile
-  // statement keeps the compiler from turning the branch into a select.
-  if (next > kClamp) {
+  // statement keeps the compiler from turning the branch into a select; the clamp is laid out
+  // of line, so the usual path falls through with no taken jump at every offset.
+  if (next > kClamp) [[unlikely]] {
     next = kClamp;
     asm volatile("");
   }
@@ -61,6 +62,9 @@ template <typename ScatteredByte>
 [[gnu::always_inline]] inline void FilterChunk(std::uint8_t* b, std::uint32_t first,
                                                const std::uint16_t* ahead, ScatteredByte scattered,
                                                Chain& c) {
+  // Unrolled whole: the chunk's offsets become constant displacements, and no counter or
+  // pointer steps are left between the chain's instructions.
+#pragma GCC unroll 16
   for (std::uint32_t i = 0; i < kChunk; i += 3) {
     FilterOffset(b[first + i], ahead[i] + scattered(i), c.oldest, c.v);
     FilterOffset(b[first + i + 1], ahead[i + 1] + scattered(i + 1), c.middle, c.v);

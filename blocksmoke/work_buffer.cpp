@@ -43,20 +43,41 @@ void BlockSmoke::DrawCellFrame(std::uint16_t position) {
   }
 }
 
-// Divides the picture by eight; the band stays untouched (and zero).
+// Divides the picture by eight; the band stays untouched (and zero). Through a local pointer:
+// a byte store through WorkBuffer[o] may alias the span's own pointer, which would be reloaded
+// for every byte and keep the loop from being vectorised. Every byte depends only on itself, so
+// the order does not matter here.
 void BlockSmoke::DarkenWorkBuffer() {
+  std::uint8_t* const b = WorkBuffer.data();
   for (std::uint32_t o = 0; o < kPictureBytes; ++o) {
-    WorkBuffer[o] = static_cast<std::uint8_t>(WorkBuffer[o] >> 3);
+    b[o] = static_cast<std::uint8_t>(b[o] >> 3);
   }
 }
 
+namespace {
+
+// One row of the logo over the picture; its zeros are transparent. The pointers cannot overlap
+// (the image is a table, `to` lies in WorkBuffer), and saying so with __restrict, with a store
+// of every byte (the old one where the image is transparent), lets the row be vectorised
+// without a run-time overlap test. The compiler's cheapest vectorising keeps to loops of whole
+// vectors, hence the 96 bytes and the 9 after them.
+constexpr std::uint32_t kLogoVectorBytes = 96;
+static_assert(kLogoVectorBytes <= kLogoWidth && kLogoVectorBytes % 16 == 0);
+
+void DrawLogoRow(const std::uint8_t* __restrict from, std::uint8_t* __restrict to) {
+  for (std::uint32_t i = 0; i < kLogoVectorBytes; ++i) to[i] = from[i] != 0 ? from[i] : to[i];
+  for (std::uint32_t i = kLogoVectorBytes; i < kLogoWidth; ++i) {
+    to[i] = from[i] != 0 ? from[i] : to[i];
+  }
+}
+
+}  // namespace
+
 // The 49th stored row is never drawn; the logo ends at picture row 197, the last one shown.
 void BlockSmoke::DrawLogo() {
+  std::uint8_t* const b = WorkBuffer.data();
   for (std::uint32_t j = 0; j < kLogoDrawnRows; ++j) {
-    for (std::uint32_t i = 0; i < kLogoWidth; ++i) {
-      const std::uint8_t v = LogoImage[kLogoWidth * j + i];
-      if (v != 0) WorkBuffer[kRowBytes * (kLogoTop + j) + kLogoLeft + i] = v;
-    }
+    DrawLogoRow(LogoImage.data() + kLogoWidth * j, b + kRowBytes * (kLogoTop + j) + kLogoLeft);
   }
 }
 
