@@ -1,6 +1,7 @@
-// The window's own work for one frame: turning video memory and the DAC into texture pixels.
-// Compared, in the same run, with a plain copy of the texture's 256,000 bytes; run
-// tools/bench_ratio.sh <this benchmark> BM_CopyTextureBytes for the ratios.
+// The window's own work for one frame: turning video memory and the DAC into texture pixels,
+// or scaling the frame into a window-sized buffer. Compared, in the same run, with a plain copy
+// of the output's bytes: tools/bench_ratio.sh <this benchmark> BM_CopyTextureBytes for the
+// texture's ratios, and each BM_ScaleInto<size> against BM_CopyWindowBytes<size>.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 
 #include "host/png_writer.h"
 #include "host/frame_converter.h"
+#include "host/window/picture_geometry.h"
 #include "platform/machine.h"
 
 namespace {
@@ -64,6 +66,35 @@ void BM_ConvertFrameNewPalette(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ConvertFrameNewPalette);
+
+// A plain copy of a window-sized buffer: what presenting it 1:1 cannot go below.
+void BM_CopyWindowBytes(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0) * state.range(1));
+  std::vector<std::uint32_t> source(count, 0xFF102030u), destination(count);
+  for (auto _ : state) {
+    std::memcpy(destination.data(), source.data(), count * sizeof(std::uint32_t));
+    benchmark::DoNotOptimize(destination.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_CopyWindowBytes)->Args({640, 480})->Args({1280, 960})->Args({1000, 900});
+
+// The window surface's path: the frame scaled into the whole window, letterbox included.
+void BM_ScaleIntoWindow(benchmark::State& state) {
+  platform::Machine& machine = PreparedMachine();
+  const int width = static_cast<int>(state.range(0));
+  const int height = static_cast<int>(state.range(1));
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height));
+  const host::PictureRect place = host::FitPicture(width, height, true, false);
+  host::FrameConverter converter;
+  for (auto _ : state) {
+    converter.ConvertScaled(machine.CurrentFrame(), pixels.data(), static_cast<std::size_t>(width),
+                            width, height, {place.x, place.y, place.width, place.height});
+    benchmark::DoNotOptimize(pixels.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ScaleIntoWindow)->Args({640, 480})->Args({1280, 960})->Args({1000, 900});
 
 // The PNG output's conversion, which widens the whole palette for every frame.
 void BM_FrameToRgbForPng(benchmark::State& state) {

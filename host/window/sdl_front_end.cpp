@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -93,6 +95,39 @@ std::string InitVideo() {
   return errors;
 }
 
+// The name the OpenGL of this display gives itself (GL_RENDERER), read through a context on a
+// hidden window; empty when there is no OpenGL.
+std::string OpenGlRendererName() {
+  SDL_Window* probe =
+      SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (probe == nullptr) return {};
+  std::string name;
+  if (SDL_GLContext context = SDL_GL_CreateContext(probe); context != nullptr) {
+    constexpr unsigned kGlRenderer = 0x1F01;
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (get_string != nullptr) {
+      if (const unsigned char* text = get_string(kGlRenderer); text != nullptr) {
+        name = reinterpret_cast<const char*>(text);
+      }
+    }
+    SDL_GL_DeleteContext(context);
+  }
+  SDL_DestroyWindow(probe);
+  return name;
+}
+
+// Mesa's OpenGL drawn on the CPU. There every present of a scaled quad wakes the driver's
+// threads to draw a window-sized picture, most of a core at 1280 x 960, where our own scaler
+// and a 1:1 copy to the window cost a few per cent.
+bool DrawnOnTheCpu(std::string_view gl_renderer) {
+  if (gl_renderer.empty()) return true;
+  for (const std::string_view name : {"llvmpipe", "softpipe", "swrast"}) {
+    if (gl_renderer.find(name) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 // While fast-forwarding, or paused, the window is redrawn this often at most.
 constexpr Nanoseconds kFastForwardRedraw = 16'000'000;
 // While paused, events are looked at this often, so that a stop signal is seen soon.
@@ -113,8 +148,14 @@ class SdlFrontEnd final : public FrontEnd {
   void Finish(const platform::Frame& last) override;
 
  private:
+  std::string OpenRenderer();
+  std::string OpenSurface();
+  // True when the frame shows what the window shows already; else remembers it as shown.
+  bool ShowsTheSame(const platform::Frame& frame);
   void Upload(const platform::Frame& frame);
-  void Draw();
+  void Draw(const platform::Frame& frame);
+  // The window's surface path: the frame scaled by us into the window's own pixels.
+  void ScaleIntoSurface(const platform::Frame& frame);
   // Handles the events waiting; false when the window was closed.
   bool HandleEvents(const platform::Frame& frame, platform::Keyboard& keyboard);
   bool HandleEvent(const SDL_Event& event, const platform::Frame& frame,
@@ -137,9 +178,24 @@ class SdlFrontEnd final : public FrontEnd {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   std::string renderer_name_;
+  // Without a renderer the frame goes to the window's surface, scaled by us and shown 1:1.
+  bool use_surface_ = false;
+  SDL_Surface* scaled_surface_ = nullptr;  // the surface the current frame was scaled into
+  int scaled_width_ = 0;
+  int scaled_height_ = 0;
+  // Where the window's surface is not 32-bit xRGB or xBGR: our pixels, converted by SDL's blit.
+  SDL_Surface* staging_ = nullptr;
   Nanoseconds refresh_period_ = 1'000'000'000 / 60;
 
+  // What the window shows, to leave out presents that would show it again: bannershow's and
+  // blocksmoke's pauses hold one picture for seconds.
+  bool shown_valid_ = false;
+  platform::VideoMode shown_mode_ = platform::VideoMode::kText80x25;
+  std::uint64_t shown_palette_generation_ = 0;
+  std::array<std::uint8_t, platform::kScreenWidth * platform::kScreenHeight> shown_pixels_{};
+
   FrameConverter converter_;
+  PixelOrder converter_order_ = PixelOrder::kArgbWords;
   std::uint64_t uploaded_frame_ = ~std::uint64_t{0};
 
   FramePacer pacer_;
@@ -165,6 +221,7 @@ SdlFrontEnd::~SdlFrontEnd() {
   WriteStats();
   // SDL's teardown would talk to a server that is no longer there; the process ends soon.
   if (display_lost_) return;
+  if (staging_ != nullptr) SDL_FreeSurface(staging_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -196,6 +253,52 @@ std::string SdlFrontEnd::Open() {
   WatchX11Connection(window_);
   SDL_SetWindowMinimumSize(window_, 320, 200);
   if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  std::string gl_renderer;
+  use_surface_ = options_.renderer == WindowRenderer::kSoftware;
+  // SDL_RENDER_DRIVER names a renderer of SDL's: that is a choice of the renderer path.
+  if (options_.renderer == WindowRenderer::kAuto && !EnvironmentSet("SDL_RENDER_DRIVER")) {
+    gl_renderer = OpenGlRendererName();
+    use_surface_ = DrawnOnTheCpu(gl_renderer);
+  }
+  std::string error = use_surface_ ? OpenSurface() : OpenRenderer();
+  if (!error.empty() && use_surface_ && options_.renderer == WindowRenderer::kAuto) {
+    use_surface_ = false;
+    error = OpenRenderer();
+  }
+  if (!error.empty()) return error;
+  if (!gl_renderer.empty()) renderer_name_ += " (OpenGL: " + gl_renderer + ")";
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
+    refresh_period_ = 1'000'000'000 / mode.refresh_rate;
+  }
+  // The machine's keys come from scancodes; text input would only start an input method.
+  SDL_StopTextInput();
+  process_cpu_at_start_ = ProcessCpuNow();
+  return {};
+}
+
+std::string SdlFrontEnd::OpenSurface() {
+  renderer_name_ = "window surface";
+  if (options_.vsync) {
+    std::cerr << title_
+              << ": --vsync: the window's surface cannot wait for the display's refresh; frames"
+                 " are presented at their deadlines\n";
+    options_.vsync = false;
+  }
+  // Left to itself, SDL would back the window's surface with a texture of its OpenGL renderer:
+  // the very cost this path is here to avoid. The X11 framebuffer is shared memory.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) {
+    return std::string("cannot draw in the window (") + SDL_GetError() +
+           "); run with --headless to run without one";
+  }
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  SDL_UpdateWindowSurface(window_);
+  return {};
+}
+
+std::string SdlFrontEnd::OpenRenderer() {
   // An accelerated renderer first: on a machine without a GPU, Mesa's OpenGL path presents a
   // large frame in about half the time of SDL's software renderer, which cannot keep 70 Hz.
   const Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
@@ -215,20 +318,67 @@ std::string SdlFrontEnd::Open() {
            "); run with --headless to run without one";
   }
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-  SDL_DisplayMode mode{};
-  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
-    refresh_period_ = 1'000'000'000 / mode.refresh_rate;
-  }
-  // The machine's keys come from scancodes; text input would only start an input method.
-  SDL_StopTextInput();
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
-  process_cpu_at_start_ = ProcessCpuNow();
   return {};
 }
 
+void SdlFrontEnd::ScaleIntoSurface(const platform::Frame& frame) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  scaled_surface_ = surface;
+  scaled_width_ = surface->w;
+  scaled_height_ = surface->h;
+  const Uint32 format = surface->format->format;
+  const bool words = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+  const bool bytes = format == SDL_PIXELFORMAT_BGR888 || format == SDL_PIXELFORMAT_ABGR8888;
+  SDL_Surface* target = surface;
+  if (!words && !bytes) {
+    if (staging_ == nullptr || staging_->w != surface->w || staging_->h != surface->h) {
+      if (staging_ != nullptr) SDL_FreeSurface(staging_);
+      staging_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
+                                                SDL_PIXELFORMAT_ARGB8888);
+      if (staging_ == nullptr) return;
+    }
+    target = staging_;
+  }
+  const PixelOrder order = bytes ? PixelOrder::kRgbaBytes : PixelOrder::kArgbWords;
+  if (order != converter_order_) {
+    converter_ = FrameConverter(order);
+    converter_order_ = order;
+  }
+  const PictureRect place =
+      FitPicture(target->w, target->h, options_.aspect_correct, options_.integer_scaling);
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+  // 32-bit rows are whole words, so the pitch is a multiple of 4.
+  converter_.ConvertScaled(frame, static_cast<std::uint32_t*>(target->pixels),
+                           static_cast<std::size_t>(target->pitch) / sizeof(std::uint32_t),
+                           target->w, target->h, {place.x, place.y, place.width, place.height});
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (target != surface) SDL_BlitSurface(target, nullptr, surface, nullptr);
+}
+
+bool SdlFrontEnd::ShowsTheSame(const platform::Frame& frame) {
+  const bool same =
+      shown_valid_ && frame.mode == shown_mode_ &&
+      frame.palette_generation == shown_palette_generation_ &&
+      std::memcmp(frame.video_memory.data(), shown_pixels_.data(), shown_pixels_.size()) == 0;
+  if (same) return true;
+  shown_valid_ = true;
+  shown_mode_ = frame.mode;
+  shown_palette_generation_ = frame.palette_generation;
+  std::memcpy(shown_pixels_.data(), frame.video_memory.data(), shown_pixels_.size());
+  return false;
+}
+
 void SdlFrontEnd::Upload(const platform::Frame& frame) {
+  static_cast<void>(ShowsTheSame(frame));  // what the window shows from now on
+  uploaded_frame_ = frame.number;
+  if (use_surface_) {
+    ScaleIntoSurface(frame);
+    return;
+  }
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
@@ -236,10 +386,27 @@ void SdlFrontEnd::Upload(const platform::Frame& frame) {
   converter_.Convert(frame, static_cast<std::uint32_t*>(pixels),
                      static_cast<std::size_t>(pitch) / sizeof(std::uint32_t));
   SDL_UnlockTexture(texture_);
-  uploaded_frame_ = frame.number;
 }
 
-void SdlFrontEnd::Draw() {
+void SdlFrontEnd::Draw(const platform::Frame& frame) {
+  if (use_surface_) {
+    // A resize or a fullscreen switch gives the window a new surface, to be drawn anew.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface != nullptr && (surface != scaled_surface_ || surface->w != scaled_width_ ||
+                               surface->h != scaled_height_)) {
+      ScaleIntoSurface(frame);
+    }
+    const Nanoseconds cpu_before = ThreadCpuNow();
+    const Nanoseconds wall_before = MonotonicNow();
+    SDL_UpdateWindowSurface(window_);
+    last_present_end_ = MonotonicNow();
+    present_cpu_ += ThreadCpuNow() - cpu_before;
+    present_wall_ += last_present_end_ - wall_before;
+    last_draw_ = last_present_end_;
+    redraw_needed_ = false;
+    stats_.RecordPresented();
+    return;
+  }
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   const PictureRect place =
@@ -290,13 +457,19 @@ FrontEnd::Status SdlFrontEnd::Present(const platform::Frame& frame, platform::Ke
     // before the display's next refresh.
     show = deadline + kFrameNanoseconds > last_present_end_ + refresh_period_ - kVsyncMargin;
   }
+  // A window event (exposure, resize) asks for a present even of the same picture.
+  if (show && !redraw_needed_ && ShowsTheSame(frame)) {
+    show = false;
+    uploaded_frame_ = frame.number;
+    stats_.RecordUnchanged();
+  }
   if (show) Upload(frame);
   Nanoseconds host_cpu = ThreadCpuNow() - cpu_start;
   if (paced && deadline > now) SleepUntil(deadline);
   const Nanoseconds cpu_after_sleep = ThreadCpuNow();
   if (paced) stats_.RecordLateness(MonotonicNow() - deadline);
   if (show) {
-    Draw();
+    Draw(frame);
   } else {
     stats_.RecordSkipped();
   }
@@ -316,7 +489,7 @@ FrontEnd::Status SdlFrontEnd::WhilePaused(const platform::Frame& frame,
   step_requested_ = false;
   if (uploaded_frame_ != frame.number) {
     Upload(frame);
-    Draw();
+    Draw(frame);
   }
   while (paused_ && !step_requested_) {
     if (PendingStopSignal() != 0) return Status::kRunning;
@@ -327,7 +500,7 @@ FrontEnd::Status SdlFrontEnd::WhilePaused(const platform::Frame& frame,
       return Status::kClosed;
     }
     if (!HandleEvents(frame, keyboard)) return Status::kClosed;
-    if (redraw_needed_) Draw();
+    if (redraw_needed_) Draw(frame);
   }
   // Resumed: the next frame is due one frame period from now.
   if (!paused_) pacer_.Reanchor(frame.tick, MonotonicNow());
@@ -436,7 +609,7 @@ void SdlFrontEnd::RunViewerAction(ViewerAction action, const platform::Frame& fr
 void SdlFrontEnd::Finish(const platform::Frame& last) {
   if (DisplayLost()) return;
   Upload(last);
-  Draw();
+  Draw(last);
 }
 
 void SdlFrontEnd::SetPaused(bool paused) {

@@ -53,6 +53,7 @@ std::string WindowStats::Report(const std::string& renderer, std::uint64_t reanc
                 "renderer: %s\n"
                 "frames_presented: %llu\n"
                 "frames_not_shown: %llu\n"
+                "frames_unchanged: %llu\n"
                 "paced_frames: %llu\n"
                 "late_over_1ms: %llu\n"
                 "late_over_one_frame: %llu\n"
@@ -66,7 +67,8 @@ std::string WindowStats::Report(const std::string& renderer, std::uint64_t reanc
                 "present_call_wall_per_frame_ms: %.4f\n"
                 "process_cpu_per_frame_ms: %.4f\n",
                 renderer.c_str(), static_cast<unsigned long long>(presented_),
-                static_cast<unsigned long long>(skipped_), static_cast<unsigned long long>(paced_),
+                static_cast<unsigned long long>(skipped_), static_cast<unsigned long long>(unchanged_),
+                static_cast<unsigned long long>(paced_),
                 static_cast<unsigned long long>(late_frames(1'000'000)),
                 static_cast<unsigned long long>(late_frames(kFrameNanoseconds)),
                 ms(LatenessPercentile(0.5)), ms(LatenessPercentile(0.99)), ms(max_lateness_),

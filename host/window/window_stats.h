@@ -17,6 +17,8 @@ class WindowStats {
   void RecordLateness(Nanoseconds lateness);
   void RecordPresented() { ++presented_; }
   void RecordSkipped() { ++skipped_; }
+  // A frame that showed what the window already shows, so was not presented again.
+  void RecordUnchanged() { ++unchanged_; }
   // CPU time of the host's own work for one frame, and of the driver's present call.
   void RecordCpu(Nanoseconds host_cpu, Nanoseconds present_cpu, Nanoseconds present_wall);
 
@@ -38,6 +40,7 @@ class WindowStats {
   std::uint64_t paced_ = 0;
   std::uint64_t presented_ = 0;
   std::uint64_t skipped_ = 0;
+  std::uint64_t unchanged_ = 0;
   std::uint64_t cpu_frames_ = 0;
   Nanoseconds host_cpu_ = 0;
   Nanoseconds max_host_cpu_ = 0;

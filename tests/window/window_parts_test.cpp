@@ -2,6 +2,7 @@
 // screenshots and the pacing statistics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -56,6 +57,86 @@ TEST(WindowFrameConverter, TurnsTheDacIntoColoursOnlyWhenItChanges) {
   converter.Convert(machine.CurrentFrame(), pixels.data(), kPitch);
   EXPECT_EQ(pixels[0], 0xFF000000u);
   EXPECT_EQ(pixels[319], 0xFF000000u);
+}
+
+// The surface path's scaler against the 320 x 200 conversion: every output pixel shows the
+// source pixel under its centre, the rest of the output is black, and nothing past a row's
+// width is written. Whole-number and fractional factors, letterboxes and pillarboxes.
+TEST(WindowFrameConverter, ScalesIntoAnyOutputByPixelCentres) {
+  struct Case {
+    int width, height;
+    bool aspect, integer;
+    PixelOrder order;
+  };
+  const Case cases[] = {
+      {320, 200, false, false, PixelOrder::kArgbWords},  // 1:1
+      {640, 480, true, false, PixelOrder::kArgbWords},   // 2 x 2.4
+      {1280, 960, true, false, PixelOrder::kArgbWords},  // 4 x 4.8, the default window
+      {1280, 960, true, false, PixelOrder::kRgbaBytes},
+      {1000, 900, true, false, PixelOrder::kArgbWords},  // letterboxed, 3.125 across
+      {1000, 900, true, true, PixelOrder::kArgbWords},   // 3 x 4, letterboxed both ways
+      {1920, 1080, true, false, PixelOrder::kArgbWords},  // pillarboxed, 4.5 across
+      {1600, 1200, true, true, PixelOrder::kArgbWords},  // 5 x 6
+      {1920, 1200, false, true, PixelOrder::kArgbWords},  // 6 x 6
+      {2240, 1400, false, false, PixelOrder::kArgbWords},  // 7 x 7: past the whole factors
+      {321, 241, true, false, PixelOrder::kArgbWords},   // barely larger than 1:1
+      {333, 199, true, false, PixelOrder::kRgbaBytes},   // smaller than the picture
+  };
+  platform::Machine machine;
+  machine.SetVideoMode(0x13);
+  auto& memory = machine.video().memory();
+  for (std::uint32_t i = 0; i < 64'000; ++i) memory[i] = static_cast<std::uint8_t>(i * 7 + i / 320);
+  for (int i = 0; i < 256; ++i) {
+    const auto level = static_cast<std::uint8_t>(i % 64);
+    machine.SetDacEntry(static_cast<std::uint8_t>(i), level, static_cast<std::uint8_t>(63 - level),
+                        static_cast<std::uint8_t>(i / 4));
+  }
+  constexpr std::uint32_t kUntouched = 0x12345678u;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << (c.aspect ? "" : " square")
+                                      << (c.integer ? " integer" : "")
+                                      << (c.order == PixelOrder::kRgbaBytes ? " rgba" : ""));
+    std::vector<std::uint32_t> unscaled(320 * 200);
+    FrameConverter reference(c.order);
+    reference.Convert(machine.CurrentFrame(), unscaled.data(), 320);
+    const PictureRect place = FitPicture(c.width, c.height, c.aspect, c.integer);
+    const std::size_t pitch = static_cast<std::size_t>(c.width) + 3;
+    std::vector<std::uint32_t> pixels(pitch * static_cast<std::size_t>(c.height), kUntouched);
+    FrameConverter converter(c.order);
+    // Twice: the second time over the first's pixels, with the column map already made.
+    for (int pass = 0; pass < 2; ++pass) {
+      converter.ConvertScaled(machine.CurrentFrame(), pixels.data(), pitch, c.width, c.height,
+                              {place.x, place.y, place.width, place.height});
+    }
+    std::uint32_t wrong = 0;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < static_cast<int>(pitch); ++x) {
+        std::uint32_t want = 0xFF000000u;
+        if (x >= c.width) {
+          want = kUntouched;
+        } else if (x >= place.x && x < place.x + place.width && y >= place.y &&
+                   y < place.y + place.height) {
+          const auto sx = static_cast<int>(std::floor((x - place.x + 0.5) * 320.0 / place.width));
+          const auto sy = static_cast<int>(std::floor((y - place.y + 0.5) * 200.0 / place.height));
+          want = unscaled[static_cast<std::size_t>(sy * 320 + sx)];
+        }
+        const std::uint32_t got = pixels[static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(x)];
+        if (got != want && ++wrong <= 3) {
+          ADD_FAILURE() << "(" << x << ", " << y << "): " << std::hex << got << ", want " << want;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0u);
+  }
+
+  // A text screen is black in the picture too, with the same letterbox.
+  machine.SetVideoMode(0x03);
+  std::vector<std::uint32_t> pixels(1000 * 900, kUntouched);
+  FrameConverter converter;
+  const PictureRect place = FitPicture(1000, 900, true, false);
+  converter.ConvertScaled(machine.CurrentFrame(), pixels.data(), 1000, 1000, 900,
+                          {place.x, place.y, place.width, place.height});
+  EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF000000u), 1000 * 900);
 }
 
 TEST(WindowFramePacer, DeadlinesAreAbsoluteAndDoNotDriftOverHours) {

@@ -183,8 +183,66 @@ case $case_name in
   PictureSquareIntegers)
     picture_flow --scale 3 --no-aspect --integer
     ;;
+  # Each present path by itself: SDL's OpenGL renderer, and our scaler into the window's
+  # surface (which Xvfb's OpenGL, drawn on the CPU, makes the default).
+  PictureGpu)
+    picture_flow --scale 4 --renderer gpu
+    ;;
+  PictureSoftware)
+    picture_flow --scale 4 --renderer software
+    ;;
+  PictureSquareIntegersGpu)
+    picture_flow --scale 3 --no-aspect --integer --renderer gpu
+    ;;
+  PictureSquareIntegersSoftware)
+    picture_flow --scale 3 --no-aspect --integer --renderer software
+    ;;
+  PictureVsyncSoftware)
+    # The surface cannot wait for the refresh: one line says so, and frames go at deadlines.
+    picture_flow --scale 2 --vsync --renderer software
+    [ "$(grep -c -- '--vsync' "$work/stderr")" = 1 ] ||
+      fail "no single line says that --vsync is not available on the surface"
+    ;;
+  PictureVsyncGpu)
+    picture_flow --scale 2 --vsync --renderer gpu
+    grep -q -- '--vsync' "$work/stderr" && fail "the renderer path said --vsync is not available"
+    ;;
+
+  RendererChoice)
+    # Xvfb's OpenGL is Mesa's, drawn on the CPU: left to itself the window takes the surface;
+    # --renderer gpu and --renderer software choose, and SDL_RENDER_DRIVER names SDL's renderer.
+    start_xvfb
+    for choice in auto gpu software sdl-software; do
+      args=(--scale 2)
+      envs=(VGA_WINDOW_STATS="$work/stats_$choice")
+      case $choice in
+        gpu | software) args+=(--renderer "$choice") ;;
+        sdl-software) envs+=(SDL_RENDER_DRIVER=software) ;;
+      esac
+      export "${envs[@]}"
+      start_program "${args[@]}"
+      sleep 0.5
+      "$CLOSE_REQUEST" "$window" || fail "cannot ask the window to close"
+      wait_exit 5
+      expect_exit 0 "the window was closed"
+      unset VGA_WINDOW_STATS SDL_RENDER_DRIVER
+    done
+    renderer_of() { sed -n 's/^renderer: //p' "$work/stats_$1"; }
+    [[ $(renderer_of auto) == "window surface (OpenGL: "*llvmpipe* ||
+       $(renderer_of auto) == "window surface (OpenGL: "*softpipe* ||
+       $(renderer_of auto) == "window surface (OpenGL: "*swrast* ]] ||
+      fail "on Xvfb the window drew with '$(renderer_of auto)', not the surface"
+    [ "$(renderer_of gpu)" = opengl ] || fail "--renderer gpu drew with '$(renderer_of gpu)'"
+    [ "$(renderer_of software)" = "window surface" ] ||
+      fail "--renderer software drew with '$(renderer_of software)'"
+    [ "$(renderer_of sdl-software)" = software ] ||
+      fail "SDL_RENDER_DRIVER=software drew with '$(renderer_of sdl-software)'"
+    ;;
   Cheerfire)
     picture_flow --scale 4 --time 12:34:56.78
+    ;;
+  CheerfireGpu)
+    picture_flow --scale 4 --time 12:34:56.78 --renderer gpu
     ;;
 
   Keys)
