@@ -81,15 +81,7 @@ void FrameConverter::Convert(const platform::Frame& frame, std::uint32_t* pixels
   const std::uint8_t* source = frame.video_memory.data();
   for (std::uint32_t y = 0; y < platform::kScreenHeight; ++y) {
     std::uint32_t* row = pixels + y * pitch_pixels;
-    // Eight indices read as one word: the byte loads, not the table, held the loop back.
-    for (std::uint32_t x = 0; x < platform::kScreenWidth; x += 8) {
-      std::uint64_t indices = 0;
-      std::memcpy(&indices, source + x, sizeof indices);
-      for (std::uint32_t i = 0; i < 8; ++i) {
-        row[x + i] = colours[indices & 0xFF];
-        indices >>= 8;
-      }
-    }
+    for (std::uint32_t x = 0; x < platform::kScreenWidth; ++x) row[x] = colours[source[x]];
     source += platform::kScreenWidth;
   }
 }
@@ -97,10 +89,14 @@ void FrameConverter::Convert(const platform::Frame& frame, std::uint32_t* pixels
 void FrameConverter::MapColumns(int width) {
   if (width == mapped_width_) return;
   source_column_.resize(static_cast<std::size_t>(width));
+  column_runs_.fill(0);
   for (int x = 0; x < width; ++x) {
-    source_column_[static_cast<std::size_t>(x)] =
-        static_cast<std::uint16_t>(SourceFor(x, width, kWidth));
+    const int source = SourceFor(x, width, kWidth);
+    source_column_[static_cast<std::size_t>(x)] = static_cast<std::uint16_t>(source);
+    ++column_runs_[static_cast<std::size_t>(source)];
   }
+  // Each run is written as kMaxRun pixels, the next run starting over the surplus.
+  wide_row_.resize(static_cast<std::size_t>(width) + kMaxRun);
   mapped_width_ = width;
 }
 
@@ -139,9 +135,21 @@ void FrameConverter::ConvertScaled(const platform::Frame& frame, std::uint32_t* 
         built = picture;
         continue;
       }
-      for (std::size_t x = 0; x < line_.size(); ++x) line_[x] = colours_[source[x]];
-      const std::uint32_t* line = line_.data();
-      for (std::size_t x = 0; x < width; ++x) picture[x] = line[map[x]];
+      if (width <= kMaxRun * platform::kScreenWidth) {
+        // A fractional factor: each source pixel's run of kMaxRun stores, one wide store
+        // instead of a look-up for every output pixel, then the row copied into place.
+        std::uint32_t* out = wide_row_.data();
+        for (std::size_t x = 0; x < column_runs_.size(); ++x) {
+          const std::uint32_t colour = colours_[source[x]];
+          for (std::size_t i = 0; i < kMaxRun; ++i) out[i] = colour;
+          out += column_runs_[x];
+        }
+        std::memcpy(picture, wide_row_.data(), width * sizeof(std::uint32_t));
+      } else {
+        for (std::size_t x = 0; x < line_.size(); ++x) line_[x] = colours_[source[x]];
+        const std::uint32_t* line = line_.data();
+        for (std::size_t x = 0; x < width; ++x) picture[x] = line[map[x]];
+      }
     } else {
       std::fill_n(picture, width, kOpaqueBlack);
     }

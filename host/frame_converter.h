@@ -58,6 +58,10 @@ class FrameConverter {
   // The source column of each output column of a scaled picture `mapped_width_` wide.
   std::vector<std::uint16_t> source_column_;
   int mapped_width_ = -1;
+  // How many output columns each source column covers, at most kMaxRun on the fast path.
+  static constexpr std::size_t kMaxRun = 8;
+  std::array<std::uint8_t, 320> column_runs_{};
+  std::vector<std::uint32_t> wide_row_;
   std::array<std::uint32_t, 320> line_{};
 };
 

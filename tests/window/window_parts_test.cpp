@@ -79,6 +79,7 @@ TEST(WindowFrameConverter, ScalesIntoAnyOutputByPixelCentres) {
       {1600, 1200, true, true, PixelOrder::kArgbWords},  // 5 x 6
       {1920, 1200, false, true, PixelOrder::kArgbWords},  // 6 x 6
       {2240, 1400, false, false, PixelOrder::kArgbWords},  // 7 x 7: past the whole factors
+      {2600, 1625, false, false, PixelOrder::kArgbWords},  // 8.125: past the runs of 8
       {321, 241, true, false, PixelOrder::kArgbWords},   // barely larger than 1:1
       {333, 199, true, false, PixelOrder::kRgbaBytes},   // smaller than the picture
   };
