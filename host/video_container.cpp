@@ -8,12 +8,14 @@ namespace host {
 
 namespace {
 
-// H.264 at a quality where the hard pixel edges survive; VP9 for the web's own container.
+// H.264 where it plays everywhere, VP9 for the web's own container. The lossless archive is
+// FFV1 in Matroska, the pairing archives use; the other containers have no such codec that
+// players know, so lossless there is refused rather than quietly made lossy.
 constexpr VideoContainer kContainers[] = {
-    {".mp4", "mp4", "-c:v libx264 -preset veryfast -crf 16 -pix_fmt yuv420p"},
-    {".mkv", "matroska", "-c:v libx264 -preset veryfast -crf 16 -pix_fmt yuv420p"},
-    {".mov", "mov", "-c:v libx264 -preset veryfast -crf 16 -pix_fmt yuv420p"},
-    {".webm", "webm", "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -crf 20 -b:v 0"},
+    {".mp4", "mp4", VideoCodec::kH264, false},
+    {".mkv", "matroska", VideoCodec::kH264, true},
+    {".mov", "mov", VideoCodec::kH264, false},
+    {".webm", "webm", VideoCodec::kVp9, false},
 };
 
 }  // namespace
@@ -61,6 +63,60 @@ std::string VideoQualityNames() {
     names += kQualities[i].first;
   }
   return names;
+}
+
+namespace {
+
+// The 4:3 picture of the time, each pixel 1.2 times as tall as wide, with hard edges.
+constexpr std::string_view kNearest = "scale=1280:960:flags=neighbor";
+// The same, but the picture is made whole in RGB before the encoder's 4:2:0 step, so that each
+// chroma sample is taken from the 1280 x 960 picture (2 x 2 of the 4 x 4 of a pixel) rather than
+// from the 320 x 200 one, where it would smear a pixel's colour into its neighbours'. It costs
+// a serial pass in ffmpeg's main thread, so only the slow level pays for it.
+constexpr std::string_view kNearestThenChroma = "scale=1280:960:flags=neighbor,format=gbrp";
+
+// Indexed by VideoQuality; bench/video/measure_video.sh times them. superfast is the fastest
+// preset that still uses CABAC and intra 4x4 / 8x8 partitions, which keep the pixel edges; on
+// cheerfire veryfast took three times its time for 10% fewer bytes at the same CRF.
+constexpr VideoEncoding kH264[] = {
+    {kNearest, "-c:v libx264 -preset ultrafast -crf 20 -pix_fmt yuv420p"},
+    {kNearest, "-c:v libx264 -preset superfast -crf 16 -pix_fmt yuv420p"},
+    {kNearestThenChroma,
+     "-c:v libx264 -preset veryfast -tune animation -crf 14 -pix_fmt yuv420p"},
+};
+constexpr VideoEncoding kVp9[] = {
+    {kNearest, "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -crf 32 -b:v 0"},
+    {kNearest, "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -crf 20 -b:v 0"},
+    {kNearestThenChroma, "-c:v libvpx-vp9 -deadline realtime -cpu-used 5 -crf 16 -b:v 0"},
+};
+// Every pixel's RGB as it was: no YUV step. FFV1 codes slices of a frame in parallel, and
+// 24 of them keep 15 cores busy; bgr0 is the RGB layout it reads fastest.
+constexpr VideoEncoding kLossless = {
+    kNearest, "-c:v ffv1 -level 3 -slices 24 -slicecrc 1 -pix_fmt bgr0"};
+
+}  // namespace
+
+std::optional<VideoEncoding> VideoEncodingFor(const VideoContainer& container,
+                                              VideoQuality quality) {
+  if (quality == VideoQuality::kLossless) {
+    if (!container.holds_lossless) return std::nullopt;
+    return kLossless;
+  }
+  const auto level = static_cast<std::size_t>(quality);
+  return container.lossy == VideoCodec::kH264 ? kH264[level] : kVp9[level];
+}
+
+std::string VideoQualityRefusal(const std::filesystem::path& path, VideoQuality quality) {
+  const std::optional<VideoContainer> container = VideoContainerFor(path);
+  if (!container || VideoEncodingFor(*container, quality)) return {};
+  std::string homes;
+  for (const VideoContainer& c : kContainers) {
+    if (!c.holds_lossless) continue;
+    if (!homes.empty()) homes += " or ";
+    homes += c.extension;
+  }
+  return "--video-quality lossless is written only to " + homes + " (FFV1), not to " +
+         std::string(container->extension);
 }
 
 }  // namespace host

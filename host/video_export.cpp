@@ -45,11 +45,14 @@ VideoExport::~VideoExport() {
   if (log_ >= 0) ::close(log_);
 }
 
-std::string VideoExport::Open(const std::filesystem::path& path, FrameRange range) {
+std::string VideoExport::Open(const std::filesystem::path& path, FrameRange range,
+                              VideoQuality quality) {
   path_ = path;
   range_ = range;
   const std::optional<VideoContainer> container = VideoContainerFor(path);
   if (!container) return "--video: " + ShownPath(path) + " is not " + VideoContainerNames();
+  const std::optional<VideoEncoding> encoding = VideoEncodingFor(*container, quality);
+  if (!encoding) return VideoQualityRefusal(path, quality);
   if (auto error = MakeParentDirectory(path, "--video"); !error.empty()) return error;
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
@@ -92,6 +95,9 @@ std::string VideoExport::Open(const std::filesystem::path& path, FrameRange rang
       "-loglevel",
       "error",
       "-y",
+      // ffmpeg reports a failed trailer or close (a full disk at the very end) and still exits
+      // 0 unless told that errors are fatal; a file without its index must not take the name.
+      "-xerror",
       "-f",
       "rawvideo",
       "-pix_fmt",
@@ -102,11 +108,10 @@ std::string VideoExport::Open(const std::filesystem::path& path, FrameRange rang
       kRetraceRate,
       "-i",
       "pipe:0",
-      // The 4:3 picture of the time, each pixel 1.2 times as tall as wide, with hard edges.
       "-vf",
-      "scale=1280:960:flags=neighbor",
+      std::string(encoding->filter),
   };
-  std::string codec_args(container->codec_args);
+  std::string codec_args(encoding->codec_args);
   for (std::size_t at = 0; at < codec_args.size();) {
     const std::size_t space = std::min(codec_args.find(' ', at), codec_args.size());
     args.push_back(codec_args.substr(at, space - at));

@@ -23,8 +23,10 @@ class VideoExport {
   VideoExport& operator=(const VideoExport&) = delete;
   ~VideoExport();
 
-  // Starts ffmpeg; an error message when it cannot be started.
-  std::string Open(const std::filesystem::path& path, FrameRange range);
+  // Starts ffmpeg encoding at `quality`; an error message when it cannot be started or the
+  // file's kind cannot hold that quality.
+  std::string Open(const std::filesystem::path& path, FrameRange range,
+                   VideoQuality quality = VideoQuality::kGood);
   // Sends one frame at retrace rate, when it lies in the range.
   std::string Write(const platform::Frame& frame);
   // Ends the stream and waits for ffmpeg; the file appears under its name only if ffmpeg

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/frame_outputs.h"
+#include "host/frame_rgb.h"
 #include "host/host.h"
 
 namespace {
@@ -217,6 +218,129 @@ TEST_F(HostedRun, AVideoThatCannotBeMadeLeavesNothingBehind) {
     EXPECT_NE(LastLine(outcome.err).find(c.said), std::string::npos) << outcome.err;
     EXPECT_EQ(FileNames(dir_), (std::vector<std::string>{"file", "taken.mp4"})) << c.said;
   }
+}
+
+// Frames handed to the video directly, as the host hands them over: n single-pixel colours
+// that change at every pixel and every frame, the hardest case for keeping edges.
+class VideoFrames {
+ public:
+  explicit VideoFrames(std::size_t count) {
+    for (std::size_t n = 0; n < count; ++n) {
+      auto& memory = memories_.emplace_back();
+      for (std::size_t i = 0; i < platform::kVisibleBytes; ++i) {
+        const std::size_t x = i % 320, y = i / 320;
+        memory[i] = static_cast<std::uint8_t>((x * 7 + y * 13 + n * 29 + (x ^ y)) % 256);
+      }
+      auto& palette = palettes_.emplace_back();
+      for (std::size_t e = 0; e < 256; ++e) {
+        palette[e] = {static_cast<std::uint8_t>((e * 5 + n) % 64),
+                      static_cast<std::uint8_t>((e * 11) % 64),
+                      static_cast<std::uint8_t>((63 - e + 3 * n) % 64)};
+      }
+    }
+  }
+  std::size_t size() const { return memories_.size(); }
+  platform::Frame operator[](std::size_t n) const {
+    return {n, 0, platform::VideoMode::kGraphics320x200, memories_[n], palettes_[n], n, true};
+  }
+
+ private:
+  std::vector<platform::VideoBytes> memories_;
+  std::vector<platform::Palette> palettes_;
+};
+
+std::string MakeVideo(const fs::path& path, host::VideoQuality quality,
+                      const VideoFrames& frames) {
+  host::VideoExport video;
+  if (std::string error = video.Open(path, {}, quality); !error.empty()) return error;
+  for (std::size_t n = 0; n < frames.size(); ++n) {
+    if (std::string error = video.Write(frames[n]); !error.empty()) return error;
+  }
+  return video.Close();
+}
+
+TEST_F(HostedRun, EveryVideoQualityMakesAWholeVideoOfEachKind) {
+  fs::create_directories(dir_);
+  const VideoFrames frames(12);
+  const std::pair<const char*, const char*> kinds[] = {
+      {".mp4", "h264"}, {".mov", "h264"}, {".mkv", "h264"}, {".webm", "vp9"}};
+  const std::pair<host::VideoQuality, const char*> lossy[] = {
+      {host::VideoQuality::kDraft, "draft"},
+      {host::VideoQuality::kGood, "good"},
+      {host::VideoQuality::kBest, "best"},
+  };
+  struct Case {
+    std::string name;
+    host::VideoQuality quality;
+    std::string codec;
+  };
+  std::vector<Case> cases;
+  for (const auto& [extension, codec] : kinds) {
+    for (const auto& [quality, quality_name] : lossy) {
+      cases.push_back({std::string(quality_name) + extension, quality, codec});
+    }
+  }
+  cases.push_back({"lossless.mkv", host::VideoQuality::kLossless, "ffv1"});
+  std::vector<std::string> made;
+  for (const Case& c : cases) {
+    const fs::path video = dir_ / c.name;
+    ASSERT_EQ(MakeVideo(video, c.quality, frames), "") << c.name;
+    EXPECT_EQ(CommandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                            "stream=codec_name,width,height,nb_read_frames -of csv=p=0 '" +
+                            video.string() + "'"),
+              c.codec + ",1280,960,12\n")
+        << c.name;
+    made.push_back(c.name);
+  }
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(FileNames(dir_), made);
+}
+
+TEST_F(HostedRun, ALosslessVideoHoldsEveryPixelsRgbExactly) {
+  fs::create_directories(dir_);
+  const VideoFrames frames(5);
+  const fs::path video = dir_ / "archive.mkv";
+  ASSERT_EQ(MakeVideo(video, host::VideoQuality::kLossless, frames), "");
+  const fs::path decoded = dir_ / "decoded.rgb";
+  ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -i '" + video.string() +
+                         "' -f rawvideo -pix_fmt rgb24 '" + decoded.string() + "'")
+                            .c_str()),
+            0);
+  const std::vector<char> bytes = ReadAll(decoded);
+  constexpr std::size_t kFrameBytes = 1280 * 960 * 3;
+  ASSERT_EQ(bytes.size(), frames.size() * kFrameBytes);
+  for (std::size_t n = 0; n < frames.size(); ++n) {
+    // The frame's own RGB, as the PNGs hold it, each pixel 4 wide and 4.8 tall: a row of
+    // the video shows the row of the picture under its centre.
+    const auto rgb = host::FrameToRgb(frames[n]);
+    std::size_t differing = 0;
+    for (std::size_t y = 0; y < 960; ++y) {
+      for (std::size_t x = 0; x < 1280; ++x) {
+        const std::size_t source = 3 * (((2 * y + 1) * 200 / (2 * 960)) * 320 + x / 4);
+        const std::size_t shown = n * kFrameBytes + 3 * (y * 1280 + x);
+        for (std::size_t c = 0; c < 3; ++c) {
+          differing += static_cast<std::uint8_t>(bytes[shown + c]) != rgb[source + c];
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0u) << "frame " << n;
+  }
+}
+
+TEST_F(HostedRun, LosslessIsRefusedWhereItCannotBeLossless) {
+  fs::create_directories(dir_);
+  const VideoFrames frames(1);
+  for (const char* name : {"a.mp4", "a.mov", "a.webm", "a.MP4"}) {
+    const std::string said = MakeVideo(dir_ / name, host::VideoQuality::kLossless, frames);
+    EXPECT_EQ(said.rfind("--video-quality lossless is written only to .mkv (FFV1), not to .", 0),
+              0u)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 0) << said;
+    EXPECT_EQ(host::VideoQualityRefusal(dir_ / name, host::VideoQuality::kLossless), said);
+  }
+  EXPECT_EQ(host::VideoQualityRefusal(dir_ / "a.mkv", host::VideoQuality::kLossless), "");
+  EXPECT_EQ(host::VideoQualityRefusal(dir_ / "a.mp4", host::VideoQuality::kGood), "");
+  EXPECT_TRUE(FileNames(dir_).empty());
 }
 
 TEST_F(HostedRun, AVideoNameIsAlwaysAFileName) {
