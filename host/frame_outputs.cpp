@@ -45,7 +45,7 @@ std::string FrameOutputs::Open(const HostOptions& options) {
     if (removed.count > 0) notes_.push_back(RemovedNote(removed.count, dir));
     png_dir_ = dir;
   }
-  if (options.video_path) return video_.Open(*options.video_path, range_);
+  if (options.video_path) return video_.Open(*options.video_path, range_, options.video_quality);
   return {};
 }
 

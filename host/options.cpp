@@ -351,6 +351,12 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
     }
     options.video_quality = *quality;
   }
+  if (options.video_path) {
+    if (std::string refusal = VideoQualityRefusal(*options.video_path, options.video_quality);
+        !refusal.empty()) {
+      return fail(refusal);
+    }
+  }
   if (renderer) {
     if (*renderer == "gpu") {
       options.window.renderer = WindowRenderer::kGpu;

@@ -18,7 +18,7 @@ std::string WritePng(const std::filesystem::path&, std::span<const std::uint8_t>
 
 VideoExport::~VideoExport() = default;
 
-std::string VideoExport::Open(const std::filesystem::path&, FrameRange) {
+std::string VideoExport::Open(const std::filesystem::path&, FrameRange, VideoQuality) {
   return kNotHere;
 }
 

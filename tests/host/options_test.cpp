@@ -97,6 +97,7 @@ TEST(HostOptions, BadValuesEndWithOneLineAndCode2) {
       {{"--video-quality", "max"},
        "prog: --video-quality: 'max' is not draft, good, best or lossless\n"},
       {{"--renderer", "vulkan"}, "prog: --renderer: 'vulkan' is not gpu or software\n"},
+      {{"--video", "a.mp4", "--video-quality", "lossless"}, ""},
       {{"--dump-frames", "-5"}, ""},
       {{"--dump-frames", "0-" + Frame(host::kLastFrame + 1)}, ""},
       {{"--dump-frames", Frame(host::kLastFrame + 1) + "-"}, ""},
