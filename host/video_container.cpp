@@ -9,8 +9,9 @@ namespace host {
 namespace {
 
 // H.264 where it plays everywhere, VP9 for the web's own container. The lossless archive is
-// FFV1 in Matroska, the pairing archives use; the other containers have no such codec that
-// players know, so lossless there is refused rather than quietly made lossy.
+// RGB H.264 in Matroska, which every ffmpeg-based player reads; MP4 and QuickTime players
+// expect YUV there and WebM knows no lossless RGB, so lossless in them is refused rather than
+// quietly made lossy.
 constexpr VideoContainer kContainers[] = {
     {".mp4", "mp4", VideoCodec::kH264, false},
     {".mkv", "matroska", VideoCodec::kH264, true},
@@ -89,10 +90,10 @@ constexpr VideoEncoding kVp9[] = {
     {kNearest, "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -crf 20 -b:v 0"},
     {kNearestThenChroma, "-c:v libvpx-vp9 -deadline realtime -cpu-used 5 -crf 16 -b:v 0"},
 };
-// Every pixel's RGB as it was: no YUV step. FFV1 codes slices of a frame in parallel, and
-// 24 of them keep 15 cores busy; bgr0 is the RGB layout it reads fastest.
-constexpr VideoEncoding kLossless = {
-    kNearest, "-c:v ffv1 -level 3 -slices 24 -slicecrc 1 -pix_fmt bgr0"};
+// Every pixel's RGB as it was: H.264 coding RGB itself at qp 0, no YUV step. On cheerfire
+// FFV1 made a file a fifth the size but ran at 2.5-3 times real time against this one's 3.5-4:
+// FFV1 codes one frame at a time, x264 several at once.
+constexpr VideoEncoding kLossless = {kNearest, "-c:v libx264rgb -preset ultrafast -qp 0"};
 
 }  // namespace
 
@@ -115,7 +116,7 @@ std::string VideoQualityRefusal(const std::filesystem::path& path, VideoQuality 
     if (!homes.empty()) homes += " or ";
     homes += c.extension;
   }
-  return "--video-quality lossless is written only to " + homes + " (FFV1), not to " +
+  return "--video-quality lossless is written only to " + homes + " (RGB H.264), not to " +
          std::string(container->extension);
 }
 

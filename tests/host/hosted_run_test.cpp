@@ -280,7 +280,7 @@ TEST_F(HostedRun, EveryVideoQualityMakesAWholeVideoOfEachKind) {
       cases.push_back({std::string(quality_name) + extension, quality, codec});
     }
   }
-  cases.push_back({"lossless.mkv", host::VideoQuality::kLossless, "ffv1"});
+  cases.push_back({"lossless.mkv", host::VideoQuality::kLossless, "h264"});
   std::vector<std::string> made;
   for (const Case& c : cases) {
     const fs::path video = dir_ / c.name;
@@ -332,7 +332,7 @@ TEST_F(HostedRun, LosslessIsRefusedWhereItCannotBeLossless) {
   const VideoFrames frames(1);
   for (const char* name : {"a.mp4", "a.mov", "a.webm", "a.MP4"}) {
     const std::string said = MakeVideo(dir_ / name, host::VideoQuality::kLossless, frames);
-    EXPECT_EQ(said.rfind("--video-quality lossless is written only to .mkv (FFV1), not to .", 0),
+    EXPECT_EQ(said.rfind("--video-quality lossless is written only to .mkv (RGB H.264), not to .", 0),
               0u)
         << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 0) << said;
