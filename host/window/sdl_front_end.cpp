@@ -98,8 +98,7 @@ std::string InitVideo() {
 // The name the OpenGL of this display gives itself (GL_RENDERER), read through a context on a
 // hidden window; empty when there is no OpenGL.
 std::string OpenGlRendererName() {
-  SDL_Window* probe =
-      SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (probe == nullptr) return {};
   std::string name;
   if (SDL_GLContext context = SDL_GL_CreateContext(probe); context != nullptr) {
@@ -337,8 +336,8 @@ void SdlFrontEnd::ScaleIntoSurface(const platform::Frame& frame) {
   if (!words && !bytes) {
     if (staging_ == nullptr || staging_->w != surface->w || staging_->h != surface->h) {
       if (staging_ != nullptr) SDL_FreeSurface(staging_);
-      staging_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
-                                                SDL_PIXELFORMAT_ARGB8888);
+      staging_ =
+          SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
       if (staging_ == nullptr) return;
     }
     target = staging_;
@@ -396,27 +395,22 @@ void SdlFrontEnd::Draw(const platform::Frame& frame) {
                                surface->h != scaled_height_)) {
       ScaleIntoSurface(frame);
     }
-    const Nanoseconds cpu_before = ThreadCpuNow();
-    const Nanoseconds wall_before = MonotonicNow();
-    SDL_UpdateWindowSurface(window_);
-    last_present_end_ = MonotonicNow();
-    present_cpu_ += ThreadCpuNow() - cpu_before;
-    present_wall_ += last_present_end_ - wall_before;
-    last_draw_ = last_present_end_;
-    redraw_needed_ = false;
-    stats_.RecordPresented();
-    return;
+  } else {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const PictureRect place =
+        FitPicture(width, height, options_.aspect_correct, options_.integer_scaling);
+    const SDL_Rect destination{place.x, place.y, place.width, place.height};
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &destination);
   }
-  int width = 0, height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const PictureRect place =
-      FitPicture(width, height, options_.aspect_correct, options_.integer_scaling);
-  const SDL_Rect destination{place.x, place.y, place.width, place.height};
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &destination);
   const Nanoseconds cpu_before = ThreadCpuNow();
   const Nanoseconds wall_before = MonotonicNow();
-  SDL_RenderPresent(renderer_);
+  if (use_surface_) {
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    SDL_RenderPresent(renderer_);
+  }
   last_present_end_ = MonotonicNow();
   present_cpu_ += ThreadCpuNow() - cpu_before;
   present_wall_ += last_present_end_ - wall_before;
