@@ -8,9 +8,7 @@
 
 namespace host {
 
-namespace {
-
-std::string MakeDirectory(const std::filesystem::path& dir, std::string_view option) {
+std::string MakeOutputDirectory(const std::filesystem::path& dir, std::string_view option) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec || !std::filesystem::is_directory(dir)) {
@@ -19,8 +17,6 @@ std::string MakeDirectory(const std::filesystem::path& dir, std::string_view opt
   }
   return {};
 }
-
-}  // namespace
 
 bool IsFrameFileName(std::string_view name, std::string_view extension) {
   constexpr std::string_view kPartial = ".partial";
@@ -34,10 +30,6 @@ bool IsFrameFileName(std::string_view name, std::string_view extension) {
   return name.size() >= 6 && std::all_of(name.begin(), name.end(), [](char c) {
            return std::isdigit(static_cast<unsigned char>(c)) != 0;
          });
-}
-
-std::string MakeOutputDirectory(const std::filesystem::path& dir, std::string_view option) {
-  return MakeDirectory(dir, option);
 }
 
 RemovedFrames RemoveEarlierFrames(const std::filesystem::path& dir, std::string_view option,
@@ -70,7 +62,7 @@ RemovedFrames RemoveEarlierFrames(const std::filesystem::path& dir, std::string_
 std::string MakeParentDirectory(const std::filesystem::path& file, std::string_view option) {
   const std::filesystem::path parent = file.parent_path();
   if (parent.empty()) return {};
-  return MakeDirectory(parent, option);
+  return MakeOutputDirectory(parent, option);
 }
 
 }  // namespace host

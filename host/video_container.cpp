@@ -8,6 +8,17 @@ namespace host {
 
 namespace {
 
+// "a, b or c": the words of a message that names the choices.
+template <typename Items, typename Name>
+std::string Alternatives(const Items& items, Name name) {
+  std::string names;
+  for (std::size_t i = 0; i < std::size(items); ++i) {
+    if (i > 0) names += i + 1 == std::size(items) ? " or " : ", ";
+    names += name(items[i]);
+  }
+  return names;
+}
+
 // H.264 where it plays everywhere, VP9 for the web's own container. The lossless archive is
 // RGB H.264 in Matroska, which every ffmpeg-based player reads; MP4 and QuickTime players
 // expect YUV there and WebM knows no lossless RGB, so lossless in them is refused rather than
@@ -31,12 +42,7 @@ std::optional<VideoContainer> VideoContainerFor(const std::filesystem::path& pat
 }
 
 std::string VideoContainerNames() {
-  std::string names;
-  for (std::size_t i = 0; i < std::size(kContainers); ++i) {
-    if (i > 0) names += i + 1 == std::size(kContainers) ? " or " : ", ";
-    names += kContainers[i].extension.substr(1);
-  }
-  return names;
+  return Alternatives(kContainers, [](const VideoContainer& c) { return c.extension.substr(1); });
 }
 
 namespace {
@@ -58,12 +64,7 @@ std::optional<VideoQuality> VideoQualityNamed(std::string_view name) {
 }
 
 std::string VideoQualityNames() {
-  std::string names;
-  for (std::size_t i = 0; i < std::size(kQualities); ++i) {
-    if (i > 0) names += i + 1 == std::size(kQualities) ? " or " : ", ";
-    names += kQualities[i].first;
-  }
-  return names;
+  return Alternatives(kQualities, [](const auto& quality) { return quality.first; });
 }
 
 namespace {
@@ -82,8 +83,7 @@ constexpr std::string_view kNearestThenChroma = "scale=1280:960:flags=neighbor,f
 constexpr VideoEncoding kH264[] = {
     {kNearest, "-c:v libx264 -preset ultrafast -crf 20 -pix_fmt yuv420p"},
     {kNearest, "-c:v libx264 -preset superfast -crf 16 -pix_fmt yuv420p"},
-    {kNearestThenChroma,
-     "-c:v libx264 -preset veryfast -tune animation -crf 14 -pix_fmt yuv420p"},
+    {kNearestThenChroma, "-c:v libx264 -preset veryfast -tune animation -crf 14 -pix_fmt yuv420p"},
 };
 constexpr VideoEncoding kVp9[] = {
     {kNearest, "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -crf 32 -b:v 0"},

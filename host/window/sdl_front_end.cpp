@@ -149,8 +149,9 @@ class SdlFrontEnd final : public FrontEnd {
  private:
   std::string OpenRenderer();
   std::string OpenSurface();
-  // True when the frame shows what the window shows already; else remembers it as shown.
-  bool ShowsTheSame(const platform::Frame& frame);
+  // True when the frame shows what the window shows already.
+  bool SameAsShown(const platform::Frame& frame) const;
+  void RememberShown(const platform::Frame& frame);
   void Upload(const platform::Frame& frame);
   void Draw(const platform::Frame& frame);
   // The window's surface path: the frame scaled by us into the window's own pixels.
@@ -358,21 +359,21 @@ void SdlFrontEnd::ScaleIntoSurface(const platform::Frame& frame) {
   if (target != surface) SDL_BlitSurface(target, nullptr, surface, nullptr);
 }
 
-bool SdlFrontEnd::ShowsTheSame(const platform::Frame& frame) {
-  const bool same =
-      shown_valid_ && frame.mode == shown_mode_ &&
-      frame.palette_generation == shown_palette_generation_ &&
-      std::memcmp(frame.video_memory.data(), shown_pixels_.data(), shown_pixels_.size()) == 0;
-  if (same) return true;
+bool SdlFrontEnd::SameAsShown(const platform::Frame& frame) const {
+  return shown_valid_ && frame.mode == shown_mode_ &&
+         frame.palette_generation == shown_palette_generation_ &&
+         std::memcmp(frame.video_memory.data(), shown_pixels_.data(), shown_pixels_.size()) == 0;
+}
+
+void SdlFrontEnd::RememberShown(const platform::Frame& frame) {
   shown_valid_ = true;
   shown_mode_ = frame.mode;
   shown_palette_generation_ = frame.palette_generation;
   std::memcpy(shown_pixels_.data(), frame.video_memory.data(), shown_pixels_.size());
-  return false;
 }
 
 void SdlFrontEnd::Upload(const platform::Frame& frame) {
-  static_cast<void>(ShowsTheSame(frame));  // what the window shows from now on
+  RememberShown(frame);
   uploaded_frame_ = frame.number;
   if (use_surface_) {
     ScaleIntoSurface(frame);
@@ -452,7 +453,7 @@ FrontEnd::Status SdlFrontEnd::Present(const platform::Frame& frame, platform::Ke
     show = deadline + kFrameNanoseconds > last_present_end_ + refresh_period_ - kVsyncMargin;
   }
   // A window event (exposure, resize) asks for a present even of the same picture.
-  if (show && !redraw_needed_ && ShowsTheSame(frame)) {
+  if (show && !redraw_needed_ && SameAsShown(frame)) {
     show = false;
     uploaded_frame_ = frame.number;
     stats_.RecordUnchanged();
