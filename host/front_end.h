@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "host/key_input.h"
 #include "host/options.h"
 #include "platform/frame.h"
 #include "platform/keyboard.h"
@@ -16,14 +17,19 @@ class FrontEnd {
  public:
   // kDisplayLost: the connection to the display is gone (the X server died); the front-end
   // shows nothing more and must not touch the display again, even when it is destroyed.
-  enum class Status { kRunning, kClosed, kDisplayLost };
+  // kSeekBack: the viewer asked for an earlier frame, seek_back_target(). The host runs a fresh
+  // machine from the start with the key events recorded before that frame, handing every frame
+  // on the way to the front-end, which shows them without waiting.
+  enum class Status { kRunning, kClosed, kDisplayLost, kSeekBack };
   virtual ~FrontEnd() = default;
 
   // Shows one frame at its moment. A live front-end waits here for the frame's deadline,
-  // presents it and hands the key events the user made since the last frame to `keyboard`.
+  // presents it and sends the key events the user made since the last frame through `keys`.
   // This is the only place where the run loop may wait, so that a single-threaded host (a
   // browser's event loop) plugs in at the same point.
-  virtual Status Present(const platform::Frame& frame, platform::Keyboard& keyboard) = 0;
+  virtual Status Present(const platform::Frame& frame, KeyInput& keys) = 0;
+  // The frame a kSeekBack goes back to.
+  virtual std::uint64_t seek_back_target() const { return 0; }
   // The run begins, on a machine whose clock says `time_of_day`.
   virtual void Starting(const platform::TimeOfDay& time_of_day) { (void)time_of_day; }
   // The program has ended; `last` is the screen as it left it.

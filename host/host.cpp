@@ -12,7 +12,9 @@
 #include "host/frame_outputs.h"
 #include "host/front_end.h"
 #include "host/options.h"
+#include "host/option_values.h"
 #include "host/run_session.h"
+#include "host/whole_file.h"
 
 namespace host {
 
@@ -51,6 +53,17 @@ const char* SignalName(int signal_number) {
   }
 }
 
+// The options a recording says its run had, as the command line writes them, so that a
+// replay of it runs the same machine.
+std::string RecordedRunOptions(const platform::TimeOfDay& time, const HostOptions& options) {
+  char text[160];
+  std::snprintf(text, sizeof text, "--time %02u:%02u:%02u.%02u --speed %s --memory %u --heap %u",
+                unsigned{time.hours}, unsigned{time.minutes}, unsigned{time.seconds},
+                unsigned{time.hundredths}, PlainDecimal(options.speed).c_str(),
+                unsigned{options.memory_kib}, unsigned{options.heap_bytes});
+  return text;
+}
+
 // The run's last line on stderr, with what the outputs have to add. A closed stderr is no
 // reason to fail the run: SIGPIPE is ignored and the line is simply lost.
 void WriteEndLine(const std::string& prefix, const std::string& how,
@@ -86,40 +99,68 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
     return 1;
   }
 
-  RunSession session(outputs, front_end.get(), options.keys, options.frame_limit);
   platform::MachineConfig config;
   config.costs = platform::CostTable::Default().ScaledBy(options.speed);
   config.conventional_memory_kib = options.memory_kib;
   config.heap_bytes = options.heap_bytes;
   config.time_of_day_at_start = options.time_of_day.value_or(RealTimeOfDay());
-  platform::Machine machine(config, &session);
   if (front_end) front_end->Starting(config.time_of_day_at_start);
 
+  // A seek back runs the program again from the start on a fresh machine, with the key events
+  // that entered before the frame sought; those after it are forgotten, as the run they
+  // belonged to is no longer the one shown.
+  KeyRecord record;
+  std::vector<ScheduledKeyBytes> keys = options.keys;
+  std::optional<RunSession> session;
+  std::optional<platform::Machine> machine;
   std::optional<int> program_exit_code;
-  try {
-    program.entry(machine);
-    program_exit_code = 0;  // a program that returns ends as if with code 0
-  } catch (const platform::ProgramExit& exit) {
-    program_exit_code = exit.code;
-  } catch (const platform::HostStop&) {
+  for (;;) {
+    machine.reset();
+    session.emplace(outputs, front_end.get(), keys, options.frame_limit, record);
+    machine.emplace(config, &*session);
+    try {
+      program.entry(*machine);
+      program_exit_code = 0;  // a program that returns ends as if with code 0
+    } catch (const platform::ProgramExit& exit) {
+      program_exit_code = exit.code;
+    } catch (const platform::HostStop&) {
+    }
+    if (program_exit_code || session->stop_reason() != StopReason::kSeekBack) break;
+    keys = KeysToSeekBack(record, options.keys, front_end->seek_back_target());
+    record = KeyRecord();
   }
   std::cout.flush();
 
-  const std::uint64_t frames = session.frames_taken();
-  std::string output_error = session.output_error();
+  const std::uint64_t frames = session->frames_taken();
+  std::string output_error = session->output_error();
   if (program_exit_code) {
-    const platform::Frame last = machine.CurrentFrame();
+    const platform::Frame last = machine->CurrentFrame();
     if (output_error.empty()) output_error = outputs.Write(last);
     if (front_end) front_end->Finish(last);
   }
   if (std::string error = outputs.Close(); output_error.empty()) output_error = error;
+  std::vector<std::string> notes = outputs.Notes();
+  if (options.record_keys_path) {
+    std::string run = RecordedRunOptions(config.time_of_day_at_start, options);
+    // A run the program did not end itself is replayed to the same last frame.
+    if (!program_exit_code) run += " --frames " + std::to_string(frames);
+    const std::string text = record.Text(
+        {program.name + " key recording; replay it with --keys @FILE", "run: " + run});
+    const std::string error = WriteFileWhole(*options.record_keys_path, [&](std::FILE* file) {
+      return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    });
+    if (!error.empty() && output_error.empty()) output_error = "--record-keys: " + error;
+    if (error.empty()) {
+      notes.push_back(std::to_string(record.events().size()) + " key events recorded in " +
+                      ShownPath(*options.record_keys_path));
+    }
+  }
   if (!output_error.empty()) {
     std::cerr << prefix << output_error << std::endl;
     return 1;
   }
 
-  const std::vector<std::string> notes = outputs.Notes();
-  const std::string duration = Duration(frames, machine.now());
+  const std::string duration = Duration(frames, machine->now());
   if (program_exit_code) {
     WriteEndLine(
         prefix,
@@ -127,7 +168,7 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
         notes);
     return *program_exit_code;
   }
-  switch (session.stop_reason()) {
+  switch (session->stop_reason()) {
     case StopReason::kWindowClosed:
       WriteEndLine(prefix, "the window was closed after " + duration, notes);
       return 0;
@@ -137,9 +178,9 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
     case StopReason::kSignal:
       WriteEndLine(
           prefix,
-          std::string("stopped by ") + SignalName(session.stop_signal()) + " after " + duration,
+          std::string("stopped by ") + SignalName(session->stop_signal()) + " after " + duration,
           notes);
-      return 128 + session.stop_signal();
+      return 128 + session->stop_signal();
     default:
       WriteEndLine(prefix, "stopped by the host after " + duration, notes);
       return 0;

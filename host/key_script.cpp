@@ -28,6 +28,10 @@ std::string Lower(std::string_view text) {
 
 }  // namespace
 
+std::string KeyEventText(std::string_view key_name, bool down, std::uint64_t frame) {
+  return std::string(key_name) + (down ? ":down@" : ":up@") + std::to_string(frame) + "f";
+}
+
 TimeText ParseVirtualTime(std::string_view text, std::uint64_t& frame) {
   if (!text.empty() && text.back() == 'f') {
     switch (ParseWholeNumber(text.substr(0, text.size() - 1), frame)) {
@@ -115,14 +119,58 @@ KeyScriptParse ParseKeyScript(std::string_view list) {
                      std::to_string(kLastFrame) + ", the last a run can reach";
       return result;
     }
-    if (action != Action::kUp) result.events.push_back({frame, MakeBytes(*key)});
-    if (action == Action::kTap) result.events.push_back({frame + 1, BreakBytes(*key)});
-    if (action == Action::kUp) result.events.push_back({frame, BreakBytes(*key)});
+    if (action != Action::kUp) {
+      result.events.push_back({frame, MakeBytes(*key), KeyEventText(key->name, true, frame)});
+    }
+    if (action == Action::kTap) {
+      result.events.push_back(
+          {frame + 1, BreakBytes(*key), KeyEventText(key->name, false, frame + 1)});
+    }
+    if (action == Action::kUp) {
+      result.events.push_back({frame, BreakBytes(*key), KeyEventText(key->name, false, frame)});
+    }
     if (comma == list.size()) break;
   }
   std::stable_sort(result.events.begin(), result.events.end(),
                    [](const auto& a, const auto& b) { return a.frame < b.frame; });
   std::erase_if(result.events, [](const auto& e) { return e.bytes.empty(); });
+  return result;
+}
+
+KeyScriptParse ParseKeyFile(std::string_view contents) {
+  KeyScriptParse result;
+  std::size_t line_number = 0;
+  std::size_t start = 0;
+  while (start < contents.size()) {
+    const std::size_t end = std::min(contents.find('\n', start), contents.size());
+    std::string_view line = contents.substr(start, end - start);
+    start = end + 1;
+    ++line_number;
+    line = line.substr(0, std::min(line.find('#'), line.size()));
+    std::size_t from = 0;
+    while (from <= line.size()) {
+      const std::size_t comma = std::min(line.find(',', from), line.size());
+      std::string_view item = line.substr(from, comma - from);
+      from = comma + 1;
+      while (!item.empty() && std::isspace(static_cast<unsigned char>(item.front())))
+        item.remove_prefix(1);
+      while (!item.empty() && std::isspace(static_cast<unsigned char>(item.back())))
+        item.remove_suffix(1);
+      if (!item.empty()) {
+        KeyScriptParse one = ParseKeyScript(item);
+        if (!one.error.empty()) {
+          result.error = "line " + std::to_string(line_number) + ": " + one.error;
+          result.events.clear();
+          return result;
+        }
+        for (ScheduledKeyBytes& event : one.events) result.events.push_back(std::move(event));
+      }
+      if (comma == line.size()) break;
+    }
+  }
+  // A file of comments alone is a run in which no key was touched.
+  std::stable_sort(result.events.begin(), result.events.end(),
+                   [](const auto& a, const auto& b) { return a.frame < b.frame; });
   return result;
 }
 

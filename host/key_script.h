@@ -35,7 +35,12 @@ static_assert((kLastFrame + 2) * platform::kTicksPerFrame >
 struct ScheduledKeyBytes {
   std::uint64_t frame;
   std::vector<std::uint8_t> bytes;
+  std::string text;  // the event as a recording writes it: esc:down@140f
 };
+
+// One key going down (a press, or a repeat of a held key) or up at a frame, in the form a
+// recording writes it.
+std::string KeyEventText(std::string_view key_name, bool down, std::uint64_t frame);
 
 // The first frame handed over at or after `seconds` of virtual time; nothing when that is past
 // kLastFrame or `seconds` is negative or not a number.
@@ -54,5 +59,10 @@ struct KeyScriptParse {
 // Parses the comma-separated list; key names are those of pc_keys.h, case-insensitive. Every
 // event, a tap's release included, lies at or before kLastFrame.
 KeyScriptParse ParseKeyScript(std::string_view list);
+
+// A key script kept in a file, as --keys @FILE reads it: the events of --keys separated by
+// commas or line breaks, blanks around them ignored, and `#` starting a comment to the end of
+// its line. An error names the line.
+KeyScriptParse ParseKeyFile(std::string_view contents);
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace host {
@@ -104,6 +105,16 @@ NumberText ParseDecimal(std::string_view text, double& value) {
   if (std::isinf(value)) return NumberText::kTooLarge;
   value = 0;
   return NumberText::kOk;
+}
+
+std::string PlainDecimal(double value) {
+  // Digits after the point, never an exponent: 20 of them hold any double from 0.01 up.
+  char text[64];
+  for (int decimals = 0; decimals <= 20; ++decimals) {
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
+  return text;
 }
 
 std::string Quoted(std::string_view text) {

@@ -24,6 +24,10 @@ NumberText ParseWholeNumber(std::string_view text, std::uint64_t& value);
 // A number with an optional fraction: 2, 2.5, 0.01.
 NumberText ParseDecimal(std::string_view text, double& value);
 
+// The shortest plain decimal that reads back as `value` (0.01, 2.5, 100), for a value in the
+// range the command line takes.
+std::string PlainDecimal(double value);
+
 // A value the user gave, as messages show it: quoted, control characters escaped (\n, \x1b) and
 // cut after 40 characters, so that a message stays one short line whatever was typed.
 std::string Quoted(std::string_view text);

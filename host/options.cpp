@@ -5,7 +5,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <set>
 
@@ -16,17 +18,6 @@
 #include "platform/clock.h"
 
 namespace host {
-
-namespace {
-
-// Shortest text that reads back as `value`: 0.01, 100.
-std::string Plain(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.15g", value);
-  return text;
-}
-
-}  // namespace
 
 namespace {
 
@@ -62,6 +53,52 @@ std::string CheckWholeNumber(const std::string& option, const std::string& text,
       break;
   }
   return head + " is more than " + std::to_string(range.max) + range.unit;
+}
+
+// A key file is read whole; anything this large is not one.
+constexpr std::size_t kMaxKeyFileBytes = 64 << 20;
+
+// The contents of `path`, or the line that says why it cannot be read.
+std::string ReadKeyFile(const std::string& path, std::string& contents) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return "cannot read " + ShownPath(path) + ": " + std::strerror(errno);
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    contents.append(buffer, got);
+    if (contents.size() > kMaxKeyFileBytes) break;
+  }
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  std::fclose(file);
+  if (failed) return "cannot read " + ShownPath(path) + ": " + std::strerror(error);
+  if (contents.size() > kMaxKeyFileBytes) {
+    return ShownPath(path) + " is larger than " + std::to_string(kMaxKeyFileBytes >> 20) +
+           " MiB, too large for a key script";
+  }
+  return {};
+}
+
+// The options a recording's "# run:" line names, as pairs of option and value.
+std::vector<std::pair<std::string, std::string>> RecordedRunOptions(std::string_view contents) {
+  std::vector<std::pair<std::string, std::string>> found;
+  constexpr std::string_view kRunLine = "# run: ";
+  std::size_t start = 0;
+  while (start < contents.size()) {
+    const std::size_t end = std::min(contents.find('\n', start), contents.size());
+    std::string_view line = contents.substr(start, end - start);
+    start = end + 1;
+    if (!line.starts_with(kRunLine)) continue;
+    line.remove_prefix(kRunLine.size());
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < line.size();) {
+      const std::size_t blank = std::min(line.find(' ', at), line.size());
+      if (blank > at) words.emplace_back(line.substr(at, blank - at));
+      at = blank + 1;
+    }
+    for (std::size_t i = 0; i + 1 < words.size(); i += 2) found.emplace_back(words[i], words[i + 1]);
+  }
+  return found;
 }
 
 // Whole seconds, so that every --seconds refused is more than this.
@@ -160,7 +197,7 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
   // Every value is taken as text and checked below, so that each refusal is one line of ours
   // and a value given empty is refused rather than dropped.
   std::optional<std::string> frames, seconds, keys, time, memory, heap, speed, dump_dir, png_dir,
-      video_path, range, scale, screenshot_dir, start_at, video_quality, renderer;
+      video_path, range, scale, screenshot_dir, start_at, video_quality, renderer, record_keys;
   app.add_flag("--headless", options.headless, "No window and no sleeping: run in virtual time");
   app.add_option("--frames", frames,
                  "Stop after N frames, at most " + std::to_string(kLastFrame + 1))
@@ -171,8 +208,14 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
       ->type_name("S");
   app.add_option("--keys", keys,
                  "Key events at virtual times, comma-separated: esc@2.5 (pressed, released a "
-                 "frame later), esc:down@2, esc:up@3.2, space@140f (frames)")
-      ->type_name("LIST");
+                 "frame later), esc:down@2, esc:up@3.2, space@140f (frames); @FILE reads them "
+                 "from FILE, one or more a line, # starting a comment. A recording's --time, "
+                 "--speed, --memory, --heap and --frames apply unless given here")
+      ->type_name("LIST|@FILE");
+  app.add_option("--record-keys", record_keys,
+                 "Live: write every key event of the run, with its frame, to FILE when the run "
+                 "ends, for --keys @FILE to replay the run exactly")
+      ->type_name("FILE");
   app.add_option(
          "--time", time,
          "Time of day the machine reports, HH:MM:SS or HH:MM:SS.hh (default: the real time)")
@@ -187,7 +230,7 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
       ->type_name("BYTES");
   app.add_option("--speed", speed,
                  "Machine speed: scales the whole cost table (2 = twice as fast), " +
-                     Plain(kMinSpeed) + " to " + Plain(kMaxSpeed) + " (default 1)")
+                     PlainDecimal(kMinSpeed) + " to " + PlainDecimal(kMaxSpeed) + " (default 1)")
       ->type_name("F");
   app.add_option("--dump", dump_dir,
                  "Write each frame to DIR/NNNNNN.vga (65,536 bytes of video memory, then 768 "
@@ -250,6 +293,30 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
     return fail(cut ? message + "..." : message);
   }
 
+  // A recording brings the options its run had; those given here win.
+  std::optional<std::string> keys_file;
+  if (keys && keys->starts_with('@')) {
+    keys_file = keys->substr(1);
+    if (keys_file->empty()) return fail("--keys: '@' names no file");
+    std::string contents;
+    if (std::string error = ReadKeyFile(*keys_file, contents); !error.empty()) {
+      return fail("--keys: " + error);
+    }
+    KeyScriptParse parsed = ParseKeyFile(contents);
+    if (!parsed.error.empty()) return fail("--keys " + ShownPath(*keys_file) + ": " + parsed.error);
+    options.keys = std::move(parsed.events);
+    for (const auto& [name, value] : RecordedRunOptions(contents)) {
+      std::optional<std::string>* const option = name == "--time"     ? &time
+                                                 : name == "--speed"  ? &speed
+                                                 : name == "--memory" ? &memory
+                                                 : name == "--heap"   ? &heap
+                                                 : name == "--frames" ? &frames
+                                                                      : nullptr;
+      if (option == nullptr || *option || (name == "--frames" && seconds)) continue;
+      *option = value;
+    }
+  }
+
   options.window.aspect_correct = !square_pixels;
   std::uint64_t number = 0;
   if (frames) {
@@ -276,7 +343,7 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
     const auto limit = static_cast<std::uint64_t>(from_seconds);
     options.frame_limit = options.frame_limit ? std::min(*options.frame_limit, limit) : limit;
   }
-  if (keys) {
+  if (keys && !keys_file) {
     KeyScriptParse parsed = ParseKeyScript(*keys);
     if (!parsed.error.empty()) return fail("--keys: " + parsed.error);
     options.keys = std::move(parsed.events);
@@ -318,7 +385,7 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
     const NumberText read = ParseDecimal(*speed, options.speed);
     if (read == NumberText::kNotANumber) return fail(head + " is not a number like 2 or 0.5");
     if (read != NumberText::kOk || options.speed < kMinSpeed || options.speed > kMaxSpeed) {
-      return fail(head + " is not in the range " + Plain(kMinSpeed) + " to " + Plain(kMaxSpeed));
+      return fail(head + " is not in the range " + PlainDecimal(kMinSpeed) + " to " + PlainDecimal(kMaxSpeed));
     }
   }
   if (scale) {
@@ -334,6 +401,17 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
     if (*dir && (*dir)->empty()) return fail(std::string(option) + ": empty directory name");
   }
   if (dump_dir) options.dump_dir = *dump_dir;
+  if (record_keys) {
+    if (record_keys->empty()) return fail("--record-keys: empty file name");
+    if (options.headless) {
+      return fail("--record-keys records what is typed in a live run; --headless has no keys to record");
+    }
+    std::error_code error;
+    if (std::filesystem::is_directory(*record_keys, error)) {
+      return fail("--record-keys: " + ShownPath(*record_keys) + " is a directory");
+    }
+    options.record_keys_path = *record_keys;
+  }
   if (png_dir) options.png_dir = *png_dir;
   if (screenshot_dir) options.window.screenshot_dir = *screenshot_dir;
   if (video_path) {

@@ -46,6 +46,8 @@ struct HostOptions {
   bool headless = false;
   std::optional<std::uint64_t> frame_limit;  // the smaller of --frames and --seconds
   std::vector<ScheduledKeyBytes> keys;
+  // Where a live run writes the key events it was given, to be replayed with --keys @FILE.
+  std::optional<std::filesystem::path> record_keys_path;
   std::optional<platform::TimeOfDay> time_of_day;  // the real time of day when absent
   std::uint32_t memory_kib = platform::kDefaultConventionalMemoryKib;
   std::uint32_t heap_bytes = platform::kDefaultHeapBytes;

@@ -32,8 +32,12 @@ int PendingStopSignal() {
 
 RunSession::RunSession(FrameOutputs& outputs, FrontEnd* front_end,
                        std::vector<ScheduledKeyBytes> keys,
-                       std::optional<std::uint64_t> frame_limit)
-    : outputs_(outputs), front_end_(front_end), keys_(std::move(keys)), frame_limit_(frame_limit) {}
+                       std::optional<std::uint64_t> frame_limit, KeyRecord& record)
+    : outputs_(outputs),
+      front_end_(front_end),
+      keys_(std::move(keys)),
+      record_(record),
+      frame_limit_(frame_limit) {}
 
 platform::FrameSink::Next RunSession::Stop(StopReason reason) {
   stop_reason_ = reason;
@@ -48,19 +52,22 @@ platform::FrameSink::Next RunSession::OnFrame(const platform::Frame& frame,
     return Stop(StopReason::kOutputError);
   }
   ++frames_taken_;
+  KeyInput input(keyboard, frame.number, record_);
   if (front_end_ != nullptr) {
-    switch (front_end_->Present(frame, keyboard)) {
+    switch (front_end_->Present(frame, input)) {
       case FrontEnd::Status::kClosed:
         return Stop(StopReason::kWindowClosed);
       case FrontEnd::Status::kDisplayLost:
         return Stop(StopReason::kDisplayLost);
+      case FrontEnd::Status::kSeekBack:
+        return Stop(StopReason::kSeekBack);
       case FrontEnd::Status::kRunning:
         break;
     }
   }
   // Scripted keys enter after this frame has been taken: a read from now on sees them.
   while (next_key_ < keys_.size() && keys_[next_key_].frame <= frame.number) {
-    for (const std::uint8_t byte : keys_[next_key_].bytes) keyboard.ReceiveScanCode(byte);
+    input.Send(keys_[next_key_]);
     ++next_key_;
   }
   if (const int signal_number = PendingStopSignal(); signal_number != 0) {

@@ -8,17 +8,28 @@
 
 #include "host/frame_outputs.h"
 #include "host/front_end.h"
+#include "host/key_input.h"
 #include "host/key_script.h"
 #include "platform/frame.h"
 
 namespace host {
 
-enum class StopReason { kNone, kFrameLimit, kWindowClosed, kDisplayLost, kSignal, kOutputError };
+enum class StopReason {
+  kNone,
+  kFrameLimit,
+  kWindowClosed,
+  kDisplayLost,
+  kSignal,
+  kOutputError,
+  kSeekBack,  // the front-end asked for an earlier frame: the run starts again
+};
 
 class RunSession : public platform::FrameSink {
  public:
+  // The key events `keys` enter at their frames; every key event that enters, the user's too,
+  // is added to `record`.
   RunSession(FrameOutputs& outputs, FrontEnd* front_end, std::vector<ScheduledKeyBytes> keys,
-             std::optional<std::uint64_t> frame_limit);
+             std::optional<std::uint64_t> frame_limit, KeyRecord& record);
 
   Next OnFrame(const platform::Frame& frame, platform::Keyboard& keyboard) override;
 
@@ -35,6 +46,7 @@ class RunSession : public platform::FrameSink {
   FrontEnd* front_end_;
   std::vector<ScheduledKeyBytes> keys_;
   std::size_t next_key_ = 0;
+  KeyRecord& record_;
   std::optional<std::uint64_t> frame_limit_;
   StopReason stop_reason_ = StopReason::kNone;
   int stop_signal_ = 0;

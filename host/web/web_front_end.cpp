@@ -62,7 +62,7 @@ class WebFrontEnd final : public host::FrontEnd {
     time_of_day_ = text;
   }
 
-  Status Present(const platform::Frame& frame, platform::Keyboard& keyboard) override;
+  Status Present(const platform::Frame& frame, host::KeyInput& keys) override;
 
   void Finish(const platform::Frame& last) override { Show(last, "ended"); }
 
@@ -97,11 +97,9 @@ class WebFrontEnd final : public host::FrontEnd {
   }
   // Key events the user made enter the machine now, after this frame was taken, as --keys
   // events at this frame would; each is written down in that syntax for the link.
-  void Deliver(const platform::Frame& frame, platform::Keyboard& keyboard) {
+  void Deliver(const platform::Frame& frame, host::KeyInput& keys) {
     for (const PendingKey& pending : pending_) {
-      for (const std::uint8_t byte : host::KeyEventBytes(pending.key, pending.transition)) {
-        keyboard.ReceiveScanCode(byte);
-      }
+      keys.Send(pending.key, pending.transition);
       if (!typed_.empty()) typed_ += ',';
       typed_ += std::string(pending.key.name) +
                 (pending.transition == host::KeyTransition::kRelease ? ":up@" : ":down@") +
@@ -132,14 +130,14 @@ class WebFrontEnd final : public host::FrontEnd {
 };
 
 host::FrontEnd::Status WebFrontEnd::Present(const platform::Frame& frame,
-                                            platform::Keyboard& keyboard) {
+                                            host::KeyInput& keys) {
   if (frame.number < start_at_frame_) {
     if (const host::Nanoseconds now = Now(); now - last_yield_ >= kSeekYield) {
       Show(frame, "seeking");
       emscripten_sleep(0);
       last_yield_ = Now();
     }
-    Deliver(frame, keyboard);
+    Deliver(frame, keys);
     return Status::kRunning;
   }
   if (!paused_ && !hidden_) {
@@ -151,12 +149,12 @@ host::FrontEnd::Status WebFrontEnd::Present(const platform::Frame& frame,
   // came in: the frame is shown held then, so that the page says so.
   std::string_view state = HeldState();
   Show(frame, state.data());
-  Deliver(frame, keyboard);
+  Deliver(frame, keys);
   if (!paused_ && !hidden_) return Status::kRunning;
   // A paused run, or one in a hidden tab, holds here; it goes on from where it was.
   while (paused_ || hidden_) {
     emscripten_sleep(kPausedPollMilliseconds);
-    Deliver(frame, keyboard);
+    Deliver(frame, keys);
     // Paused in a tab that was hidden and shown again, say.
     if (const std::string_view held = HeldState(); !held.empty() && held != state) {
       state = held;

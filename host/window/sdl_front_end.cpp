@@ -20,6 +20,8 @@
 #include "host/frame_pacer.h"
 #include "host/front_end.h"
 #include "host/run_session.h"
+#include "host/play_state_text.h"
+#include "host/seek_control.h"
 #include "host/window/picture_geometry.h"
 #include "host/window/scancode_table.h"
 #include "host/window/screenshot.h"
@@ -129,6 +131,8 @@ bool DrawnOnTheCpu(std::string_view gl_renderer) {
 
 // While fast-forwarding, or paused, the window is redrawn this often at most.
 constexpr Nanoseconds kFastForwardRedraw = 16'000'000;
+// The state line stays this long after a viewer key.
+constexpr Nanoseconds kStateLineShown = 2'000'000'000;
 // While paused, events are looked at this often, so that a stop signal is seen soon.
 constexpr int kPausedPollMilliseconds = 20;
 // With --vsync, a frame is left out when the next one is due this long before the refresh.
@@ -139,11 +143,13 @@ class SdlFrontEnd final : public FrontEnd {
   SdlFrontEnd(std::string title, const HostOptions& options)
       : title_(std::move(title)),
         options_(options.window),
-        start_at_frame_(options.start_at_frame) {}
+        seek_(options.start_at_frame,
+              !options.dump_dir && !options.png_dir && !options.video_path) {}
   ~SdlFrontEnd() override;
 
   std::string Open();
-  Status Present(const platform::Frame& frame, platform::Keyboard& keyboard) override;
+  Status Present(const platform::Frame& frame, KeyInput& keys) override;
+  std::uint64_t seek_back_target() const override { return seek_.target(); }
   void Finish(const platform::Frame& last) override;
 
  private:
@@ -157,14 +163,21 @@ class SdlFrontEnd final : public FrontEnd {
   // The window's surface path: the frame scaled by us into the window's own pixels.
   void ScaleIntoSurface(const platform::Frame& frame);
   // Handles the events waiting; false when the window was closed.
-  bool HandleEvents(const platform::Frame& frame, platform::Keyboard& keyboard);
+  bool HandleEvents(const platform::Frame& frame, KeyInput& keys);
   bool HandleEvent(const SDL_Event& event, const platform::Frame& frame,
-                   platform::Keyboard& keyboard);
+                   KeyInput& keys);
   void HandleKey(const SDL_KeyboardEvent& key, const platform::Frame& frame,
-                 platform::Keyboard& keyboard);
+                 KeyInput& keys);
   void RunViewerAction(ViewerAction action, const platform::Frame& frame);
+  void ApplySeek(SeekControl::Request request);
+  // The rate of virtual to real time while frames are hurried through, for the state line.
+  void MeasureHurry(const platform::Frame& frame, bool hurry, Nanoseconds now);
+  // The state line: shown while paused, seeking or fast-forwarding and for a while after a
+  // viewer key.
+  void UpdateStateLine(const platform::Frame& frame, bool seeking, Nanoseconds now);
+  void SetStateLine(std::string text);
   // Stays in the paused state; kRunning when resumed, stepped or stopped by a signal.
-  Status WhilePaused(const platform::Frame& frame, platform::Keyboard& keyboard);
+  Status WhilePaused(const platform::Frame& frame, KeyInput& keys);
   void WriteStats();
   void SetPaused(bool paused);
   // True once the display has gone away: from then on nothing may touch it.
@@ -172,8 +185,10 @@ class SdlFrontEnd final : public FrontEnd {
 
   std::string title_;
   WindowOptions options_;
-  std::uint64_t start_at_frame_;
-  bool live_ = false;  // the first frame at or after --start-at has come
+  SeekControl seek_;
+  bool live_ = false;       // the first frame at or after --start-at has come
+  bool hurrying_ = false;   // the frame being presented is gone through without waiting
+  bool seek_back_ = false;  // a seek back waits for the host to start the run again
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -212,6 +227,13 @@ class SdlFrontEnd final : public FrontEnd {
   Nanoseconds last_present_end_ = 0;
   Nanoseconds present_cpu_ = 0;
   Nanoseconds present_wall_ = 0;
+
+  std::string state_line_;  // empty: none shown
+  Nanoseconds state_line_until_ = 0;
+  std::string notice_;  // shown on the state line instead of the run's state, for a while
+  double hurry_rate_ = 0;
+  Nanoseconds hurry_mark_time_ = 0;
+  platform::Tick hurry_mark_tick_ = 0;
 
   WindowStats stats_;
   Nanoseconds process_cpu_at_start_ = 0;
@@ -425,16 +447,16 @@ bool SdlFrontEnd::DisplayLost() {
   return display_lost_;
 }
 
-FrontEnd::Status SdlFrontEnd::Present(const platform::Frame& frame, platform::Keyboard& keyboard) {
+FrontEnd::Status SdlFrontEnd::Present(const platform::Frame& frame, KeyInput& keys) {
   if (closed_) return Status::kClosed;
   if (DisplayLost()) return Status::kDisplayLost;
   const Nanoseconds cpu_start = ThreadCpuNow();
   present_cpu_ = 0;
   present_wall_ = 0;
   const Nanoseconds now = MonotonicNow();
-  // Before --start-at the run goes on without waiting, as while fast-forwarding; --paused
-  // holds it at the first frame after that.
-  const bool seeking = frame.number < start_at_frame_;
+  // Before --start-at, and while seeking, the run goes on without waiting, as while
+  // fast-forwarding; --paused holds it at the first frame after --start-at.
+  const bool seeking = seek_.Hurries(frame);
   if (!seeking && !live_) {
     live_ = true;
     if (options_.start_paused) SetPaused(true);
@@ -442,10 +464,13 @@ FrontEnd::Status SdlFrontEnd::Present(const platform::Frame& frame, platform::Ke
   // Paused (stepping), fast-forwarded and sought-through frames have no deadline; the pacer
   // re-anchors when any of them ends.
   const bool hurry = fast_forward_ || seeking;
-  const bool paced = !paused_ && !hurry;
+  hurrying_ = hurry;
+  const bool paced = !(paused_ && !seeking) && !hurry;
   const Nanoseconds deadline = paced ? pacer_.DeadlineFor(frame.tick, now) : now;
+  MeasureHurry(frame, hurry, now);
+  UpdateStateLine(frame, seeking, now);
   bool show = true;
-  if (hurry && !paused_) {
+  if (hurry && !(paused_ && !seeking)) {
     show = now - last_draw_ >= kFastForwardRedraw;
   } else if (paced && options_.vsync && last_present_end_ != 0) {
     // The newest finished frame each refresh: this one is never seen if the next is due
@@ -468,50 +493,94 @@ FrontEnd::Status SdlFrontEnd::Present(const platform::Frame& frame, platform::Ke
   } else {
     stats_.RecordSkipped();
   }
-  if (!HandleEvents(frame, keyboard)) return Status::kClosed;
+  if (!HandleEvents(frame, keys)) return Status::kClosed;
   if (DisplayLost()) return Status::kDisplayLost;
+  if (std::exchange(seek_back_, false)) return Status::kSeekBack;
   host_cpu += ThreadCpuNow() - cpu_after_sleep - present_cpu_;
   if (paced) stats_.RecordCpu(host_cpu, present_cpu_, present_wall_);
-  if (hurry && !fast_forward_ && frame.number + 1 >= start_at_frame_) {
+  if (hurry && !fast_forward_ && !seek_.WillHurry(frame.number + 1)) {
     pacer_.Reanchor(frame.tick, MonotonicNow());
   }
-  if (paused_) return WhilePaused(frame, keyboard);
+  if (paused_ && !seek_.WillHurry(frame.number)) return WhilePaused(frame, keys);
   return Status::kRunning;
 }
 
+void SdlFrontEnd::MeasureHurry(const platform::Frame& frame, bool hurry, Nanoseconds now) {
+  if (!hurry) {
+    hurry_rate_ = 0;
+    hurry_mark_time_ = 0;
+    return;
+  }
+  if (hurry_mark_time_ == 0) {
+    hurry_mark_time_ = now;
+    hurry_mark_tick_ = frame.tick;
+    return;
+  }
+  // Virtual time gone through per second of real time, over the last half second or so.
+  if (const Nanoseconds wall = now - hurry_mark_time_; wall >= 500'000'000) {
+    hurry_rate_ = static_cast<double>(TicksToNanoseconds(frame.tick - hurry_mark_tick_)) /
+                  static_cast<double>(wall);
+    hurry_mark_time_ = now;
+    hurry_mark_tick_ = frame.tick;
+  }
+}
+
+void SdlFrontEnd::UpdateStateLine(const platform::Frame& frame, bool seeking, Nanoseconds now) {
+  if (!notice_.empty() && now >= state_line_until_) notice_.clear();
+  if (!paused_ && !seeking && !fast_forward_ && now >= state_line_until_) {
+    SetStateLine({});
+    return;
+  }
+  std::string flags;
+  if (seek_.to_end()) {
+    flags = "seeking to the end";
+  } else if (seeking) {
+    flags = "seeking to " + FrameTimeText(seek_.target());
+  } else if (paused_) {
+    flags = "paused";
+  }
+  if ((fast_forward_ || seeking) && hurry_rate_ >= 1) {
+    if (!flags.empty()) flags += "  ";
+    flags += "x" + std::to_string(static_cast<std::uint64_t>(hurry_rate_));
+  }
+  if (!notice_.empty()) flags = notice_;
+  SetStateLine(StateLineText(title_, frame.number, frame.tick, flags));
+}
+
 FrontEnd::Status SdlFrontEnd::WhilePaused(const platform::Frame& frame,
-                                          platform::Keyboard& keyboard) {
+                                          KeyInput& keys) {
   step_requested_ = false;
   if (uploaded_frame_ != frame.number) {
     Upload(frame);
     Draw(frame);
   }
-  while (paused_ && !step_requested_) {
+  while (paused_ && !step_requested_ && !seek_back_ && !seek_.WillHurry(frame.number + 1)) {
     if (PendingStopSignal() != 0) return Status::kRunning;
     if (DisplayLost()) return Status::kDisplayLost;
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, kPausedPollMilliseconds) != 0 &&
-        !HandleEvent(event, frame, keyboard)) {
+        !HandleEvent(event, frame, keys)) {
       return Status::kClosed;
     }
-    if (!HandleEvents(frame, keyboard)) return Status::kClosed;
+    if (!HandleEvents(frame, keys)) return Status::kClosed;
     if (redraw_needed_) Draw(frame);
   }
+  if (std::exchange(seek_back_, false)) return Status::kSeekBack;
   // Resumed: the next frame is due one frame period from now.
   if (!paused_) pacer_.Reanchor(frame.tick, MonotonicNow());
   return Status::kRunning;
 }
 
-bool SdlFrontEnd::HandleEvents(const platform::Frame& frame, platform::Keyboard& keyboard) {
+bool SdlFrontEnd::HandleEvents(const platform::Frame& frame, KeyInput& keys) {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
-    if (!HandleEvent(event, frame, keyboard)) return false;
+    if (!HandleEvent(event, frame, keys)) return false;
   }
   return true;
 }
 
 bool SdlFrontEnd::HandleEvent(const SDL_Event& event, const platform::Frame& frame,
-                              platform::Keyboard& keyboard) {
+                              KeyInput& keys) {
   switch (event.type) {
     case SDL_QUIT:
       closed_ = true;
@@ -525,7 +594,7 @@ bool SdlFrontEnd::HandleEvent(const SDL_Event& event, const platform::Frame& fra
       return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      HandleKey(event.key, frame, keyboard);
+      HandleKey(event.key, frame, keys);
       return true;
     default:
       return true;
@@ -533,7 +602,7 @@ bool SdlFrontEnd::HandleEvent(const SDL_Event& event, const platform::Frame& fra
 }
 
 void SdlFrontEnd::HandleKey(const SDL_KeyboardEvent& key, const platform::Frame& frame,
-                            platform::Keyboard& keyboard) {
+                            KeyInput& keys) {
   const SDL_Scancode scancode = key.keysym.scancode;
   const auto at = static_cast<std::size_t>(scancode);
   if (at >= viewer_keys_down_.size()) return;
@@ -550,10 +619,10 @@ void SdlFrontEnd::HandleKey(const SDL_KeyboardEvent& key, const platform::Frame&
         return;
       }
     }
-    const auto transition = key.repeat != 0 ? KeyTransition::kRepeat : KeyTransition::kPress;
-    for (const std::uint8_t byte : KeyEventBytes(*pc_key, transition)) {
-      keyboard.ReceiveScanCode(byte);
-    }
+    // While seeking the machine runs on keys recorded before: what is typed meanwhile is not
+    // seen by it.
+    if (hurrying_) return;
+    keys.Send(*pc_key, key.repeat != 0 ? KeyTransition::kRepeat : KeyTransition::kPress);
     return;
   }
   if (const ViewerAction action = viewer_keys_down_[at]; action != ViewerAction::kNone) {
@@ -561,13 +630,25 @@ void SdlFrontEnd::HandleKey(const SDL_KeyboardEvent& key, const platform::Frame&
     if (action == ViewerAction::kFastForward) fast_forward_ = false;
     return;
   }
-  for (const std::uint8_t byte : KeyEventBytes(*pc_key, KeyTransition::kRelease)) {
-    keyboard.ReceiveScanCode(byte);
-  }
+  if (hurrying_) return;
+  keys.Send(*pc_key, KeyTransition::kRelease);
 }
 
 void SdlFrontEnd::RunViewerAction(ViewerAction action, const platform::Frame& frame) {
+  state_line_until_ = MonotonicNow() + kStateLineShown;
   switch (action) {
+    case ViewerAction::kSeekForward:
+      seek_.Forward(frame.number);
+      return;
+    case ViewerAction::kSeekBack:
+      ApplySeek(seek_.Back(frame.number));
+      return;
+    case ViewerAction::kRestart:
+      ApplySeek(seek_.Restart(frame.number));
+      return;
+    case ViewerAction::kRunToEnd:
+      seek_.ToEnd(frame.number);
+      return;
     case ViewerAction::kPauseResume:
       SetPaused(!paused_);
       return;
@@ -599,6 +680,26 @@ void SdlFrontEnd::RunViewerAction(ViewerAction action, const platform::Frame& fr
     case ViewerAction::kNone:
       return;
   }
+}
+
+void SdlFrontEnd::ApplySeek(SeekControl::Request request) {
+  switch (request) {
+    case SeekControl::Request::kGoBack:
+      seek_back_ = true;
+      return;
+    case SeekControl::Request::kRefused:
+      // A second run would write its frames to the files again.
+      notice_ = "no seeking back while --dump, --png or --video take the frames";
+      return;
+    case SeekControl::Request::kNone:
+      return;
+  }
+}
+
+void SdlFrontEnd::SetStateLine(std::string text) {
+  if (text == state_line_) return;
+  state_line_ = std::move(text);
+  redraw_needed_ = true;
 }
 
 void SdlFrontEnd::Finish(const platform::Frame& last) {

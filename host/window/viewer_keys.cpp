@@ -15,6 +15,13 @@ constexpr std::array kViewerKeys = {
               "fast-forward while held (no waiting for deadlines)"},
     ViewerKey{ViewerAction::kScreenshot, ViewerModifier::kCtrl, "f12",
               "screenshot: 320 x 200 PNG and a 4:3 one (1600 x 1200) in --screenshots DIR"},
+    ViewerKey{ViewerAction::kSeekForward, ViewerModifier::kCtrl, "right", "5 s forward"},
+    ViewerKey{ViewerAction::kSeekBack, ViewerModifier::kCtrl, "left",
+              "5 s back (the run again from the start, with the keys typed before then)"},
+    ViewerKey{ViewerAction::kRestart, ViewerModifier::kCtrl, "home", "back to the start"},
+    ViewerKey{ViewerAction::kRunToEnd, ViewerModifier::kCtrl, "end",
+              "run on to the end: where the program ends or waits for a key (at most 10 "
+              "minutes on); again to stop"},
     ViewerKey{ViewerAction::kFullscreen, ViewerModifier::kAlt, "enter", "fullscreen on or off"},
 };
 
@@ -37,8 +44,9 @@ std::string ViewerKeyHelp() {
   for (const ViewerKey& key : kViewerKeys) {
     std::string combination = key.modifier == ViewerModifier::kCtrl ? "Ctrl+" : "Alt+";
     std::string name(key.key);
-    if (name == "enter") {
-      name = "Enter";
+    if (name == "enter" || name == "right" || name == "left" || name == "home" ||
+        name == "end") {
+      name[0] = static_cast<char>(name[0] - 'a' + 'A');
     } else {
       for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     }

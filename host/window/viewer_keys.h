@@ -9,7 +9,18 @@
 
 namespace host {
 
-enum class ViewerAction { kNone, kPauseResume, kStepFrame, kFastForward, kScreenshot, kFullscreen };
+enum class ViewerAction {
+  kNone,
+  kPauseResume,
+  kStepFrame,
+  kFastForward,
+  kScreenshot,
+  kFullscreen,
+  kSeekForward,
+  kSeekBack,
+  kRestart,
+  kRunToEnd,
+};
 
 enum class ViewerModifier { kCtrl, kAlt };
 

@@ -106,3 +106,41 @@ TEST(HostKeyScript, OnlyPlainNumbersAreTimes) {
 }
 
 }  // namespace
+
+TEST(HostKeyScript, FilesTakeLinesCommasBlanksAndComments) {
+  const struct {
+    const char* contents;
+    Events events;
+    const char* error;
+  } cases[] = {
+      {"esc@1f\n", {{1, {0x01}}, {2, {0x81}}}, ""},
+      {"# only a comment\n\n", {}, ""},
+      {"  a:down@5f , b:down@3f # two\r\nesc:up@4f", {{3, {0x30}}, {4, {0x81}}, {5, {0x1E}}}, ""},
+      // Events of a frame keep the file's order across lines.
+      {"a:up@2f\nb:up@2f\na:down@1f", {{1, {0x1E}}, {2, {0x9E}}, {2, {0xB0}}}, ""},
+      {"a@1f\n\nb@", {}, "line 3: key event 'b@': time must be seconds (2.5) or frames (140f)"},
+      {"a@1f,,b@2f", {{1, {0x1E}}, {2, {0x9E}}, {2, {0x30}}, {3, {0xB0}}}, ""},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = host::ParseKeyFile(c.contents);
+    EXPECT_EQ(parsed.error, c.error) << c.contents;
+    EXPECT_EQ(AsPairs(parsed.events), c.events) << c.contents;
+  }
+}
+
+TEST(HostKeyScript, RecordedEventsReadBackAsTheBytesSent) {
+  // What a live run writes down for each key, read back as a script, sends the same bytes.
+  for (const host::PcKey& key : host::AllPcKeys()) {
+    for (const auto transition : {host::KeyTransition::kPress, host::KeyTransition::kRepeat,
+                                  host::KeyTransition::kRelease}) {
+      const auto bytes = host::KeyEventBytes(key, transition);
+      if (bytes.empty()) continue;
+      const std::string text =
+          host::KeyEventText(key.name, transition != host::KeyTransition::kRelease, 42);
+      const auto parsed = host::ParseKeyScript(text);
+      ASSERT_TRUE(parsed.error.empty()) << text << ": " << parsed.error;
+      EXPECT_EQ(AsPairs(parsed.events), (Events{{42, bytes}})) << text;
+      EXPECT_EQ(parsed.events.at(0).text, text);
+    }
+  }
+}

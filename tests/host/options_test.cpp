@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -262,3 +266,75 @@ TEST(HostOptions, HelpNamesEveryOption) {
 }
 
 }  // namespace
+
+// A key file in the test's own directory, removed when the test ends.
+class KeyFile {
+ public:
+  explicit KeyFile(const std::string& contents)
+      : path_(std::filesystem::temp_directory_path() /
+              ("options_test_keys_" + std::to_string(::getpid()) + "_" +
+               std::to_string(next_number_++) + ".txt")) {
+    std::ofstream(path_) << contents;
+  }
+  ~KeyFile() { std::filesystem::remove(path_); }
+  std::string arg() const { return "@" + path_.string(); }
+
+ private:
+  static inline int next_number_ = 0;
+  std::filesystem::path path_;
+};
+
+TEST(HostOptions, KeyFilesBringTheRunTheyWereRecordedIn) {
+  const KeyFile file(
+      "# cheerfire key recording\n"
+      "# run: --time 05:13:10.42 --speed 2.5 --memory 600 --heap 200000 --frames 900\n"
+      "a:down@10f\n"
+      "a:up@12f\n");
+  {
+    const Parsed parsed = Parse({"--headless", "--keys", file.arg()});
+    const auto& options = std::get<host::HostOptions>(parsed.result);
+    EXPECT_EQ(options.keys.size(), 2u);
+    EXPECT_EQ(options.time_of_day, (platform::TimeOfDay{5, 13, 10, 42}));
+    EXPECT_DOUBLE_EQ(options.speed, 2.5);
+    EXPECT_EQ(options.memory_kib, 600u);
+    EXPECT_EQ(options.heap_bytes, 200000u);
+    EXPECT_EQ(options.frame_limit, 900u);
+  }
+  {
+    // What the command line says wins; --seconds takes the place of the recorded --frames.
+    const Parsed parsed = Parse({"--headless", "--keys", file.arg(), "--time", "01:02:03",
+                                 "--speed", "1", "--seconds", "1"});
+    const auto& options = std::get<host::HostOptions>(parsed.result);
+    EXPECT_EQ(options.time_of_day, (platform::TimeOfDay{1, 2, 3, 0}));
+    EXPECT_DOUBLE_EQ(options.speed, 1.0);
+    EXPECT_EQ(options.memory_kib, 600u);
+    EXPECT_EQ(options.frame_limit, 70u);
+  }
+}
+
+TEST(HostOptions, KeyFilesAndRecordingsAreRefusedInOneLine) {
+  const KeyFile bad("a@1f\n\n  # a comment\nb@2f, nokey@3f\n");
+  const KeyFile bad_header("# run: --speed fast\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"--keys", bad.arg()},
+       "prog: --keys " + bad.arg().substr(1) +
+           ": line 4: unknown key 'nokey' (see --help for key names)\n"},
+      {{"--keys", "@/nonexistent/keys"},
+       "prog: --keys: cannot read /nonexistent/keys: No such file or directory\n"},
+      {{"--keys", "@"}, "prog: --keys: '@' names no file\n"},
+      {{"--keys", bad_header.arg()}, "prog: --speed: 'fast' is not a number like 2 or 0.5\n"},
+      {{"--record-keys", ""}, "prog: --record-keys: empty file name\n"},
+      {{"--record-keys", "/tmp"}, "prog: --record-keys: /tmp is a directory\n"},
+      {{"--headless", "--record-keys", "k.txt"},
+       "prog: --record-keys records what is typed in a live run; --headless has no keys to "
+       "record\n"},
+  };
+  for (const auto& c : cases) {
+    const Parsed parsed = Parse(c.args);
+    EXPECT_EQ(std::get<int>(parsed.result), 2) << c.args[1];
+    EXPECT_EQ(parsed.err, c.line);
+  }
+}
