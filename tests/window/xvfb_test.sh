@@ -373,6 +373,74 @@ case $case_name in
     check_shot window_start_at.png "$work/headless/000300.vga"
     ;;
 
+  Seek)
+    # Held at a frame, each seek key lands exactly on its target: forward by running on
+    # without waiting, back by a fresh run from the start. Every frame shown equals the
+    # headless run's frame of that number.
+    start_xvfb
+    start_program --scale 2 --start-at 200f --paused --screenshots "$work/shots"
+    sleep 0.5
+    expected=(200 550 1250 900 0)
+    take_viewer_shot
+    key ctrl+Right
+    sleep 0.3
+    take_viewer_shot
+    key ctrl+Right ctrl+Right
+    sleep 0.5
+    take_viewer_shot
+    key ctrl+Left
+    sleep 0.5
+    take_viewer_shot
+    key ctrl+Home
+    sleep 0.3
+    take_viewer_shot
+    shots=$(ls "$work/shots" | grep -v -- '-4x3' | sed -E 's/.*-0*([0-9]+)\.png$/\1/' | sort -n | xargs)
+    [ "$shots" = "0 200 550 900 1250" ] || fail "the seeks were held at frames $shots"
+    "$CLOSE_REQUEST" "$window" || fail "cannot ask the window to close"
+    wait_exit 5
+    expect_exit 0 "the window was closed"
+    "$program" --headless --frames 1251 --png "$work/headless_png" 2>"$work/headless.log" ||
+      fail "the headless run failed"
+    for frame in "${expected[@]}"; do
+      printf -v file '%06d.png' "$frame"
+      cmp -s "$work/shots/$name-$file" "$work/headless_png/$file" ||
+        fail "the window held at frame $frame differs from the headless frame"
+    done
+    ;;
+
+  RecordReplay)
+    # A live run's keys, recorded, replay it headless to the same frames and the same end.
+    # A seek back forgets what was typed after its target.
+    start_xvfb
+    start_program --scale 2 --record-keys "$work/keys.txt" --screenshots "$work/shots"
+    sleep 0.5
+    key a
+    sleep 0.3
+    key ctrl+Left
+    sleep 1
+    key b
+    sleep 0.4
+    take_viewer_shot
+    sleep 0.3
+    key Escape
+    wait_exit 10
+    expect_exit 0 "exited with code 0"
+    live_end=$(last_stderr_line | sed -E 's/.* after ([0-9]+ frames).*/\1/')
+    last_stderr_line | grep -q "key events recorded in $work/keys.txt" ||
+      fail "the end line does not name the recording"
+    grep -q '^# run: --time [0-9:.]* --speed 1 --memory 640 --heap [0-9]*$' "$work/keys.txt" ||
+      fail "the recording's header: $(head -n 2 "$work/keys.txt")"
+    grep -q '^b:down@[0-9]*f$' "$work/keys.txt" || fail "b was not recorded"
+    grep -q '^esc:down@[0-9]*f$' "$work/keys.txt" || fail "Esc was not recorded"
+    ! grep -q '^a:' "$work/keys.txt" || fail "a, typed before the seek back, is still recorded"
+    "$program" --headless --keys "@$work/keys.txt" --png "$work/replay" 2>"$work/replay.log" ||
+      fail "the replay failed: $(tail -n 1 "$work/replay.log")"
+    replay_end=$(tail -n 1 "$work/replay.log" | sed -E 's/.* after ([0-9]+ frames).*/\1/')
+    [ "$replay_end" = "$live_end" ] || fail "the live run ended after $live_end, the replay after $replay_end"
+    cmp -s "$work/shots/$newest_shot" "$work/replay/$(echo "$newest_shot" | sed -E 's/.*-//')" ||
+      fail "the screenshot $newest_shot differs from the replay's frame"
+    ;;
+
   Stall)
     # A stopped process stands for a dragged window or a suspended laptop: afterwards the run
     # goes on at its own pace from where it was, instead of racing through the missed frames.
