@@ -131,6 +131,8 @@ bool DrawnOnTheCpu(std::string_view gl_renderer) {
 
 // While fast-forwarding, or paused, the window is redrawn this often at most.
 constexpr Nanoseconds kFastForwardRedraw = 16'000'000;
+// While frames are hurried through, the events are looked at this often.
+constexpr Nanoseconds kHurriedEventPoll = 2'000'000;
 // The state line stays this long after a viewer key.
 constexpr Nanoseconds kStateLineShown = 2'000'000'000;
 // While paused, events are looked at this often, so that a stop signal is seen soon.
@@ -224,6 +226,7 @@ class SdlFrontEnd final : public FrontEnd {
   // the machine as well, even when the modifier goes up first.
   std::array<ViewerAction, SDL_NUM_SCANCODES> viewer_keys_down_{};
   Nanoseconds last_draw_ = 0;
+  Nanoseconds last_events_ = 0;
   Nanoseconds last_present_end_ = 0;
   Nanoseconds present_cpu_ = 0;
   Nanoseconds present_wall_ = 0;
@@ -466,8 +469,16 @@ FrontEnd::Status SdlFrontEnd::Present(const platform::Frame& frame, KeyInput& ke
   const bool hurry = fast_forward_ || seeking;
   hurrying_ = hurry;
   const bool paced = !(paused_ && !seeking) && !hurry;
-  const Nanoseconds deadline = paced ? pacer_.DeadlineFor(frame.tick, now) : now;
   MeasureHurry(frame, hurry, now);
+  // Hurried frames go by at hundreds of times real time: most are neither drawn nor followed
+  // by a look at the events, which would cost more than running the machine.
+  if (hurry && !(paused_ && !seeking) && (fast_forward_ || seek_.WillHurry(frame.number + 1)) &&
+      now - last_draw_ < kFastForwardRedraw && now - last_events_ < kHurriedEventPoll) {
+    stats_.RecordSkipped();
+    return Status::kRunning;
+  }
+  last_events_ = now;
+  const Nanoseconds deadline = paced ? pacer_.DeadlineFor(frame.tick, now) : now;
   UpdateStateLine(frame, seeking, now);
   bool show = true;
   if (hurry && !(paused_ && !seeking)) {
