@@ -441,6 +441,29 @@ case $case_name in
       fail "the screenshot $newest_shot differs from the replay's frame"
     ;;
 
+  RunToEnd)
+    # Ctrl+End runs on without waiting to where the show stands still at its closing line,
+    # waiting for a key; a key then ends it.
+    start_xvfb
+    start_program --scale 2 --paused --screenshots "$work/shots"
+    key ctrl+End
+    sleep 1
+    take_viewer_shot
+    "$program" --headless --frames 1400 --png "$work/headless_png" 2>"$work/headless.log" ||
+      fail "the headless run failed"
+    # The picture of the closing line stands still from the first frame that shows it.
+    still_from=$(( shot_frame - 211 ))
+    cmp -s "$work/shots/$newest_shot" "$work/headless_png/$(printf '%06d' "$still_from").png" ||
+      fail "held at frame $shot_frame, which is not 3 s into the closing line"
+    previous=$(printf '%06d' $((still_from - 1)))
+    ! cmp -s "$work/shots/$newest_shot" "$work/headless_png/$previous.png" ||
+      fail "the picture stood still before frame $still_from"
+    key ctrl+F9
+    key space
+    wait_exit 5
+    expect_exit 0 "exited with code 0"
+    ;;
+
   Stall)
     # A stopped process stands for a dragged window or a suspended laptop: afterwards the run
     # goes on at its own pace from where it was, instead of racing through the missed frames.
