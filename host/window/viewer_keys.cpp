@@ -17,11 +17,12 @@ constexpr std::array kViewerKeys = {
               "screenshot: 320 x 200 PNG and a 4:3 one (1600 x 1200) in --screenshots DIR"},
     ViewerKey{ViewerAction::kSeekForward, ViewerModifier::kCtrl, "right", "5 s forward"},
     ViewerKey{ViewerAction::kSeekBack, ViewerModifier::kCtrl, "left",
-              "5 s back (the run again from the start, with the keys typed before then)"},
+              "5 s back: the run again from the start, with the keys typed before then (not "
+              "while --dump, --png or --video take the frames)"},
     ViewerKey{ViewerAction::kRestart, ViewerModifier::kCtrl, "home", "back to the start"},
     ViewerKey{ViewerAction::kRunToEnd, ViewerModifier::kCtrl, "end",
-              "run on to the end: where the program ends or waits for a key (at most 10 "
-              "minutes on); again to stop"},
+              "run on to where the program ends or its picture stands still for 3 s (at most "
+              "10 minutes on); again to stop"},
     ViewerKey{ViewerAction::kFullscreen, ViewerModifier::kAlt, "enter", "fullscreen on or off"},
 };
 
