@@ -63,9 +63,8 @@ void FrameConverter::UpdateColours(const platform::Frame& frame, bool with_gap_c
       const std::uint32_t green = platform::WidenDacComponent(entry.green);
       const std::uint32_t blue = platform::WidenDacComponent(entry.blue);
       // Bytes in memory are the low byte first: the hosts we build for are little-endian.
-      colours_[i] = order_ == PixelOrder::kArgbWords
-                        ? kOpaqueBlack | red << 16 | green << 8 | blue
-                        : kOpaqueBlack | blue << 16 | green << 8 | red;
+      colours_[i] = order_ == PixelOrder::kArgbWords ? kOpaqueBlack | red << 16 | green << 8 | blue
+                                                     : kOpaqueBlack | blue << 16 | green << 8 | red;
     }
     generation_ = frame.palette_generation;
     valid_ = true;
@@ -171,9 +170,9 @@ void FrameConverter::ConvertScaled(const platform::Frame& frame, std::uint32_t* 
       continue;
     }
     if (graphics) {
-      build(frame.video_memory.data() +
-                static_cast<std::size_t>(source_row) * platform::kScreenWidth,
-            dark != 0 ? gap_colours_.data() : colours_.data(), picture);
+      const std::uint8_t* source =
+          frame.video_memory.data() + static_cast<std::size_t>(source_row) * platform::kScreenWidth;
+      build(source, dark != 0 ? gap_colours_.data() : colours_.data(), picture);
     } else {
       std::fill_n(picture, width, kOpaqueBlack);
     }

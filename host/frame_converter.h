@@ -42,9 +42,9 @@ class FrameConverter {
   // the CPU, where a scaled quad costs the driver's threads far more than a copy.
   // With `scanlines`, the rows in a scanline gap (host/scanlines.h) are built from a second,
   // darkened colour table in the same pass: one more row built per source line.
-  void ConvertScaled(const platform::Frame& frame, std::uint32_t* pixels,
-                     std::size_t pitch_pixels, int output_width, int output_height,
-                     const OutputPlace& place, bool scanlines = false);
+  void ConvertScaled(const platform::Frame& frame, std::uint32_t* pixels, std::size_t pitch_pixels,
+                     int output_width, int output_height, const OutputPlace& place,
+                     bool scanlines = false);
 
   std::uint64_t palette_conversions() const { return palette_conversions_; }
 

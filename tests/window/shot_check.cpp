@@ -117,8 +117,7 @@ int main(int argc, char** argv) {
     const bool in_gap = gap[row] != 0;
     gap_rows += in_gap ? 1 : 0;
     const auto wy = static_cast<std::uint32_t>(place.y) + row;
-    const bool centre_row = wy == static_cast<std::uint32_t>(place.y) +
-                                      (2 * y + 1) * height / 400;
+    const bool centre_row = wy == static_cast<std::uint32_t>(place.y) + (2 * y + 1) * height / 400;
     for (std::uint32_t x = 0; x < 320; ++x) {
       // The centre of source column x in window pixels.
       const std::uint32_t column = (2 * x + 1) * static_cast<std::uint32_t>(place.width) / 640;
@@ -149,10 +148,11 @@ int main(int argc, char** argv) {
     }
   }
   if (mismatches == 0) {
-    std::printf("%s: all %u pixels checked match, %u of %u rows in gaps, %u under the state line"
-                " (picture at %d,%d size %dx%d in %ux%u)\n",
-                argv[1], checked, gap_rows, height, band_rows, place.x, place.y, place.width,
-                place.height, shot.width, shot.height);
+    std::printf(
+        "%s: all %u pixels checked match, %u of %u rows in gaps, %u under the state line"
+        " (picture at %d,%d size %dx%d in %ux%u)\n",
+        argv[1], checked, gap_rows, height, band_rows, place.x, place.y, place.width, place.height,
+        shot.width, shot.height);
     return 0;
   }
   std::fprintf(stderr, "%s: %u of %u pixels checked differ (picture at %d,%d size %dx%d)\n",

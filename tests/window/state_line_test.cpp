@@ -1,12 +1,12 @@
 // The state line's band: the ROM font's glyphs at the picture's scale, characters it has no
 // glyph for, text cut where the band ends, and the band laid over the picture.
+#include "host/window/state_line.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "host/window/state_line.h"
 
 namespace host {
 namespace {
@@ -69,18 +69,19 @@ TEST(WindowStateLine, DrawsTheRomGlyphsAtTheScale) {
       {"A", 1, 40, {kGlyphA}},
       {"Ag", 3, 70, {kGlyphA, kGlyphLowerG}},
       {"A g", 2, 60, {kGlyphA, kBlank, kGlyphLowerG}},
-      // No glyph: a Latin-1 byte, a two-byte and a three-byte UTF-8 character, one '?' each.
-      {"\xE9" "A", 1, 30, {kGlyphQuestion, kGlyphA}},
-      {"\xC3\xA9" "A", 2, 60, {kGlyphQuestion, kGlyphA}},
-      {"A\xE2\x82\xAC" "g", 1, 40, {kGlyphA, kGlyphQuestion, kGlyphLowerG}},
+      // No glyph, one '?' each: a Latin-1 byte (E9), a two-byte UTF-8 character (C3 A9) and a
+      // three-byte one (E2 82 AC), in octal so that the letters after them stay letters.
+      {"\351A", 1, 30, {kGlyphQuestion, kGlyphA}},
+      {"\303\251A", 2, 60, {kGlyphQuestion, kGlyphA}},
+      {"A\342\202\254g", 1, 40, {kGlyphA, kGlyphQuestion, kGlyphLowerG}},
       // Cut: half a cell of margin and two whole cells fit, the third would need one more pixel.
       {"AgA", 2, 8 + 2 * 16 + 15, {kGlyphA, kGlyphLowerG}},
       {"AgA", 2, 8 + 3 * 16, {kGlyphA, kGlyphLowerG, kGlyphA}},
       {"A", 4, 40, {}},  // not even one character fits
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << '"' << c.text << "\" scale " << c.scale << " width "
-                                      << c.width);
+    SCOPED_TRACE(::testing::Message()
+                 << '"' << c.text << "\" scale " << c.scale << " width " << c.width);
     ExpectGlyphs(Render(c.text, c.scale, c.width), c.glyphs);
   }
 }
@@ -103,8 +104,7 @@ TEST(WindowStateLine, BlendsOverThePictureAsItsAlphaSays) {
   const Case cases[] = {
       {kStateLineBackground, 0xFFFFFFFFu, 0xFF3F3F3Fu},  // 255 * 63 / 255
       {kStateLineBackground, 0xFF804020u, 0xFF201008u},  // 128 * 63 / 255 = 31.6
-      {kStateLineBackground, 0xFF000000u, 0xFF000000u},
-      {kStateLineInk, 0xFF123456u, kStateLineInk},
+      {kStateLineBackground, 0xFF000000u, 0xFF000000u}, {kStateLineInk, 0xFF123456u, kStateLineInk},
       {0x80FFFFFFu, 0xFF000000u, 0xFF808080u},  // white at 128 / 255 over black
       {0x00FFFFFFu, 0xFF123456u, 0xFF123456u},
   };
