@@ -177,6 +177,7 @@ TEST(WindowScanlines, TheGapIsTheLowerThirdOfEachLineFromTwoRowsALineUp) {
 TEST(WindowScanlines, GapColoursAreSixtyPercentOfEachComponent) {
   EXPECT_EQ(DarkenForGap(0xFFFF8204u), 0xFF994E02u);  // 153, 78, 2.4
   EXPECT_EQ(DarkenForGap(0xFF0000AAu), 0xFF000066u);  // 170 to 102
+  EXPECT_EQ(DarkenForGap(0xFF011001u), 0xFF010A01u);  // 0.6 and 9.6 round up, as a GPU rounds
   EXPECT_EQ(DarkenForGap(0xFF000000u), 0xFF000000u);
   EXPECT_EQ(DarkenForGap(0x12FFFFFFu), 0x12999999u);  // the top byte as it was
 }
