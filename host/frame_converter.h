@@ -40,21 +40,31 @@ class FrameConverter {
   // nearest sampling does. Each source pixel is looked up once; a row is built once and copied
   // for the lines that repeat it. This is what a window presents 1:1 when its OpenGL draws on
   // the CPU, where a scaled quad costs the driver's threads far more than a copy.
-  void ConvertScaled(const platform::Frame& frame, std::uint32_t* pixels,
-                     std::size_t pitch_pixels, int output_width, int output_height,
-                     const OutputPlace& place);
+  // With `scanlines`, the rows in a scanline gap (host/scanlines.h) are built from a second,
+  // darkened colour table in the same pass: one more row built per source line.
+  void ConvertScaled(const platform::Frame& frame, std::uint32_t* pixels, std::size_t pitch_pixels,
+                     int output_width, int output_height, const OutputPlace& place,
+                     bool scanlines = false);
 
   std::uint64_t palette_conversions() const { return palette_conversions_; }
 
  private:
-  void UpdateColours(const platform::Frame& frame);
+  void UpdateColours(const platform::Frame& frame, bool with_gap_colours);
   void MapColumns(int width);
+  // The gap rows of a picture `height` rows tall; null when it has none.
+  const std::uint8_t* MapGapRows(int height);
 
   PixelOrder order_;
   std::array<std::uint32_t, 256> colours_{};
   std::uint64_t generation_ = 0;
   bool valid_ = false;
   std::uint64_t palette_conversions_ = 0;
+  // colours_ at the scanline gap's brightness, made when a picture with gaps first needs them.
+  std::array<std::uint32_t, 256> gap_colours_{};
+  bool gap_colours_valid_ = false;
+  std::vector<std::uint8_t> gap_rows_;
+  int gap_height_ = -1;
+  bool has_gap_ = false;
   // The source column of each output column of a scaled picture `mapped_width_` wide.
   std::vector<std::uint16_t> source_column_;
   int mapped_width_ = -1;

@@ -262,6 +262,9 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
   app.add_flag("--no-aspect", square_pixels,
                "Window: square pixels instead of the 4:3 picture of the time");
   app.add_flag("--integer", options.window.integer_scaling, "Window: whole-number scaling only");
+  app.add_flag("--crt", options.window.crt,
+               "Window: as a CRT showed it, each line with a darker gap below (from 2 window rows "
+               "a line up); screenshots and files stay raw");
   app.add_flag("--fullscreen", options.window.fullscreen, "Window: start in fullscreen");
   app.add_flag("--vsync", options.window.vsync,
                "Window: present on the display's refresh instead of at each frame's deadline");

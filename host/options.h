@@ -38,6 +38,7 @@ struct WindowOptions {
   bool integer_scaling = false;
   bool fullscreen = false;
   bool vsync = false;
+  bool crt = false;  // scanlines over the picture, as a CRT showed it; never in the files
   bool start_paused = false;  // paused at the first frame shown live (after --start-at)
   std::filesystem::path screenshot_dir = ".";  // where the viewer's screenshots go
 };

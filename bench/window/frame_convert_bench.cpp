@@ -1,7 +1,8 @@
 // The window's own work for one frame: turning video memory and the DAC into texture pixels,
 // or scaling the frame into a window-sized buffer. Compared, in the same run, with a plain copy
 // of the output's bytes: tools/bench_ratio.sh <this benchmark> BM_CopyTextureBytes for the
-// texture's ratios, and each BM_ScaleInto<size> against BM_CopyWindowBytes<size>.
+// texture's ratios, and each BM_ScaleInto<size> and BM_ScaleIntoWindowCrt<size> against
+// BM_CopyWindowBytes<size>.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -79,8 +80,8 @@ void BM_CopyWindowBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyWindowBytes)->Args({640, 480})->Args({1280, 960})->Args({1000, 900});
 
-// The window surface's path: the frame scaled into the whole window, letterbox included.
-void BM_ScaleIntoWindow(benchmark::State& state) {
+// The frame scaled into the whole window, letterbox included, plain or with --crt's scanlines.
+void ScaleIntoWindow(benchmark::State& state, bool scanlines) {
   platform::Machine& machine = PreparedMachine();
   const int width = static_cast<int>(state.range(0));
   const int height = static_cast<int>(state.range(1));
@@ -89,12 +90,24 @@ void BM_ScaleIntoWindow(benchmark::State& state) {
   host::FrameConverter converter;
   for (auto _ : state) {
     converter.ConvertScaled(machine.CurrentFrame(), pixels.data(), static_cast<std::size_t>(width),
-                            width, height, {place.x, place.y, place.width, place.height});
+                            width, height, {place.x, place.y, place.width, place.height},
+                            scanlines);
     benchmark::DoNotOptimize(pixels.data());
     benchmark::ClobberMemory();
   }
 }
+
+// The window surface's path.
+void BM_ScaleIntoWindow(benchmark::State& state) {
+  ScaleIntoWindow(state, false);
+}
 BENCHMARK(BM_ScaleIntoWindow)->Args({640, 480})->Args({1280, 960})->Args({1000, 900});
+
+// The same with --crt: one more row built per source line, from the gap's colour table.
+void BM_ScaleIntoWindowCrt(benchmark::State& state) {
+  ScaleIntoWindow(state, true);
+}
+BENCHMARK(BM_ScaleIntoWindowCrt)->Args({640, 480})->Args({1280, 960})->Args({1000, 900});
 
 // The PNG output's conversion, which widens the whole palette for every frame.
 void BM_FrameToRgbForPng(benchmark::State& state) {

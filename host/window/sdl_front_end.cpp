@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -19,12 +21,14 @@
 #include "host/frame_converter.h"
 #include "host/frame_pacer.h"
 #include "host/front_end.h"
-#include "host/run_session.h"
 #include "host/play_state_text.h"
+#include "host/run_session.h"
+#include "host/scanlines.h"
 #include "host/seek_control.h"
 #include "host/window/picture_geometry.h"
 #include "host/window/scancode_table.h"
 #include "host/window/screenshot.h"
+#include "host/window/state_line.h"
 #include "host/window/viewer_keys.h"
 #include "host/window/window_stats.h"
 #include "host/window/x11_connection.h"
@@ -162,8 +166,18 @@ class SdlFrontEnd final : public FrontEnd {
   void RememberShown(const platform::Frame& frame);
   void Upload(const platform::Frame& frame);
   void Draw(const platform::Frame& frame);
-  // The window's surface path: the frame scaled by us into the window's own pixels.
+  // The window's surface path: the frame scaled by us into the window's own pixels, and the
+  // state line over it.
   void ScaleIntoSurface(const platform::Frame& frame);
+  // The renderer path's scanlines: a 1-pixel-wide mask as tall as the picture, stretched
+  // across it and multiplied in.
+  void DrawScanlines(const SDL_Rect& picture);
+  // The renderer path's state line: a texture of the band, blended over the picture.
+  void DrawStateLineTexture(const PictureRect& place);
+  // Makes band_ the state line's band for a picture at `place`; true when it changed.
+  bool PrepareBand(const PictureRect& place);
+  // Shows `text` over the top of the picture from the next draw on; empty: no line.
+  void SetStateLine(std::string text);
   // Handles the events waiting; false when the window was closed.
   bool HandleEvents(const platform::Frame& frame, KeyInput& keys);
   bool HandleEvent(const SDL_Event& event, const platform::Frame& frame,
@@ -177,7 +191,6 @@ class SdlFrontEnd final : public FrontEnd {
   // The state line: shown while paused, seeking or fast-forwarding and for a while after a
   // viewer key.
   void UpdateStateLine(const platform::Frame& frame, bool seeking, Nanoseconds now);
-  void SetStateLine(std::string text);
   // Stays in the paused state; kRunning when resumed, stepped or stopped by a signal.
   Status WhilePaused(const platform::Frame& frame, KeyInput& keys);
   void WriteStats();
@@ -194,6 +207,11 @@ class SdlFrontEnd final : public FrontEnd {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Texture* scanline_texture_ = nullptr;  // null while the picture is too short for gaps
+  int scanline_height_ = -1;                 // the picture height the mask was made for
+  SDL_Texture* state_texture_ = nullptr;
+  int state_texture_width_ = 0;
+  int state_texture_height_ = 0;
   std::string renderer_name_;
   // Without a renderer the frame goes to the window's surface, scaled by us and shown 1:1.
   bool use_surface_ = false;
@@ -202,6 +220,7 @@ class SdlFrontEnd final : public FrontEnd {
   int scaled_height_ = 0;
   // Where the window's surface is not 32-bit xRGB or xBGR: our pixels, converted by SDL's blit.
   SDL_Surface* staging_ = nullptr;
+  std::string surface_line_;  // the state line the surface shows
   Nanoseconds refresh_period_ = 1'000'000'000 / 60;
 
   // What the window shows, to leave out presents that would show it again: bannershow's and
@@ -222,6 +241,14 @@ class SdlFrontEnd final : public FrontEnd {
   bool redraw_needed_ = false;
   bool closed_ = false;
   bool display_lost_ = false;
+  // The line drawn over the top of the picture; empty: none. It lives only in the window.
+  std::string state_line_;
+  // The band of state_line_ as ARGB words with alpha, for the picture width and scale it was
+  // made for.
+  std::vector<std::uint32_t> band_;
+  std::string band_text_;
+  int band_width_ = 0;
+  int band_scale_ = 0;
   // The action of each key held down as a viewer key: its repeats and its release stay out of
   // the machine as well, even when the modifier goes up first.
   std::array<ViewerAction, SDL_NUM_SCANCODES> viewer_keys_down_{};
@@ -231,7 +258,6 @@ class SdlFrontEnd final : public FrontEnd {
   Nanoseconds present_cpu_ = 0;
   Nanoseconds present_wall_ = 0;
 
-  std::string state_line_;  // empty: none shown
   Nanoseconds state_line_until_ = 0;
   std::string notice_;  // shown on the state line instead of the run's state, for a while
   double hurry_rate_ = 0;
@@ -247,6 +273,8 @@ SdlFrontEnd::~SdlFrontEnd() {
   // SDL's teardown would talk to a server that is no longer there; the process ends soon.
   if (display_lost_) return;
   if (staging_ != nullptr) SDL_FreeSurface(staging_);
+  if (state_texture_ != nullptr) SDL_DestroyTexture(state_texture_);
+  if (scanline_texture_ != nullptr) SDL_DestroyTexture(scanline_texture_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -377,11 +405,96 @@ void SdlFrontEnd::ScaleIntoSurface(const platform::Frame& frame) {
       FitPicture(target->w, target->h, options_.aspect_correct, options_.integer_scaling);
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
   // 32-bit rows are whole words, so the pitch is a multiple of 4.
-  converter_.ConvertScaled(frame, static_cast<std::uint32_t*>(target->pixels),
-                           static_cast<std::size_t>(target->pitch) / sizeof(std::uint32_t),
-                           target->w, target->h, {place.x, place.y, place.width, place.height});
+  auto* pixels = static_cast<std::uint32_t*>(target->pixels);
+  const std::size_t pitch = static_cast<std::size_t>(target->pitch) / sizeof(std::uint32_t);
+  converter_.ConvertScaled(frame, pixels, pitch, target->w, target->h,
+                           {place.x, place.y, place.width, place.height}, options_.crt);
+  // The band's rows only, laid over the picture just scaled; the next scale restores them.
+  if (!state_line_.empty() && place.width > 0) {
+    PrepareBand(place);
+    const int rows = std::min(StateLineHeight(band_scale_), place.height);
+    const auto width = static_cast<std::size_t>(place.width);
+    for (int y = 0; y < rows; ++y) {
+      BlendOver(band_.data() + static_cast<std::size_t>(y) * width,
+                pixels + static_cast<std::size_t>(place.y + y) * pitch +
+                    static_cast<std::size_t>(place.x),
+                width);
+    }
+  }
+  surface_line_ = state_line_;
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   if (target != surface) SDL_BlitSurface(target, nullptr, surface, nullptr);
+}
+
+bool SdlFrontEnd::PrepareBand(const PictureRect& place) {
+  const int scale = StateLineScale(place.width, place.height);
+  if (band_text_ == state_line_ && band_width_ == place.width && band_scale_ == scale) {
+    return false;
+  }
+  band_.resize(static_cast<std::size_t>(place.width) *
+               static_cast<std::size_t>(StateLineHeight(scale)));
+  RenderStateLine(state_line_, scale, place.width, band_.data(),
+                  static_cast<std::size_t>(place.width));
+  band_text_ = state_line_;
+  band_width_ = place.width;
+  band_scale_ = scale;
+  return true;
+}
+
+void SdlFrontEnd::DrawScanlines(const SDL_Rect& picture) {
+  if (picture.h != scanline_height_) {
+    if (scanline_texture_ != nullptr) SDL_DestroyTexture(scanline_texture_);
+    scanline_texture_ = nullptr;
+    scanline_height_ = picture.h;
+    const std::vector<std::uint8_t> gap = ScanlineGapRows(picture.h);
+    if (std::find(gap.begin(), gap.end(), 1) == gap.end()) return;
+    constexpr std::uint32_t kLevel = kScanlineGapLevel;
+    std::vector<std::uint32_t> mask(gap.size());
+    for (std::size_t y = 0; y < gap.size(); ++y) {
+      mask[y] = gap[y] != 0 ? 0xFF000000u | kLevel << 16 | kLevel << 8 | kLevel : 0xFFFFFFFFu;
+    }
+    scanline_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STATIC, 1, picture.h);
+    // Taller than the renderer's textures can be: the picture is shown plain.
+    if (scanline_texture_ == nullptr) return;
+    SDL_UpdateTexture(scanline_texture_, nullptr, mask.data(), sizeof(std::uint32_t));
+    SDL_SetTextureScaleMode(scanline_texture_, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(scanline_texture_, SDL_BLENDMODE_MOD);
+  }
+  if (scanline_texture_ != nullptr) SDL_RenderCopy(renderer_, scanline_texture_, nullptr, &picture);
+}
+
+void SdlFrontEnd::DrawStateLineTexture(const PictureRect& place) {
+  if (place.width <= 0) return;
+  bool changed = PrepareBand(place);
+  const int rows = std::min(StateLineHeight(band_scale_), place.height);
+  if (state_texture_ == nullptr || state_texture_width_ != place.width ||
+      state_texture_height_ != rows) {
+    if (state_texture_ != nullptr) SDL_DestroyTexture(state_texture_);
+    state_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, place.width, rows);
+    state_texture_width_ = place.width;
+    state_texture_height_ = rows;
+    if (state_texture_ == nullptr) return;
+    SDL_SetTextureScaleMode(state_texture_, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(state_texture_, SDL_BLENDMODE_BLEND);
+    changed = true;
+  }
+  if (state_texture_ == nullptr) return;
+  if (changed) {
+    SDL_UpdateTexture(state_texture_, nullptr, band_.data(),
+                      place.width * static_cast<int>(sizeof(std::uint32_t)));
+  }
+  const SDL_Rect band{place.x, place.y, place.width, rows};
+  SDL_RenderCopy(renderer_, state_texture_, nullptr, &band);
+}
+
+void SdlFrontEnd::SetStateLine(std::string text) {
+  if (text == state_line_) return;
+  state_line_ = std::move(text);
+  // Drawn, or taken away, by the next draw even of an unchanged frame; the surface path
+  // scales the frame anew for it (Draw).
+  redraw_needed_ = true;
 }
 
 bool SdlFrontEnd::SameAsShown(const platform::Frame& frame) const {
@@ -417,8 +530,9 @@ void SdlFrontEnd::Draw(const platform::Frame& frame) {
   if (use_surface_) {
     // A resize or a fullscreen switch gives the window a new surface, to be drawn anew.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    // So does a state line put up or taken down: the rows under it are scaled anew.
     if (surface != nullptr && (surface != scaled_surface_ || surface->w != scaled_width_ ||
-                               surface->h != scaled_height_)) {
+                               surface->h != scaled_height_ || surface_line_ != state_line_)) {
       ScaleIntoSurface(frame);
     }
   } else {
@@ -429,6 +543,8 @@ void SdlFrontEnd::Draw(const platform::Frame& frame) {
     const SDL_Rect destination{place.x, place.y, place.width, place.height};
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &destination);
+    if (options_.crt) DrawScanlines(destination);
+    if (!state_line_.empty()) DrawStateLineTexture(place);
   }
   const Nanoseconds cpu_before = ThreadCpuNow();
   const Nanoseconds wall_before = MonotonicNow();
@@ -561,7 +677,8 @@ void SdlFrontEnd::UpdateStateLine(const platform::Frame& frame, bool seeking, Na
 FrontEnd::Status SdlFrontEnd::WhilePaused(const platform::Frame& frame,
                                           KeyInput& keys) {
   step_requested_ = false;
-  if (uploaded_frame_ != frame.number) {
+  UpdateStateLine(frame, false, MonotonicNow());
+  if (uploaded_frame_ != frame.number || redraw_needed_) {
     Upload(frame);
     Draw(frame);
   }
@@ -574,6 +691,7 @@ FrontEnd::Status SdlFrontEnd::WhilePaused(const platform::Frame& frame,
       return Status::kClosed;
     }
     if (!HandleEvents(frame, keys)) return Status::kClosed;
+    UpdateStateLine(frame, false, MonotonicNow());
     if (redraw_needed_) Draw(frame);
   }
   if (std::exchange(seek_back_, false)) return Status::kSeekBack;
@@ -705,12 +823,6 @@ void SdlFrontEnd::ApplySeek(SeekControl::Request request) {
     case SeekControl::Request::kNone:
       return;
   }
-}
-
-void SdlFrontEnd::SetStateLine(std::string text) {
-  if (text == state_line_) return;
-  state_line_ = std::move(text);
-  redraw_needed_ = true;
 }
 
 void SdlFrontEnd::Finish(const platform::Frame& last) {

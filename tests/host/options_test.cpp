@@ -257,7 +257,8 @@ TEST(HostOptions, HelpNamesEveryOption) {
        {"--headless",  "--frames",  "--seconds",    "--keys",  "--time",        "--memory",
         "--heap",      "--speed",   "--dump",       "--png",   "--dump-frames", "--scale",
         "--no-aspect", "--integer", "--fullscreen", "--vsync", "--video",       "--screenshots",
-        "--help",      "--version", "kpenter",      "lshift"}) {
+        "--help",      "--version", "kpenter",      "lshift",  "--crt",         "--record-keys",
+        "--start-at",  "--paused",  "Ctrl+Left",    "Ctrl+End"}) {
     EXPECT_NE(parsed.out.find(option), std::string::npos) << option;
   }
   EXPECT_NE(parsed.out.find(host::VideoContainerNames()), std::string::npos);

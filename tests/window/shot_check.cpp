@@ -1,13 +1,19 @@
 // Checks a picture of the window (a screenshot of it under Xvfb, or the viewer's 4:3 PNG)
-// against a raw frame dump: each of the 320 x 200 pixels is sampled at its centre, inside the
-// picture's place in the window as the front-end computes it, and must have the frame's colour.
+// against a raw frame dump. At each of the 320 source columns' centres, inside the picture's
+// place in the window as the front-end computes it, every row of the picture must have the
+// colour of the source line under its centre: at the gap's brightness in a scanline gap with
+// --crt, and with --state-line TEXT under the band of that text as the window lays it over the
+// top rows. Rows whose centre falls exactly on a line boundary are left out: a GPU's sampling
+// may take either line there.
 //
-//   window_shot_check SHOT.png FRAME.vga [--no-aspect] [--integer] [--diff OUT.png]
+//   window_shot_check SHOT.png FRAME.vga [--no-aspect] [--integer] [--crt]
+//                     [--state-line TEXT] [--diff OUT.png]
 //
-// Exit code 0 when every pixel matches, 1 when some do not (a picture of what was sampled goes
-// to --diff), 2 when a file cannot be read.
+// Exit code 0 when every pixel checked matches, 1 when some do not (the picture sampled at the
+// pixel centres goes to --diff), 2 when a file cannot be read.
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -17,7 +23,9 @@
 #include <vector>
 
 #include "host/png_writer.h"
+#include "host/scanlines.h"
 #include "host/window/picture_geometry.h"
+#include "host/window/state_line.h"
 #include "platform/video.h"
 
 namespace {
@@ -45,15 +53,22 @@ bool ReadPng(const char* path, Picture& picture) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s SHOT.png FRAME.vga [--no-aspect] [--integer] [--diff OUT]\n",
+    std::fprintf(stderr,
+                 "usage: %s SHOT.png FRAME.vga [--no-aspect] [--integer] [--crt] "
+                 "[--state-line TEXT] [--diff OUT]\n",
                  argv[0]);
     return 2;
   }
-  bool aspect = true, integer = false;
-  std::string diff_path;
+  bool aspect = true, integer = false, crt = false, state_line = false;
+  std::string diff_path, state_text;
   for (int i = 3; i < argc; ++i) {
     if (std::strcmp(argv[i], "--no-aspect") == 0) aspect = false;
     if (std::strcmp(argv[i], "--integer") == 0) integer = true;
+    if (std::strcmp(argv[i], "--crt") == 0) crt = true;
+    if (std::strcmp(argv[i], "--state-line") == 0 && i + 1 < argc) {
+      state_line = true;
+      state_text = argv[++i];
+    }
     if (std::strcmp(argv[i], "--diff") == 0 && i + 1 < argc) diff_path = argv[++i];
   }
   Picture shot;
@@ -68,42 +83,80 @@ int main(int argc, char** argv) {
     return 2;
   }
   auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>(dump[at]); };
+  // The frame's colour at (x, y) as a 0xFFRRGGBB word.
+  auto colour = [&](std::uint32_t x, std::uint32_t y) {
+    const std::size_t dac = 65'536 + std::size_t{byte(std::size_t{y} * 320 + x)} * 3;
+    return 0xFF000000u | std::uint32_t{platform::WidenDacComponent(byte(dac))} << 16 |
+           std::uint32_t{platform::WidenDacComponent(byte(dac + 1))} << 8 |
+           platform::WidenDacComponent(byte(dac + 2));
+  };
 
   const host::PictureRect place = host::FitPicture(static_cast<int>(shot.width),
                                                    static_cast<int>(shot.height), aspect, integer);
+  const auto height = static_cast<std::uint32_t>(place.height);
+  const std::vector<std::uint8_t> gap =
+      crt ? host::ScanlineGapRows(place.height) : std::vector<std::uint8_t>(height, 0);
+  std::uint32_t band_rows = 0;
+  std::vector<std::uint32_t> band;
+  if (state_line) {
+    const int scale = host::StateLineScale(place.width, place.height);
+    band_rows = std::min(height, static_cast<std::uint32_t>(host::StateLineHeight(scale)));
+    band.resize(static_cast<std::size_t>(place.width) *
+                static_cast<std::size_t>(host::StateLineHeight(scale)));
+    host::RenderStateLine(state_text, scale, place.width, band.data(),
+                          static_cast<std::size_t>(place.width));
+  }
+
   std::vector<std::uint8_t> sampled(320 * 200 * 3);
-  std::uint32_t mismatches = 0;
-  for (std::uint32_t y = 0; y < 200; ++y) {
+  std::uint32_t mismatches = 0, checked = 0, gap_rows = 0;
+  for (std::uint32_t row = 0; row < height; ++row) {
+    // The source line under the row's centre; none when the centre is on a boundary.
+    const std::uint64_t centre = (2 * std::uint64_t{row} + 1) * 200;
+    if (centre % (2 * std::uint64_t{height}) == 0) continue;
+    const auto y = static_cast<std::uint32_t>(centre / (2 * std::uint64_t{height}));
+    const bool in_gap = gap[row] != 0;
+    gap_rows += in_gap ? 1 : 0;
+    const auto wy = static_cast<std::uint32_t>(place.y) + row;
+    const bool centre_row = wy == static_cast<std::uint32_t>(place.y) + (2 * y + 1) * height / 400;
     for (std::uint32_t x = 0; x < 320; ++x) {
-      // The centre of source pixel (x, y) in window pixels.
-      const auto wx = static_cast<std::uint32_t>(place.x) +
-                      (2 * x + 1) * static_cast<std::uint32_t>(place.width) / 640;
-      const auto wy = static_cast<std::uint32_t>(place.y) +
-                      (2 * y + 1) * static_cast<std::uint32_t>(place.height) / 400;
+      // The centre of source column x in window pixels.
+      const std::uint32_t column = (2 * x + 1) * static_cast<std::uint32_t>(place.width) / 640;
+      const auto wx = static_cast<std::uint32_t>(place.x) + column;
       const std::uint8_t* got = shot.rgb.data() + (std::size_t{wy} * shot.width + wx) * 3;
-      const std::uint8_t index = byte(std::size_t{y} * 320 + x);
-      const std::size_t dac = 65'536 + std::size_t{index} * 3;
-      const std::array<std::uint8_t, 3> want = {platform::WidenDacComponent(byte(dac)),
-                                                platform::WidenDacComponent(byte(dac + 1)),
-                                                platform::WidenDacComponent(byte(dac + 2))};
-      std::memcpy(sampled.data() + (std::size_t{y} * 320 + x) * 3, got, 3);
-      if (got[0] != want[0] || got[1] != want[1] || got[2] != want[2]) {
+      std::uint32_t want = colour(x, y);
+      if (in_gap) want = host::DarkenForGap(want);
+      if (row < band_rows) {
+        host::BlendOver(&band[std::size_t{row} * static_cast<std::size_t>(place.width) + column],
+                        &want, 1);
+      }
+      if (centre_row) std::memcpy(sampled.data() + (std::size_t{y} * 320 + x) * 3, got, 3);
+      ++checked;
+      const std::array<std::uint8_t, 3> expected = {static_cast<std::uint8_t>(want >> 16),
+                                                    static_cast<std::uint8_t>(want >> 8),
+                                                    static_cast<std::uint8_t>(want)};
+      if (got[0] != expected[0] || got[1] != expected[1] || got[2] != expected[2]) {
         if (mismatches < 5) {
           std::fprintf(stderr,
-                       "pixel (%u, %u) at window (%u, %u): %02x%02x%02x, frame has %02x%02x%02x\n",
-                       x, y, wx, wy, got[0], got[1], got[2], want[0], want[1], want[2]);
+                       "pixel (%u, %u) at window (%u, %u)%s%s: %02x%02x%02x, expected "
+                       "%02x%02x%02x\n",
+                       x, y, wx, wy, in_gap ? " in a gap" : "",
+                       row < band_rows ? " under the state line" : "", got[0], got[1], got[2],
+                       expected[0], expected[1], expected[2]);
         }
         ++mismatches;
       }
     }
   }
   if (mismatches == 0) {
-    std::printf("%s: all 64000 pixel centres match (picture at %d,%d size %dx%d in %ux%u)\n",
-                argv[1], place.x, place.y, place.width, place.height, shot.width, shot.height);
+    std::printf(
+        "%s: all %u pixels checked match, %u of %u rows in gaps, %u under the state line"
+        " (picture at %d,%d size %dx%d in %ux%u)\n",
+        argv[1], checked, gap_rows, height, band_rows, place.x, place.y, place.width, place.height,
+        shot.width, shot.height);
     return 0;
   }
-  std::fprintf(stderr, "%s: %u of 64000 pixel centres differ (picture at %d,%d size %dx%d)\n",
-               argv[1], mismatches, place.x, place.y, place.width, place.height);
+  std::fprintf(stderr, "%s: %u of %u pixels checked differ (picture at %d,%d size %dx%d)\n",
+               argv[1], mismatches, checked, place.x, place.y, place.width, place.height);
   if (!diff_path.empty()) host::WritePng(diff_path, sampled, 320, 200);
   return 1;
 }

@@ -11,6 +11,7 @@
 #include "host/pc_keys.h"
 #include "host/frame_converter.h"
 #include "host/frame_pacer.h"
+#include "host/scanlines.h"
 #include "host/window/picture_geometry.h"
 #include "host/window/screenshot.h"
 #include "host/window/viewer_keys.h"
@@ -138,6 +139,126 @@ TEST(WindowFrameConverter, ScalesIntoAnyOutputByPixelCentres) {
   converter.ConvertScaled(machine.CurrentFrame(), pixels.data(), 1000, 1000, 900,
                           {place.x, place.y, place.width, place.height});
   EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF000000u), 1000 * 900);
+}
+
+// Rows of a picture `height` tall as '0' (line) and '1' (gap).
+std::string GapPattern(int height) {
+  std::string pattern;
+  for (const std::uint8_t gap : ScanlineGapRows(height)) pattern += gap != 0 ? '1' : '0';
+  return pattern;
+}
+
+TEST(WindowScanlines, TheGapIsTheLowerThirdOfEachLineFromTwoRowsALineUp) {
+  struct Case {
+    int height;
+    std::size_t gap_rows;
+    std::string starts_with;
+  };
+  const Case cases[] = {
+      {0, 0, ""},
+      {200, 0, "0000"},  // 1:1: no room for a gap
+      {240, 0, "0000"},  // a line of one row and a line of two: still none
+      {399, 0, "0000"},
+      {400, 200, "010101"},      // two rows a line: the second is the gap
+      {480, 200, "01001"},       // 2.4 rows a line: one gap row each
+      {600, 200, "001001001"},   // three rows a line
+      {960, 360, "00011000110001"},  // 4.8: 160 lines of five rows, 40 of four
+      {1200, 400, "000011000011"},
+  };
+  for (const Case& c : cases) {
+    const std::string pattern = GapPattern(c.height);
+    EXPECT_EQ(pattern.size(), static_cast<std::size_t>(c.height));
+    EXPECT_EQ(std::count(pattern.begin(), pattern.end(), '1'), static_cast<long>(c.gap_rows))
+        << c.height;
+    EXPECT_EQ(pattern.substr(0, c.starts_with.size()), c.starts_with) << c.height;
+  }
+}
+
+TEST(WindowScanlines, GapColoursAreSixtyPercentOfEachComponent) {
+  EXPECT_EQ(DarkenForGap(0xFFFF8204u), 0xFF994E02u);  // 153, 78, 2.4
+  EXPECT_EQ(DarkenForGap(0xFF0000AAu), 0xFF000066u);  // 170 to 102
+  EXPECT_EQ(DarkenForGap(0xFF011001u), 0xFF010A01u);  // 0.6 and 9.6 round up, as a GPU rounds
+  EXPECT_EQ(DarkenForGap(0xFF000000u), 0xFF000000u);
+  EXPECT_EQ(DarkenForGap(0x12FFFFFFu), 0x12999999u);  // the top byte as it was
+}
+
+// The scaler with scanlines against the plain one: every line row the same, every gap row the
+// same pixels at the gap's brightness, the letterbox black and nothing past a row written.
+TEST(WindowFrameConverter, DarkensTheGapRowsInTheSamePass) {
+  struct Case {
+    int width, height;
+    bool aspect;
+    PixelOrder order;
+  };
+  const Case cases[] = {
+      {640, 480, true, PixelOrder::kArgbWords},    // whole factor across, 2.4 down
+      {1280, 960, true, PixelOrder::kArgbWords},   // the default window
+      {1280, 960, true, PixelOrder::kRgbaBytes},
+      {1000, 900, true, PixelOrder::kArgbWords},   // fractional across, letterboxed
+      {2600, 1625, false, PixelOrder::kArgbWords},  // past the runs of 8
+      {320, 240, true, PixelOrder::kArgbWords},    // too short for gaps: plain
+  };
+  platform::Machine machine;
+  machine.SetVideoMode(0x13);
+  auto& memory = machine.video().memory();
+  for (std::uint32_t i = 0; i < 64'000; ++i) memory[i] = static_cast<std::uint8_t>(i * 7 + i / 320);
+  for (int i = 0; i < 256; ++i) {
+    machine.SetDacEntry(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i % 64),
+                        static_cast<std::uint8_t>(63 - i % 64), static_cast<std::uint8_t>(i / 4));
+  }
+  memory[0] = 1;
+  machine.SetDacEntry(1, 63, 32, 1);
+  constexpr std::uint32_t kUntouched = 0x12345678u;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height
+                                      << (c.order == PixelOrder::kRgbaBytes ? " rgba" : ""));
+    const PictureRect place = FitPicture(c.width, c.height, c.aspect, false);
+    const OutputPlace output{place.x, place.y, place.width, place.height};
+    const std::size_t pitch = static_cast<std::size_t>(c.width) + 3;
+    const std::size_t size = pitch * static_cast<std::size_t>(c.height);
+    std::vector<std::uint32_t> plain(size, kUntouched), crt(size, kUntouched);
+    FrameConverter plain_converter(c.order), crt_converter(c.order);
+    plain_converter.ConvertScaled(machine.CurrentFrame(), plain.data(), pitch, c.width, c.height,
+                                  output);
+    // Twice, as a window does: the second time with the tables made.
+    for (int pass = 0; pass < 2; ++pass) {
+      crt_converter.ConvertScaled(machine.CurrentFrame(), crt.data(), pitch, c.width, c.height,
+                                  output, true);
+    }
+    const std::vector<std::uint8_t> gap = ScanlineGapRows(place.height);
+    std::uint32_t wrong = 0;
+    for (int y = 0; y < c.height; ++y) {
+      const int picture_row = y - place.y;
+      const bool in_gap = picture_row >= 0 && picture_row < place.height &&
+                          gap[static_cast<std::size_t>(picture_row)] != 0;
+      for (std::size_t x = 0; x < pitch; ++x) {
+        const std::size_t at = static_cast<std::size_t>(y) * pitch + x;
+        const bool in_picture = in_gap && x >= static_cast<std::size_t>(place.x) &&
+                                x < static_cast<std::size_t>(place.x + place.width);
+        const std::uint32_t want = in_picture ? DarkenForGap(plain[at]) : plain[at];
+        if (crt[at] != want && ++wrong <= 3) {
+          ADD_FAILURE() << "(" << x << ", " << y << "): " << std::hex << crt[at] << ", want "
+                        << want;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0u);
+    if (c.width == 640 && c.order == PixelOrder::kArgbWords) {
+      // Source pixel (0, 0), DAC (63, 32, 1), covers rows 0 and 1; row 1 is its gap.
+      EXPECT_EQ(crt[0], 0xFFFF8204u);
+      EXPECT_EQ(crt[pitch], 0xFF994E02u);
+    }
+  }
+  // A palette changed between frames reaches the gap colours too.
+  machine.SetDacEntry(1, 0, 0, 42);
+  std::vector<std::uint32_t> pixels(640 * 480);
+  FrameConverter converter;
+  converter.ConvertScaled(machine.CurrentFrame(), pixels.data(), 640, 640, 480,
+                          {0, 0, 640, 480}, true);
+  machine.SetDacEntry(1, 63, 32, 1);
+  converter.ConvertScaled(machine.CurrentFrame(), pixels.data(), 640, 640, 480,
+                          {0, 0, 640, 480}, true);
+  EXPECT_EQ(pixels[640], 0xFF994E02u);
 }
 
 TEST(WindowFramePacer, DeadlinesAreAbsoluteAndDoNotDriftOverHours) {

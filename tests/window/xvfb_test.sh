@@ -124,7 +124,20 @@ dump_index_complete() {
   [ -z "$(ls "$dir" | grep partial)" ] || fail "--dump left a partial file"
 }
 
+# What the state line says while the program is held at frame N: sets paused_line.
+paused_line=()
+paused_at() {
+  # Frame n is handed over at tick (n + 1) x 2,873,600; a hundredth of a second is 2,014,000.
+  local hundredths=$(( ($1 + 1) * 2873600 / 2014000 ))
+  local time
+  printf -v time '%d:%02d.%02d' $((hundredths / 6000)) $((hundredths / 100 % 60)) \
+    $((hundredths % 100))
+  paused_line=(--state-line "$name  $time  frame $1  paused")
+}
+
 # Pause, screenshot, step, screenshot, resize; each picture checked against the headless run.
+# Sets flow_last_frame to the dump of the frame the last pictures show.
+flow_last_frame=""
 picture_flow() {
   local program_args=("$@")
   start_xvfb
@@ -167,13 +180,18 @@ picture_flow() {
     fail "the viewer's screenshot of frame $last differs from the headless --png"
   local shape=()
   for arg in "${program_args[@]}"; do
-    case $arg in --no-aspect | --integer) shape+=("$arg") ;; esac
+    case $arg in --no-aspect | --integer | --crt) shape+=("$arg") ;; esac
   done
+  # The viewer's 4:3 screenshot is the raw frame: no scanlines, no state line.
   cp "$work/shots/$name-$a-4x3.png" "$work/viewer_4x3.png"
   check_shot viewer_4x3.png "$work/headless/$a.vga"
-  check_shot window_paused.png "$work/headless/$a.vga" "${shape[@]}"
-  check_shot window_stepped.png "$work/headless/$b.vga" "${shape[@]}"
-  check_shot window_resized.png "$work/headless/$b.vga" "${shape[@]}"
+  # All three pictures of the window are taken paused, under the state line.
+  paused_at "$paused_frame"
+  check_shot window_paused.png "$work/headless/$a.vga" "${shape[@]}" "${paused_line[@]}"
+  paused_at "$last"
+  check_shot window_stepped.png "$work/headless/$b.vga" "${shape[@]}" "${paused_line[@]}"
+  check_shot window_resized.png "$work/headless/$b.vga" "${shape[@]}" "${paused_line[@]}"
+  flow_last_frame="$work/headless/$b.vga"
 }
 
 case $case_name in
@@ -206,6 +224,45 @@ case $case_name in
   PictureVsyncGpu)
     picture_flow --scale 2 --vsync --renderer gpu
     grep -q -- '--vsync' "$work/stderr" && fail "the renderer path said --vsync is not available"
+    ;;
+
+  # Scanlines in the window on each path, from 2.4 rows a line (640 x 480) and 3.75 (resized
+  # to 1000 x 900): the gap rows darker, the line rows as they were, and the viewer's screenshots
+  # still the raw frame, as the headless --png.
+  CrtGpu | CrtSoftware)
+    renderer=$(echo "${case_name#Crt}" | tr '[:upper:]' '[:lower:]')
+    picture_flow --scale 2 --crt --renderer "$renderer"
+    "$SHOT_CHECK" "$work/window_resized.png" "$flow_last_frame" "${paused_line[@]}" \
+      >/dev/null 2>&1 && fail "the window with --crt shows the plain picture"
+    ;;
+
+  # The state line over an unchanged picture: the key probe's screen stays black, so the line
+  # is put up and taken down over the same frame, which the window presents only for the
+  # line's sake. It stays for two seconds after the last viewer key.
+  StateLineGpu | StateLineSoftware)
+    renderer=$(echo "${case_name#StateLine}" | tr '[:upper:]' '[:lower:]')
+    start_xvfb
+    start_program --scale 3 --paused --renderer "$renderer" --screenshots "$work/shots"
+    sleep 0.5
+    grab_window window_paused.png
+    take_viewer_shot
+    [ "$shot_frame" = 0 ] || fail "--paused shows frame $shot_frame"
+    key ctrl+F9
+    sleep 2.6
+    grab_window window_resumed.png
+    key Escape
+    wait_exit 10
+    expect_exit 0 "exited with code 0"
+    "$program" --headless --frames 1 --dump "$work/headless" --png "$work/headless_png" \
+      2>"$work/headless.log" || fail "the headless run failed"
+    cmp -s "$work/shots/$name-000000.png" "$work/headless_png/000000.png" ||
+      fail "the screenshot under the state line differs from the headless --png"
+    paused_at 0
+    check_shot window_paused.png "$work/headless/000000.vga" "${paused_line[@]}"
+    "$SHOT_CHECK" "$work/window_paused.png" "$work/headless/000000.vga" >/dev/null 2>&1 &&
+      fail "the paused window shows no state line"
+    # Gone two seconds after the last viewer key: the rows it covered show the frame again.
+    check_shot window_resumed.png "$work/headless/000000.vga"
     ;;
 
   RendererChoice)
@@ -370,7 +427,8 @@ case $case_name in
       --dump-frames 300-300 2>"$work/headless.log" || fail "the headless run failed"
     cmp -s "$work/shots/$name-000300.png" "$work/headless_png/000300.png" ||
       fail "the screenshot of frame 300 differs from the headless --png"
-    check_shot window_start_at.png "$work/headless/000300.vga"
+    paused_at 300
+    check_shot window_start_at.png "$work/headless/000300.vga" "${paused_line[@]}"
     ;;
 
   Seek)
