@@ -658,17 +658,17 @@ void SdlFrontEnd::UpdateStateLine(const platform::Frame& frame, bool seeking, Na
     SetStateLine({});
     return;
   }
+  // At most 18 characters, so that the line fits its 48 columns.
   std::string flags;
   if (seek_.to_end()) {
     flags = "seeking to the end";
   } else if (seeking) {
     flags = "seeking to " + FrameTimeText(seek_.target());
+  } else if (fast_forward_) {
+    flags = hurry_rate_ >= 1 ? "x" + std::to_string(static_cast<std::uint64_t>(hurry_rate_))
+                             : "fast-forward";
   } else if (paused_) {
     flags = "paused";
-  }
-  if ((fast_forward_ || seeking) && hurry_rate_ >= 1) {
-    if (!flags.empty()) flags += "  ";
-    flags += "x" + std::to_string(static_cast<std::uint64_t>(hurry_rate_));
   }
   if (!notice_.empty()) flags = notice_;
   SetStateLine(StateLineText(title_, frame.number, frame.tick, flags));

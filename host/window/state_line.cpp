@@ -11,6 +11,9 @@ namespace {
 constexpr int kGlyphSize = 8;
 constexpr int kPictureWidth = 320;
 constexpr int kPictureHeight = 200;
+// The line has room for this many characters at least, wherever the picture is 384 wide or
+// more: the program, the time, the frame and what the run does.
+constexpr int kColumns = 48;
 
 // The glyph of the character at `at`, and where the next one starts.
 std::size_t NextCode(std::string_view text, std::size_t at, std::uint8_t& code) {
@@ -28,7 +31,8 @@ std::size_t NextCode(std::string_view text, std::size_t at, std::uint8_t& code) 
 }  // namespace
 
 int StateLineScale(int picture_width, int picture_height) {
-  return std::max(1, std::min(picture_width / kPictureWidth, picture_height / kPictureHeight));
+  return std::max(1, std::min({picture_width / kPictureWidth, picture_height / kPictureHeight,
+                               picture_width / (kColumns * kGlyphSize)}));
 }
 
 int StateLineHeight(int scale) {

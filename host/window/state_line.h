@@ -15,7 +15,7 @@ inline constexpr std::uint32_t kStateLineInk = 0xFFAAAAAAu;         // light gre
 inline constexpr std::uint32_t kStateLineBackground = 0xC0000000u;  // black at 75 %
 
 // Screen pixels per font pixel for a picture of this size: the whole number of window pixels
-// per source pixel both ways, at least 1.
+// per source pixel both ways, and small enough for 48 characters across; at least 1.
 int StateLineScale(int picture_width, int picture_height);
 
 // The band's height at `scale`: a glyph's 8 rows with one row above and below it.

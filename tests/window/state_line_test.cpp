@@ -86,11 +86,12 @@ TEST(WindowStateLine, DrawsTheRomGlyphsAtTheScale) {
   }
 }
 
-TEST(WindowStateLine, TakesTheScaleOfThePictureAndAtLeastOne) {
-  EXPECT_EQ(StateLineScale(1280, 960), 4);
-  EXPECT_EQ(StateLineScale(1280, 800), 4);
-  EXPECT_EQ(StateLineScale(960, 800), 3);
-  EXPECT_EQ(StateLineScale(1440, 1080), 4);  // 4.5 across, 5.4 down
+TEST(WindowStateLine, TakesTheScaleOfThePictureWith48ColumnsAndAtLeastOne) {
+  EXPECT_EQ(StateLineScale(1280, 960), 3);
+  EXPECT_EQ(StateLineScale(1600, 1200), 4);
+  EXPECT_EQ(StateLineScale(1536, 800), 4);  // 48 columns at 4 x 8 pixels
+  EXPECT_EQ(StateLineScale(960, 800), 2);
+  EXPECT_EQ(StateLineScale(1440, 1080), 3);  // 4.5 across, 5.4 down, 3.75 by the columns
   EXPECT_EQ(StateLineScale(640, 300), 1);
   EXPECT_EQ(StateLineScale(200, 150), 1);
   EXPECT_EQ(StateLineHeight(1), 10);
