@@ -72,7 +72,8 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
 
   std::unique_ptr<FrontEnd> front_end;
   if (!options.headless) {
-    WindowOpenResult window = OpenWindowFrontEnd(program.name, options);
+    WindowOpenResult window = options.terminal ? OpenTerminalFrontEnd(program.name, options)
+                                               : OpenWindowFrontEnd(program.name, options);
     if (!window.front_end) {
       std::cerr << prefix << window.error << '\n';
       return 1;
@@ -112,6 +113,8 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
     if (output_error.empty()) output_error = outputs.Write(last);
     if (front_end) front_end->Finish(last);
   }
+  // The screen is given back (a terminal to its own state) before the last lines are written.
+  front_end.reset();
   if (std::string error = outputs.Close(); output_error.empty()) output_error = error;
   if (!output_error.empty()) {
     std::cerr << prefix << output_error << std::endl;
