@@ -11,6 +11,7 @@ constexpr std::uint32_t kRgb = 0xFFFFFF;
 constexpr std::uint32_t kNoColour = ~std::uint32_t{0};
 
 constexpr char kUpperHalf[] = "\xE2\x96\x80";  // U+2580
+constexpr char kLowerHalf[] = "\xE2\x96\x84";  // U+2584
 constexpr char kFullBlock[] = "\xE2\x96\x88";  // U+2588
 
 void AppendNumber(std::string& out, unsigned value) {
@@ -104,8 +105,17 @@ void HalfBlockEncoder::Encode(const std::uint32_t* pixels, int height, int colum
         }
         continue;
       }
-      SetColours(out, top, bottom, fg_now, bg_now);
-      out += kUpperHalf;
+      // The upper half in the foreground, or the lower: whichever keeps more of the colours in
+      // force (a 24-bit colour costs up to 19 bytes, the glyph 3).
+      const int upper_keeps = (fg_now == top) + (bg_now == bottom);
+      const int lower_keeps = (fg_now == bottom) + (bg_now == top);
+      if (lower_keeps > upper_keeps) {
+        SetColours(out, bottom, top, fg_now, bg_now);
+        out += kLowerHalf;
+      } else {
+        SetColours(out, top, bottom, fg_now, bg_now);
+        out += kUpperHalf;
+      }
     }
   }
 }

@@ -54,6 +54,10 @@ constexpr int kPausedPollMilliseconds = 20;
 // A cell's size in pixels when the terminal does not say, for the pixel modes.
 constexpr int kDefaultCellWidth = 8;
 constexpr int kDefaultCellHeight = 16;
+// The text modes send at most this much a second on average: over SSH the bytes a terminal
+// has not drawn yet wait in buffers this end cannot see, where they would hold the picture
+// behind the program. A frame that comes before its share of the budget is left out.
+constexpr std::uint64_t kTextBytesPerSecond = 1'000'000;
 
 class TerminalFrontEnd final : public FrontEnd {
  public:
@@ -83,6 +87,8 @@ class TerminalFrontEnd final : public FrontEnd {
   void Flush();
   // Draws the frame when nothing is pending; false when it had to be left out.
   bool Show(const platform::Frame& frame);
+  // False while the text modes' output budget is spent.
+  bool WithinBudget() const;
   void LayOut();
   void AppendStatus(const platform::Frame& frame);
   bool SameAsShown(const platform::Frame& frame) const;
@@ -112,6 +118,10 @@ class TerminalFrontEnd final : public FrontEnd {
   std::string pending_;
   std::size_t pending_at_ = 0;
   bool write_failed_ = false;
+  std::uint64_t bytes_written_ = 0;
+  // When the text modes have their budget for the next frame.
+  Nanoseconds budget_at_ = 0;
+  Nanoseconds first_present_ = 0;
 
   KeyDecoder decoder_;
   std::unique_ptr<KeyHolder> holder_;
@@ -145,12 +155,15 @@ TerminalFrontEnd::~TerminalFrontEnd() {
   mode_.Leave();
   if (winch_installed_) sigaction(SIGWINCH, &previous_winch_, nullptr);
   if (fd_ >= 0) close(fd_);
+  // With VGA_TERMINAL_STATS=FILE: what went to the terminal, for bench/terminal.
   if (const char* path = std::getenv("VGA_TERMINAL_STATS"); path != nullptr && *path != '\0') {
     if (std::FILE* file = std::fopen(path, "w")) {
-      std::fprintf(file, "shown: %llu\ndropped: %llu\nreanchors: %llu\n",
+      const Nanoseconds ran = first_present_ != 0 ? MonotonicNow() - first_present_ : 0;
+      std::fprintf(file, "shown: %llu\ndropped: %llu\nreanchors: %llu\nbytes: %llu\nseconds: %.3f\n",
                    static_cast<unsigned long long>(shown_),
                    static_cast<unsigned long long>(dropped_),
-                   static_cast<unsigned long long>(pacer_.reanchors()));
+                   static_cast<unsigned long long>(pacer_.reanchors()),
+                   static_cast<unsigned long long>(bytes_written_), static_cast<double>(ran) / 1e9);
       std::fclose(file);
     }
   }
@@ -234,6 +247,7 @@ void TerminalFrontEnd::Flush() {
     const ssize_t written = write(fd_, pending_.data() + pending_at_, pending_.size() - pending_at_);
     if (written > 0) {
       pending_at_ += static_cast<std::size_t>(written);
+      bytes_written_ += static_cast<std::uint64_t>(written);
       continue;
     }
     if (written < 0 && errno == EINTR) continue;
@@ -345,9 +359,18 @@ bool TerminalFrontEnd::Show(const platform::Frame& frame) {
   }
   AppendStatus(frame);
   if (!pending_.empty()) ++shown_;
+  budget_at_ = MonotonicNow() + static_cast<Nanoseconds>(pending_.size() * 1'000'000'000ULL /
+                                                         kTextBytesPerSecond);
   Flush();
   last_draw_ = MonotonicNow();
   return true;
+}
+
+bool TerminalFrontEnd::WithinBudget() const {
+  const bool text = picture_ == TerminalPicture::kHalfBlocks ||
+                    picture_ == TerminalPicture::kSymbols256 ||
+                    picture_ == TerminalPicture::kSymbols16;
+  return !text || MonotonicNow() >= budget_at_;
 }
 
 void TerminalFrontEnd::Deliver(const std::vector<std::uint8_t>& bytes,
@@ -439,6 +462,7 @@ bool TerminalFrontEnd::WaitUntil(Nanoseconds deadline, const platform::Frame& fr
 FrontEnd::Status TerminalFrontEnd::Present(const platform::Frame& frame,
                                            platform::Keyboard& keyboard) {
   if (write_failed_) return Status::kDisplayLost;
+  if (first_present_ == 0) first_present_ = MonotonicNow();
   scan_bytes_.clear();
   holder_->Tick(frame.number, scan_bytes_);
   Deliver(scan_bytes_, keyboard);
@@ -453,7 +477,13 @@ FrontEnd::Status TerminalFrontEnd::Present(const platform::Frame& frame,
   if (!WaitUntil(deadline, frame, keyboard)) {
     return write_failed_ ? Status::kDisplayLost : Status::kRunning;
   }
-  if (!seeking || MonotonicNow() - last_draw_ >= kSeekRedraw) Show(frame);
+  if (!seeking || MonotonicNow() - last_draw_ >= kSeekRedraw) {
+    if (WithinBudget()) {
+      Show(frame);
+    } else {
+      ++dropped_;
+    }
+  }
   if (write_failed_) return Status::kDisplayLost;
   if (seeking && frame.number + 1 >= start_at_frame_) pacer_.Reanchor(frame.tick, MonotonicNow());
   if (paused_) return WhilePaused(frame, keyboard);

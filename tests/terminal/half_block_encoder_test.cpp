@@ -28,6 +28,9 @@ class Screen {
       } else if (bytes.compare(i, 3, "\xE2\x96\x80") == 0) {
         Put(fg_, bg_);
         i += 3;
+      } else if (bytes.compare(i, 3, "\xE2\x96\x84") == 0) {
+        Put(bg_, fg_);
+        i += 3;
       } else if (bytes.compare(i, 3, "\xE2\x96\x88") == 0) {
         Put(fg_, fg_);
         i += 3;
@@ -132,7 +135,8 @@ TEST(HalfBlockEncoder, WritesOnlyTheChangedCellsInRuns) {
   encoder.Encode(pixels.data(), 2 * kRows, kAtColumn, kAtRow, out);
   EXPECT_EQ(out, "") << "an unchanged frame writes nothing";
 
-  // Row 1 of cells: columns 2 and 3 change (one run), 4 stays, 6 changes (a skip forward).
+  // Row 1 of cells: columns 2 and 3 change (one run), 4 stays, 6 changes (a skip forward),
+  // drawn as a lower half so that the background in force stays.
   auto set = [&](int x, int y, std::uint32_t c) {
     pixels[static_cast<std::size_t>(y * kColumns + x)] = c;
   };
@@ -143,7 +147,7 @@ TEST(HalfBlockEncoder, WritesOnlyTheChangedCellsInRuns) {
   encoder.Encode(pixels.data(), 2 * kRows, kAtColumn, kAtRow, out);
   EXPECT_EQ(out,
             "\x1b[4;6H\x1b[38;2;255;0;0;48;2;16;32;48m\xE2\x96\x80\xE2\x96\x80"
-            "\x1b[2C\x1b[38;2;16;32;48;48;2;0;0;255m\xE2\x96\x80");
+            "\x1b[2C\x1b[38;2;0;0;255m\xE2\x96\x84");
   EXPECT_EQ(encoder.cells_written(), 4u * kColumns + 3u);
 }
 
