@@ -119,7 +119,7 @@ TerminalChoice ChooseTerminalPicture(TerminalRequest request, const TerminalRepo
             "symbols in 16 colours (TERM=" + std::string(term) + ", no COLORTERM)" + also};
   }
   return {TerminalPicture::kSymbols256,
-          "symbols in 256 colours (TERM=" + std::string(term) +
+          "symbols in the 256-colour palette (TERM=" + std::string(term) +
               ", no COLORTERM=truecolor; set it if the terminal has 24-bit colour)" + also};
 }
 
