@@ -280,10 +280,13 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
     if (options.headless) return fail("--terminal and --headless exclude each other");
     // The terminal fits the picture to its own size and has none of the window's drawing.
     const std::pair<const char*, bool> window_only[] = {
-        {"--scale", scale.has_value()},       {"--no-aspect", square_pixels},
+        {"--scale", scale.has_value()},
+        {"--no-aspect", square_pixels},
         {"--integer", options.window.integer_scaling},
-        {"--fullscreen", options.window.fullscreen}, {"--vsync", options.window.vsync},
-        {"--renderer", renderer.has_value()}, {"--screenshots", screenshot_dir.has_value()}};
+        {"--fullscreen", options.window.fullscreen},
+        {"--vsync", options.window.vsync},
+        {"--renderer", renderer.has_value()},
+        {"--screenshots", screenshot_dir.has_value()}};
     for (const auto& [option, given] : window_only) {
       if (given) return fail(std::string(option) + " is for the window, not --terminal");
     }

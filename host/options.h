@@ -47,7 +47,7 @@ enum class TerminalRequest { kAuto, kKitty, kSixel };
 
 struct HostOptions {
   bool headless = false;
-  std::optional<TerminalRequest> terminal;  // live in the terminal instead of a window
+  std::optional<TerminalRequest> terminal;   // live in the terminal instead of a window
   std::optional<std::uint64_t> frame_limit;  // the smaller of --frames and --seconds
   std::vector<ScheduledKeyBytes> keys;
   std::optional<platform::TimeOfDay> time_of_day;  // the real time of day when absent

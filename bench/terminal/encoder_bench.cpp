@@ -39,8 +39,13 @@ struct FireFrames {
     return config;
   }
   platform::Frame At(int i) const {
-    return platform::Frame{static_cast<std::uint64_t>(i), 0, mode, video[static_cast<std::size_t>(i)],
-                           palette, 1, true};
+    return platform::Frame{static_cast<std::uint64_t>(i),
+                           0,
+                           mode,
+                           video[static_cast<std::size_t>(i)],
+                           palette,
+                           1,
+                           true};
   }
   platform::Machine pc;
   cheerfire::CheerFire fire;
@@ -71,8 +76,8 @@ void BM_HalfBlocks160x50(benchmark::State& state) {
     bytes += out.size();
     i = (i + 1) % kFrames;
   }
-  state.counters["bytes"] = benchmark::Counter(static_cast<double>(bytes) /
-                                               static_cast<double>(state.iterations()));
+  state.counters["bytes"] =
+      benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_HalfBlocks160x50);
 
@@ -96,8 +101,8 @@ void PixelBenchmark(benchmark::State& state, Encode encode) {
     bytes += out.size();
     i = (i + 1) % kFrames;
   }
-  state.counters["bytes"] = benchmark::Counter(static_cast<double>(bytes) /
-                                               static_cast<double>(state.iterations()));
+  state.counters["bytes"] =
+      benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
   state.SetLabel(std::to_string(place.width) + " x " + std::to_string(place.height));
 }
 
@@ -164,8 +169,8 @@ void BM_Symbols256Chafa(benchmark::State& state) {
     bytes += out.size();
     i = (i + 1) % kFrames;
   }
-  state.counters["bytes"] = benchmark::Counter(static_cast<double>(bytes) /
-                                               static_cast<double>(state.iterations()));
+  state.counters["bytes"] =
+      benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_Symbols256Chafa)->Unit(benchmark::kMillisecond);
 

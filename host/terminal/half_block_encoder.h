@@ -1,8 +1,9 @@
 // The picture as text: each cell an upper half block, its foreground the upper pixel and its
 // background the lower one, in 24-bit colour (or the lower half block the other way round,
-// where that keeps a colour in force; a space or a full block where both pixels are one). The encoder remembers what the terminal shows and
-// writes only the cells that changed, in runs: the cursor is moved only to the start of a run,
-// and a colour is set only where it differs from the one in force.
+// where that keeps a colour in force; a space or a full block where both pixels are one). The
+// encoder remembers what the terminal shows and writes only the cells that changed, in runs: the
+// cursor is moved only to the start of a run, and a colour is set only where it differs from the
+// one in force.
 #pragma once
 
 #include <cstdint>

@@ -18,22 +18,22 @@ struct CharKey {
 
 // The characters of a US keyboard and the keys that type them.
 constexpr std::array kCharKeys = {
-    CharKey{' ', "space", false},      CharKey{'-', "minus", false},
-    CharKey{'_', "minus", true},       CharKey{'=', "equals", false},
-    CharKey{'+', "equals", true},      CharKey{'[', "lbracket", false},
-    CharKey{'{', "lbracket", true},    CharKey{']', "rbracket", false},
-    CharKey{'}', "rbracket", true},    CharKey{'\\', "backslash", false},
-    CharKey{'|', "backslash", true},   CharKey{';', "semicolon", false},
-    CharKey{':', "semicolon", true},   CharKey{'\'', "apostrophe", false},
-    CharKey{'"', "apostrophe", true},  CharKey{'`', "grave", false},
-    CharKey{'~', "grave", true},       CharKey{',', "comma", false},
-    CharKey{'<', "comma", true},       CharKey{'.', "period", false},
-    CharKey{'>', "period", true},      CharKey{'/', "slash", false},
-    CharKey{'?', "slash", true},       CharKey{')', "0", true},
-    CharKey{'!', "1", true},           CharKey{'@', "2", true},
-    CharKey{'#', "3", true},           CharKey{'$', "4", true},
-    CharKey{'%', "5", true},           CharKey{'^', "6", true},
-    CharKey{'&', "7", true},           CharKey{'*', "8", true},
+    CharKey{' ', "space", false},     CharKey{'-', "minus", false},
+    CharKey{'_', "minus", true},      CharKey{'=', "equals", false},
+    CharKey{'+', "equals", true},     CharKey{'[', "lbracket", false},
+    CharKey{'{', "lbracket", true},   CharKey{']', "rbracket", false},
+    CharKey{'}', "rbracket", true},   CharKey{'\\', "backslash", false},
+    CharKey{'|', "backslash", true},  CharKey{';', "semicolon", false},
+    CharKey{':', "semicolon", true},  CharKey{'\'', "apostrophe", false},
+    CharKey{'"', "apostrophe", true}, CharKey{'`', "grave", false},
+    CharKey{'~', "grave", true},      CharKey{',', "comma", false},
+    CharKey{'<', "comma", true},      CharKey{'.', "period", false},
+    CharKey{'>', "period", true},     CharKey{'/', "slash", false},
+    CharKey{'?', "slash", true},      CharKey{')', "0", true},
+    CharKey{'!', "1", true},          CharKey{'@', "2", true},
+    CharKey{'#', "3", true},          CharKey{'$', "4", true},
+    CharKey{'%', "5", true},          CharKey{'^', "6", true},
+    CharKey{'&', "7", true},          CharKey{'*', "8", true},
     CharKey{'(', "9", true},
 };
 
@@ -90,38 +90,70 @@ std::optional<std::string_view> KeyOfCodePoint(unsigned code) {
     return std::nullopt;
   }
   switch (code) {
-    case 57358: return "capslock";
-    case 57359: return "scrolllock";
-    case 57360: return "numlock";
-    case 57361: return "printscreen";
-    case 57362: return "pause";
-    case 57363: return "menu";
-    case 57409: return "kpperiod";
-    case 57410: return "kpdivide";
-    case 57411: return "kpmultiply";
-    case 57412: return "kpminus";
-    case 57413: return "kpplus";
-    case 57414: return "kpenter";
-    case 57417: return "kp4";
-    case 57418: return "kp6";
-    case 57419: return "kp8";
-    case 57420: return "kp2";
-    case 57421: return "kp9";
-    case 57422: return "kp3";
-    case 57423: return "kp7";
-    case 57424: return "kp1";
-    case 57425: return "kp0";
-    case 57426: return "kpperiod";
-    case 57427: return "kp5";
-    case 57441: return "lshift";
-    case 57442: return "lctrl";
-    case 57443: return "lalt";
-    case 57444: return "lwin";
-    case 57447: return "rshift";
-    case 57448: return "rctrl";
-    case 57449: return "ralt";
-    case 57450: return "rwin";
-    default: break;
+    case 57358:
+      return "capslock";
+    case 57359:
+      return "scrolllock";
+    case 57360:
+      return "numlock";
+    case 57361:
+      return "printscreen";
+    case 57362:
+      return "pause";
+    case 57363:
+      return "menu";
+    case 57409:
+      return "kpperiod";
+    case 57410:
+      return "kpdivide";
+    case 57411:
+      return "kpmultiply";
+    case 57412:
+      return "kpminus";
+    case 57413:
+      return "kpplus";
+    case 57414:
+      return "kpenter";
+    case 57417:
+      return "kp4";
+    case 57418:
+      return "kp6";
+    case 57419:
+      return "kp8";
+    case 57420:
+      return "kp2";
+    case 57421:
+      return "kp9";
+    case 57422:
+      return "kp3";
+    case 57423:
+      return "kp7";
+    case 57424:
+      return "kp1";
+    case 57425:
+      return "kp0";
+    case 57426:
+      return "kpperiod";
+    case 57427:
+      return "kp5";
+    case 57441:
+      return "lshift";
+    case 57442:
+      return "lctrl";
+    case 57443:
+      return "lalt";
+    case 57444:
+      return "lwin";
+    case 57447:
+      return "rshift";
+    case 57448:
+      return "rctrl";
+    case 57449:
+      return "ralt";
+    case 57450:
+      return "rwin";
+    default:
+      break;
   }
   if (code >= 57399 && code <= 57408) return kKeypadDigits[code - 57399];
   return std::nullopt;
@@ -130,44 +162,78 @@ std::optional<std::string_view> KeyOfCodePoint(unsigned code) {
 // The key of CSI <number> ~.
 std::optional<std::string_view> KeyOfTilde(unsigned number) {
   switch (number) {
-    case 1: case 7: return "home";
-    case 2: return "insert";
-    case 3: return "delete";
-    case 4: case 8: return "end";
-    case 5: return "pageup";
-    case 6: return "pagedown";
-    case 11: return "f1";
-    case 12: return "f2";
-    case 13: return "f3";
-    case 14: return "f4";
-    case 15: return "f5";
-    case 17: return "f6";
-    case 18: return "f7";
-    case 19: return "f8";
-    case 20: return "f9";
-    case 21: return "f10";
-    case 23: return "f11";
-    case 24: return "f12";
-    default: return std::nullopt;
+    case 1:
+    case 7:
+      return "home";
+    case 2:
+      return "insert";
+    case 3:
+      return "delete";
+    case 4:
+    case 8:
+      return "end";
+    case 5:
+      return "pageup";
+    case 6:
+      return "pagedown";
+    case 11:
+      return "f1";
+    case 12:
+      return "f2";
+    case 13:
+      return "f3";
+    case 14:
+      return "f4";
+    case 15:
+      return "f5";
+    case 17:
+      return "f6";
+    case 18:
+      return "f7";
+    case 19:
+      return "f8";
+    case 20:
+      return "f9";
+    case 21:
+      return "f10";
+    case 23:
+      return "f11";
+    case 24:
+      return "f12";
+    default:
+      return std::nullopt;
   }
 }
 
 // The key of CSI or SS3 with a letter at the end.
 std::optional<std::string_view> KeyOfFinal(char final) {
   switch (final) {
-    case 'A': return "up";
-    case 'B': return "down";
-    case 'C': return "right";
-    case 'D': return "left";
-    case 'E': return "kp5";
-    case 'H': return "home";
-    case 'F': return "end";
-    case 'P': return "f1";
-    case 'Q': return "f2";
-    case 'R': return "f3";
-    case 'S': return "f4";
-    case 'M': return "kpenter";
-    default: return std::nullopt;
+    case 'A':
+      return "up";
+    case 'B':
+      return "down";
+    case 'C':
+      return "right";
+    case 'D':
+      return "left";
+    case 'E':
+      return "kp5";
+    case 'H':
+      return "home";
+    case 'F':
+      return "end";
+    case 'P':
+      return "f1";
+    case 'Q':
+      return "f2";
+    case 'R':
+      return "f3";
+    case 'S':
+      return "f4";
+    case 'M':
+      return "kpenter";
+    default:
+      return std::nullopt;
   }
 }
 

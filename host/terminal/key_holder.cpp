@@ -24,8 +24,8 @@ void KeyHolder::Event(const TerminalKeyEvent& event, std::uint64_t frame,
     return;
   }
   // Typed again while still down: the terminal's own repeat, or a quick second press.
-  const auto held = std::find_if(held_.begin(), held_.end(),
-                                 [&](const Held& h) { return h.key == event.key; });
+  const auto held =
+      std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.key == event.key; });
   if (held != held_.end()) {
     Append(event.key, KeyTransition::kRepeat, bytes);
     held->release_after = frame + kHoldFrames;

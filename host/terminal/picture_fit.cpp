@@ -36,10 +36,10 @@ TerminalPlace FitInTerminal(const TerminalGeometry& terminal, int unit_width, in
   place.columns = (width + unit_width - 1) / unit_width;
   place.rows = (height + unit_height - 1) / unit_height;
   if (whole_cells) {
-    place.columns = std::max(1, std::min(terminal.columns, static_cast<int>(std::lround(
-                                                               double(width) / unit_width))));
-    place.rows = std::max(1, std::min(rows, static_cast<int>(std::lround(
-                                                double(height) / unit_height))));
+    place.columns = std::max(
+        1, std::min(terminal.columns, static_cast<int>(std::lround(double(width) / unit_width))));
+    place.rows =
+        std::max(1, std::min(rows, static_cast<int>(std::lround(double(height) / unit_height))));
     width = place.columns * unit_width;
     height = place.rows * unit_height;
   }

@@ -16,8 +16,8 @@ constexpr std::string_view kBase64 =
 void AppendBase64(std::string& out, const std::uint8_t* bytes, std::size_t length) {
   std::size_t i = 0;
   for (; i + 3 <= length; i += 3) {
-    const std::uint32_t v = std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 |
-                            bytes[i + 2];
+    const std::uint32_t v =
+        std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2];
     out += kBase64[v >> 18];
     out += kBase64[(v >> 12) & 63];
     out += kBase64[(v >> 6) & 63];
@@ -25,7 +25,8 @@ void AppendBase64(std::string& out, const std::uint8_t* bytes, std::size_t lengt
   }
   if (i < length) {
     const bool two = i + 1 < length;
-    const std::uint32_t v = std::uint32_t{bytes[i]} << 16 | (two ? std::uint32_t{bytes[i + 1]} << 8 : 0);
+    const std::uint32_t v =
+        std::uint32_t{bytes[i]} << 16 | (two ? std::uint32_t{bytes[i + 1]} << 8 : 0);
     out += kBase64[v >> 18];
     out += kBase64[(v >> 12) & 63];
     out += two ? kBase64[(v >> 6) & 63] : '=';
@@ -33,7 +34,9 @@ void AppendBase64(std::string& out, const std::uint8_t* bytes, std::size_t lengt
   }
 }
 
-void AppendNumber(std::string& out, int value) { out += std::to_string(value); }
+void AppendNumber(std::string& out, int value) {
+  out += std::to_string(value);
+}
 
 }  // namespace
 

@@ -75,8 +75,7 @@ class TerminalFrontEnd final : public FrontEnd {
  private:
   // Waits until `deadline`, reading keys and writing what is pending meanwhile; false when a
   // stop signal came (Ctrl+C raises SIGINT).
-  bool WaitUntil(Nanoseconds deadline, const platform::Frame& frame,
-                 platform::Keyboard& keyboard);
+  bool WaitUntil(Nanoseconds deadline, const platform::Frame& frame, platform::Keyboard& keyboard);
   // One poll of at most `timeout_ms` (-1: none).
   void PollOnce(int timeout_ms, const platform::Frame& frame, platform::Keyboard& keyboard);
   void ReadInput(const platform::Frame& frame, platform::Keyboard& keyboard);
@@ -159,11 +158,11 @@ TerminalFrontEnd::~TerminalFrontEnd() {
   if (const char* path = std::getenv("VGA_TERMINAL_STATS"); path != nullptr && *path != '\0') {
     if (std::FILE* file = std::fopen(path, "w")) {
       const Nanoseconds ran = first_present_ != 0 ? MonotonicNow() - first_present_ : 0;
-      std::fprintf(file, "shown: %llu\ndropped: %llu\nreanchors: %llu\nbytes: %llu\nseconds: %.3f\n",
-                   static_cast<unsigned long long>(shown_),
-                   static_cast<unsigned long long>(dropped_),
-                   static_cast<unsigned long long>(pacer_.reanchors()),
-                   static_cast<unsigned long long>(bytes_written_), static_cast<double>(ran) / 1e9);
+      std::fprintf(
+          file, "shown: %llu\ndropped: %llu\nreanchors: %llu\nbytes: %llu\nseconds: %.3f\n",
+          static_cast<unsigned long long>(shown_), static_cast<unsigned long long>(dropped_),
+          static_cast<unsigned long long>(pacer_.reanchors()),
+          static_cast<unsigned long long>(bytes_written_), static_cast<double>(ran) / 1e9);
       std::fclose(file);
     }
   }
@@ -203,8 +202,8 @@ std::string TerminalFrontEnd::Open() {
   report = ReadTerminalReport(answers);
   const char* term = std::getenv("TERM");
   const char* colorterm = std::getenv("COLORTERM");
-  const TerminalChoice choice = ChooseTerminalPicture(request_, report, term ? term : "",
-                                                      colorterm ? colorterm : "");
+  const TerminalChoice choice =
+      ChooseTerminalPicture(request_, report, term ? term : "", colorterm ? colorterm : "");
   picture_ = choice.picture;
   std::cerr << title_ << ": terminal: " << choice.note << '\n';
 
@@ -244,7 +243,8 @@ std::string TerminalFrontEnd::Open() {
 
 void TerminalFrontEnd::Flush() {
   while (pending_at_ < pending_.size()) {
-    const ssize_t written = write(fd_, pending_.data() + pending_at_, pending_.size() - pending_at_);
+    const ssize_t written =
+        write(fd_, pending_.data() + pending_at_, pending_.size() - pending_at_);
     if (written > 0) {
       pending_at_ += static_cast<std::size_t>(written);
       bytes_written_ += static_cast<std::uint64_t>(written);
@@ -293,7 +293,8 @@ void TerminalFrontEnd::LayOut() {
       place_.height = static_cast<int>(platform::kScreenHeight);
       break;
   }
-  scaled_.assign(static_cast<std::size_t>(place_.width) * static_cast<std::size_t>(place_.height), 0);
+  scaled_.assign(static_cast<std::size_t>(place_.width) * static_cast<std::size_t>(place_.height),
+                 0);
   half_blocks_.Reset(place_.columns, place_.rows);
   status_shown_.clear();
   shown_valid_ = false;
@@ -346,8 +347,8 @@ bool TerminalFrontEnd::Show(const platform::Frame& frame) {
                                place_.width, place_.height, {0, 0, place_.width, place_.height});
     }
     if (picture_ == TerminalPicture::kKitty || picture_ == TerminalPicture::kSixel) {
-      pending_ += "\x1b[" + std::to_string(place_.row + 1) + ';' +
-                  std::to_string(place_.column + 1) + 'H';
+      pending_ +=
+          "\x1b[" + std::to_string(place_.row + 1) + ';' + std::to_string(place_.column + 1) + 'H';
     }
     if (picture_ == TerminalPicture::kKitty) {
       EncodeKittyImage(scaled_.data(), place_.width, place_.height, place_.columns, place_.rows,
@@ -359,8 +360,8 @@ bool TerminalFrontEnd::Show(const platform::Frame& frame) {
   }
   AppendStatus(frame);
   if (!pending_.empty()) ++shown_;
-  budget_at_ = MonotonicNow() + static_cast<Nanoseconds>(pending_.size() * 1'000'000'000ULL /
-                                                         kTextBytesPerSecond);
+  budget_at_ = MonotonicNow() +
+               static_cast<Nanoseconds>(pending_.size() * 1'000'000'000ULL / kTextBytesPerSecond);
   Flush();
   last_draw_ = MonotonicNow();
   return true;

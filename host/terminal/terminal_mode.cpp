@@ -104,7 +104,8 @@ std::string EnterBytes(const TerminalModeFlags& flags) {
 
 std::string TerminalMode::MakeRaw(int fd) {
   termios settings{};
-  if (tcgetattr(fd, &settings) != 0) return std::string("cannot read its settings: ") + std::strerror(errno);
+  if (tcgetattr(fd, &settings) != 0)
+    return std::string("cannot read its settings: ") + std::strerror(errno);
   fd_ = fd;
   saved_ = settings;
   g_fd = fd;

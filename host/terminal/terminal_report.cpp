@@ -100,15 +100,15 @@ TerminalChoice ChooseTerminalPicture(TerminalRequest request, const TerminalRepo
   const std::string also = pixels.empty() ? "" : "; for real pixels here: " + pixels;
   const bool direct = colorterm == "truecolor" || colorterm == "24bit" ||
                       Contains(term, "direct") || Contains(term, "truecolor") ||
-                      Contains(term, "24bit") || term == "xterm-kitty" ||
-                      term == "wezterm" || term == "alacritty" || term == "foot" ||
-                      term.starts_with("foot-") || report.kitty_graphics;
+                      Contains(term, "24bit") || term == "xterm-kitty" || term == "wezterm" ||
+                      term == "alacritty" || term == "foot" || term.starts_with("foot-") ||
+                      report.kitty_graphics;
   if (direct) {
     std::string why = !colorterm.empty() && (colorterm == "truecolor" || colorterm == "24bit")
                           ? "COLORTERM=" + std::string(colorterm)
-                          : report.kitty_graphics && !Contains(term, "direct")
-                                ? std::string("the terminal speaks the kitty graphics protocol")
-                                : "TERM=" + std::string(term);
+                      : report.kitty_graphics && !Contains(term, "direct")
+                          ? std::string("the terminal speaks the kitty graphics protocol")
+                          : "TERM=" + std::string(term);
     return {TerminalPicture::kHalfBlocks, "half blocks in 24-bit colour (" + why + ")" + also};
   }
   const bool few = term == "linux" || term == "vt100" || term == "vt220" || term == "dumb" ||

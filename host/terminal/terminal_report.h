@@ -29,7 +29,6 @@ TerminalReport ReadTerminalReport(std::string_view bytes);
 
 enum class TerminalPicture { kHalfBlocks, kKitty, kSixel, kSymbols256, kSymbols16 };
 
-
 struct TerminalChoice {
   TerminalPicture picture = TerminalPicture::kHalfBlocks;
   std::string note;  // one line for stderr: what was chosen and why

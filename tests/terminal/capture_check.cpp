@@ -35,7 +35,8 @@ void ApplySgr(const std::string& params, std::uint32_t& fg, std::uint32_t& bg) {
   std::vector<unsigned> numbers;
   std::stringstream in(params);
   std::string part;
-  while (std::getline(in, part, ';')) numbers.push_back(part.empty() ? 0u : static_cast<unsigned>(std::stoul(part)));
+  while (std::getline(in, part, ';'))
+    numbers.push_back(part.empty() ? 0u : static_cast<unsigned>(std::stoul(part)));
   if (numbers.empty()) numbers.push_back(0);
   for (std::size_t i = 0; i < numbers.size(); ++i) {
     const unsigned n = numbers[i];
@@ -73,14 +74,18 @@ std::vector<std::vector<Cell>> Decode(const std::string& capture, int columns, i
                                       capture[end] == ';' || capture[end] == ':')) {
         ++end;
       }
-      if (end < capture.size() && capture[end] == 'm') ApplySgr(capture.substr(i + 2, end - i - 2), fg, bg);
+      if (end < capture.size() && capture[end] == 'm')
+        ApplySgr(capture.substr(i + 2, end - i - 2), fg, bg);
       i = end + 1;
       continue;
     }
     std::size_t length = 1;
-    if (byte >= 0xF0) length = 4;
-    else if (byte >= 0xE0) length = 3;
-    else if (byte >= 0xC0) length = 2;
+    if (byte >= 0xF0)
+      length = 4;
+    else if (byte >= 0xE0)
+      length = 3;
+    else if (byte >= 0xC0)
+      length = 2;
     const std::string glyph = capture.substr(i, length);
     i += length;
     if (column >= columns) continue;

@@ -28,10 +28,9 @@ TEST(FitInTerminal, HalfBlocksCentreTheLargest43Picture) {
   };
   for (const Case& c : cases) {
     const TerminalPlace got = FitInTerminal(c.terminal, 1, 2, false);
-    EXPECT_EQ(got, c.want) << c.terminal.columns << " x " << c.terminal.rows << " -> "
-                           << got.column << "," << got.row << " " << got.columns << "x"
-                           << got.rows << " " << got.width << "x" << got.height << " status "
-                           << got.status_row;
+    EXPECT_EQ(got, c.want) << c.terminal.columns << " x " << c.terminal.rows << " -> " << got.column
+                           << "," << got.row << " " << got.columns << "x" << got.rows << " "
+                           << got.width << "x" << got.height << " status " << got.status_row;
   }
 }
 

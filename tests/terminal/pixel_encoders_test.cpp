@@ -97,8 +97,8 @@ TEST(KittyImage, DecodesToTheSamePixelsAsOneReplacedImage) {
             Z_OK);
   ASSERT_EQ(length, rgb.size());
   for (std::size_t i = 0; i < pixels.size(); ++i) {
-    const std::uint32_t got = std::uint32_t{rgb[3 * i]} << 16 | std::uint32_t{rgb[3 * i + 1]} << 8 |
-                              rgb[3 * i + 2];
+    const std::uint32_t got =
+        std::uint32_t{rgb[3 * i]} << 16 | std::uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
     ASSERT_EQ(got, pixels[i] & 0xFFFFFF) << "pixel " << i;
   }
 }
@@ -114,7 +114,8 @@ std::vector<std::uint32_t> DecodeSixel(const std::string& text, int& width, int&
   ++at;
   auto number = [&]() {
     int value = 0;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') value = value * 10 + (text[at++] - '0');
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+      value = value * 10 + (text[at++] - '0');
     return value;
   };
   int x = 0, band = 0, colour = 0;
@@ -123,8 +124,12 @@ std::vector<std::uint32_t> DecodeSixel(const std::string& text, int& width, int&
     const char c = text[at];
     if (c == '"') {
       ++at;
-      number(); ++at; number(); ++at;
-      width = number(); ++at;
+      number();
+      ++at;
+      number();
+      ++at;
+      width = number();
+      ++at;
       height = number();
       pixels.assign(static_cast<std::size_t>(width * height), 0xBAD0BAD);
     } else if (c == '#') {
@@ -132,12 +137,17 @@ std::vector<std::uint32_t> DecodeSixel(const std::string& text, int& width, int&
       colour = number();
       if (at < text.size() && text[at] == ';') {
         ++at;
-        const int space = number(); ++at;
-        const int r = number(); ++at;
-        const int g = number(); ++at;
+        const int space = number();
+        ++at;
+        const int r = number();
+        ++at;
+        const int g = number();
+        ++at;
         const int b = number();
         EXPECT_EQ(space, 2) << "RGB colour registers";
-        auto widen = [](int percent) { return static_cast<std::uint32_t>((percent * 255 + 50) / 100); };
+        auto widen = [](int percent) {
+          return static_cast<std::uint32_t>((percent * 255 + 50) / 100);
+        };
         registers[colour] = widen(r) << 16 | widen(g) << 8 | widen(b);
       }
     } else if (c == '$') {
