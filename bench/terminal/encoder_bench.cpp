@@ -1,8 +1,8 @@
 // What each terminal picture costs per frame, on real cheerfire frames (its fire changes most
 // of the picture every frame): the time to scale and encode, and the bytes it makes (the
 // "bytes" counter). The pictures are those of a 160 x 50 terminal: 131 x 98 half blocks, and
-// for the pixel modes cells of 8 x 16 pixels. The kitty image is encoded by our own encoder and,
-// to compare, by libchafa's.
+// for the pixel modes cells of 8 x 16 pixels. The kitty image and the sixels are encoded by our
+// own encoders and, to compare, by libchafa's.
 #include <benchmark/benchmark.h>
 #include <chafa.h>
 
@@ -145,12 +145,42 @@ void BM_KittyChafa(benchmark::State& state) {
 }
 BENCHMARK(BM_KittyChafa)->Unit(benchmark::kMillisecond);
 
-void BM_SixelChafa(benchmark::State& state) {
-  host::ChafaEncoder encoder(host::ChafaEncoder::Kind::kSixel);
-  PixelBenchmark(state, [&](const std::vector<std::uint32_t>& pixels,
-                            const host::TerminalPlace& place, std::string& out) {
-    encoder.Encode(pixels.data(), place.width, place.height, place, 8, 16, out);
+void BM_SixelOurs(benchmark::State& state) {
+  PixelBenchmark(state, [](const std::vector<std::uint32_t>& pixels,
+                           const host::TerminalPlace& place, std::string& out) {
+    host::EncodeSixelImage(pixels.data(), place.width, place.height, out);
   });
+}
+BENCHMARK(BM_SixelOurs)->Unit(benchmark::kMillisecond);
+
+// libchafa's sixel: its own palette of the picture, as near as its quantiser gets.
+void BM_SixelChafa(benchmark::State& state) {
+  ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+  const host::TerminalPlace place = PixelPlace();
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_geometry(config, place.columns, place.rows);
+  chafa_canvas_config_set_cell_geometry(config, 8, 16);
+  chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
+  chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+  ChafaCanvas* canvas = chafa_canvas_new(config);
+  std::vector<std::uint8_t> rgb;
+  PixelBenchmark(state, [&](const std::vector<std::uint32_t>& pixels, const host::TerminalPlace& p,
+                            std::string& out) {
+    rgb.resize(pixels.size() * 3);
+    for (std::size_t k = 0; k < pixels.size(); ++k) {
+      rgb[3 * k] = static_cast<std::uint8_t>(pixels[k] >> 16);
+      rgb[3 * k + 1] = static_cast<std::uint8_t>(pixels[k] >> 8);
+      rgb[3 * k + 2] = static_cast<std::uint8_t>(pixels[k]);
+    }
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb.data(), p.width, p.height,
+                                 p.width * 3);
+    GString* printed = chafa_canvas_print(canvas, info);
+    out.append(printed->str, printed->len);
+    g_string_free(printed, TRUE);
+  });
+  chafa_canvas_unref(canvas);
+  chafa_canvas_config_unref(config);
+  chafa_term_info_unref(info);
 }
 BENCHMARK(BM_SixelChafa)->Unit(benchmark::kMillisecond);
 

@@ -3,7 +3,9 @@
 #include <chafa.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace host {
@@ -36,6 +38,24 @@ void AppendBase64(std::string& out, const std::uint8_t* bytes, std::size_t lengt
 
 void AppendNumber(std::string& out, int value) {
   out += std::to_string(value);
+}
+
+std::uint8_t NearestRegister(const std::vector<std::uint32_t>& colours, std::uint32_t colour) {
+  std::uint8_t best = 0;
+  int best_distance = 1 << 30;
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    int distance = 0;
+    for (const int shift : {16, 8, 0}) {
+      const int d =
+          static_cast<int>(colours[i] >> shift & 0xFF) - static_cast<int>(colour >> shift & 0xFF);
+      distance += d * d;
+    }
+    if (distance < best_distance) {
+      best_distance = distance;
+      best = static_cast<std::uint8_t>(i);
+    }
+  }
+  return best;
 }
 
 }  // namespace
@@ -84,9 +104,98 @@ void EncodeKittyImage(const std::uint32_t* pixels, int width, int height, int co
   } while (at < payload.size());
 }
 
+void EncodeSixelImage(const std::uint32_t* pixels, int width, int height, std::string& out) {
+  const auto w = static_cast<std::size_t>(width);
+  const std::size_t count = w * static_cast<std::size_t>(height);
+  // Each colour's register, in the order the colours first come.
+  std::vector<std::uint32_t> colours;
+  std::vector<std::uint8_t> index(count);
+  std::unordered_map<std::uint32_t, std::uint8_t> registers;
+  std::uint32_t last = ~std::uint32_t{0};
+  std::uint8_t last_index = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t colour = pixels[i] & 0xFFFFFF;
+    if (colour != last) {
+      last = colour;
+      const auto found = registers.find(colour);
+      if (found != registers.end()) {
+        last_index = found->second;
+      } else if (colours.size() < 256) {
+        last_index = static_cast<std::uint8_t>(colours.size());
+        colours.push_back(colour);
+        registers.emplace(colour, last_index);
+      } else {
+        last_index = NearestRegister(colours, colour);
+        registers.emplace(colour, last_index);
+      }
+    }
+    index[i] = last_index;
+  }
+  // P2 = 1: pixels not painted keep what is there; every pixel is painted anyway.
+  out += "\x1bP0;1q\"1;1;";
+  AppendNumber(out, width);
+  out += ';';
+  AppendNumber(out, height);
+  for (std::size_t c = 0; c < colours.size(); ++c) {
+    out += '#';
+    AppendNumber(out, static_cast<int>(c));
+    out += ";2";
+    for (const int shift : {16, 8, 0}) {
+      out += ';';
+      AppendNumber(out, static_cast<int>(((colours[c] >> shift & 0xFF) * 100 + 127) / 255));
+    }
+  }
+  // Band by band (six rows): for each colour in the band, its sixels across, in runs.
+  std::vector<std::uint8_t> bits(colours.size() * w, 0);
+  std::vector<bool> in_band(colours.size(), false);
+  std::vector<std::uint8_t> present;
+  for (int top = 0; top < height; top += 6) {
+    present.clear();
+    const int rows = std::min(6, height - top);
+    for (int r = 0; r < rows; ++r) {
+      const std::uint8_t* row = index.data() + static_cast<std::size_t>(top + r) * w;
+      for (std::size_t x = 0; x < w; ++x) {
+        const std::uint8_t c = row[x];
+        if (!in_band[c]) {
+          in_band[c] = true;
+          present.push_back(c);
+        }
+        bits[c * w + x] = static_cast<std::uint8_t>(bits[c * w + x] | 1u << r);
+      }
+    }
+    for (std::size_t p = 0; p < present.size(); ++p) {
+      const std::uint8_t c = present[p];
+      if (p > 0) out += '$';
+      out += '#';
+      AppendNumber(out, c);
+      std::uint8_t* line = bits.data() + std::size_t{c} * w;
+      // Trailing empty sixels are left out.
+      std::size_t end = w;
+      while (end > 0 && line[end - 1] == 0) --end;
+      for (std::size_t x = 0; x < end;) {
+        std::size_t run = 1;
+        while (x + run < end && line[x + run] == line[x]) ++run;
+        const char sixel = static_cast<char>('?' + line[x]);
+        if (run > 3) {
+          out += '!';
+          AppendNumber(out, static_cast<int>(run));
+          out += sixel;
+        } else {
+          out.append(run, sixel);
+        }
+        x += run;
+      }
+      std::fill(line, line + w, std::uint8_t{0});
+      in_band[c] = false;
+    }
+    if (top + 6 < height) out += '-';
+  }
+  out += "\x1b\\";
+}
+
 ChafaEncoder::ChafaEncoder(Kind kind) : kind_(kind) {
-  // The fallback knows every sequence chafa can write, sixel's included: the mode was chosen
-  // already, by the terminal's answers or by the user.
+  // The fallback knows every sequence chafa can write: the mode was chosen already, by what
+  // the terminal or its environment said.
   term_info_ = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
 }
 
@@ -103,27 +212,20 @@ void ChafaEncoder::Encode(const std::uint32_t* pixels, int width, int height,
     if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
     ChafaCanvasConfig* config = chafa_canvas_config_new();
     chafa_canvas_config_set_geometry(config, place.columns, place.rows);
-    chafa_canvas_config_set_cell_geometry(config, cell_width, cell_height);
-    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-    switch (kind_) {
-      case Kind::kSixel:
-        chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
-        break;
-      case Kind::kSymbols256:
-      case Kind::kSymbols16: {
-        chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
-        chafa_canvas_config_set_canvas_mode(config, kind_ == Kind::kSymbols256
-                                                        ? CHAFA_CANVAS_MODE_INDEXED_240
-                                                        : CHAFA_CANVAS_MODE_INDEXED_16);
-        // Block and half-block shapes: whatever a terminal's font has.
-        ChafaSymbolMap* symbols = chafa_symbol_map_new();
-        chafa_symbol_map_add_by_tags(
-            symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
-        chafa_canvas_config_set_symbol_map(config, symbols);
-        chafa_symbol_map_unref(symbols);
-        break;
-      }
+    if (cell_width > 0 && cell_height > 0) {
+      chafa_canvas_config_set_cell_geometry(config, cell_width, cell_height);
     }
+    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+    chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+    chafa_canvas_config_set_canvas_mode(config, kind_ == Kind::kSymbols256
+                                                    ? CHAFA_CANVAS_MODE_INDEXED_240
+                                                    : CHAFA_CANVAS_MODE_INDEXED_16);
+    // Block and half-block shapes: whatever a terminal's font has.
+    ChafaSymbolMap* symbols = chafa_symbol_map_new();
+    chafa_symbol_map_add_by_tags(
+        symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+    chafa_canvas_config_set_symbol_map(config, symbols);
+    chafa_symbol_map_unref(symbols);
     canvas_ = chafa_canvas_new(config);
     chafa_canvas_config_unref(config);
     canvas_columns_ = place.columns;
@@ -143,19 +245,15 @@ void ChafaEncoder::Encode(const std::uint32_t* pixels, int width, int height,
                                width * 3);
   GString* printed = chafa_canvas_print(canvas_, term_info_);
   const std::string_view text(printed->str, printed->len);
-  if (kind_ == Kind::kSixel) {
-    out.append(text);
-  } else {
-    // Rows come apart with new lines; each goes to its own row of the place instead.
-    std::size_t start = 0;
-    for (int row = 0; start <= text.size() && row < place.rows; ++row) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string_view::npos) end = text.size();
-      out += "\x1b[" + std::to_string(place.row + row + 1) + ';' +
-             std::to_string(place.column + 1) + 'H';
-      out.append(text.substr(start, end - start));
-      start = end + 1;
-    }
+  // Rows come apart with new lines; each goes to its own row of the place instead.
+  std::size_t start = 0;
+  for (int row = 0; start <= text.size() && row < place.rows; ++row) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    out += "\x1b[" + std::to_string(place.row + row + 1) + ';' + std::to_string(place.column + 1) +
+           'H';
+    out.append(text.substr(start, end - start));
+    start = end + 1;
   }
   g_string_free(printed, TRUE);
 }

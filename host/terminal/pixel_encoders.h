@@ -1,6 +1,6 @@
 // The picture for terminals that show more than coloured cells: real pixels through the kitty
-// graphics protocol (our own encoder) or sixel (libchafa's), and libchafa's symbols for
-// terminals of 256 colours or fewer.
+// graphics protocol or sixel (our own encoders), and libchafa's symbols for terminals of 256
+// colours or fewer.
 #pragma once
 
 #include <cstdint>
@@ -19,18 +19,22 @@ namespace host {
 void EncodeKittyImage(const std::uint32_t* pixels, int width, int height, int columns, int rows,
                       std::string& out);
 
-// The same image as a sixel string (for the cursor's place), or as symbols.
+// The same image as a sixel string, at the cursor. A frame has at most 256 colours, so each
+// colour gets a register of its own and is shown as exactly as sixel's registers can hold it
+// (whole per cents). More colours than registers share the nearest of the first 256.
+void EncodeSixelImage(const std::uint32_t* pixels, int width, int height, std::string& out);
+
+// A picture of 320 x 200 0xRRGGBB words as libchafa's block symbols in the terminal's palette.
 class ChafaEncoder {
  public:
-  enum class Kind { kSixel, kSymbols256, kSymbols16 };
+  enum class Kind { kSymbols256, kSymbols16 };
   explicit ChafaEncoder(Kind kind);
   ~ChafaEncoder();
   ChafaEncoder(const ChafaEncoder&) = delete;
   ChafaEncoder& operator=(const ChafaEncoder&) = delete;
 
-  // For sixel, `width` x `height` is the picture's size in pixels, `place.columns` x
-  // `place.rows` cells of `cell_width` x `cell_height`; it goes at the cursor. Symbols cover the
-  // place's cells, each row after a move to its first cell.
+  // The symbols cover the place's cells, each row after a move to its first cell; the cells'
+  // size in pixels (0 when not known) shapes the symbols chosen.
   void Encode(const std::uint32_t* pixels, int width, int height, const TerminalPlace& place,
               int cell_width, int cell_height, std::string& out);
 

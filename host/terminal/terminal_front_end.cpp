@@ -213,9 +213,6 @@ std::string TerminalFrontEnd::Open() {
   flags_.kitty_graphics = picture_ == TerminalPicture::kKitty;
   holder_ = std::make_unique<KeyHolder>(flags_.kitty_keyboard);
   switch (picture_) {
-    case TerminalPicture::kSixel:
-      chafa_ = std::make_unique<ChafaEncoder>(ChafaEncoder::Kind::kSixel);
-      break;
     case TerminalPicture::kSymbols256:
       chafa_ = std::make_unique<ChafaEncoder>(ChafaEncoder::Kind::kSymbols256);
       break;
@@ -224,6 +221,7 @@ std::string TerminalFrontEnd::Open() {
       break;
     case TerminalPicture::kHalfBlocks:
     case TerminalPicture::kKitty:
+    case TerminalPicture::kSixel:
       break;
   }
   mode_.Arm(flags_);
@@ -353,6 +351,8 @@ bool TerminalFrontEnd::Show(const platform::Frame& frame) {
     if (picture_ == TerminalPicture::kKitty) {
       EncodeKittyImage(scaled_.data(), place_.width, place_.height, place_.columns, place_.rows,
                        pending_);
+    } else if (picture_ == TerminalPicture::kSixel) {
+      EncodeSixelImage(scaled_.data(), place_.width, place_.height, pending_);
     } else {
       chafa_->Encode(scaled_.data(), place_.width, place_.height, place_, geometry_.cell_width,
                      geometry_.cell_height, pending_);
