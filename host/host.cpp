@@ -6,6 +6,7 @@
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,10 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
   config.conventional_memory_kib = options.memory_kib;
   config.heap_bytes = options.heap_bytes;
   config.time_of_day_at_start = options.time_of_day.value_or(RealTimeOfDay());
+  // The terminal front-end draws where standard output goes: the console's lines (a run-time
+  // error's) wait until it has given the terminal back.
+  std::ostringstream console;
+  if (options.terminal) config.standard_output = &console;
   platform::Machine machine(config, &session);
   if (front_end) front_end->Starting(config.time_of_day_at_start);
 
@@ -115,6 +120,7 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
   }
   // The screen is given back (a terminal to its own state) before the last lines are written.
   front_end.reset();
+  std::cout << console.str() << std::flush;
   if (std::string error = outputs.Close(); output_error.empty()) output_error = error;
   if (!output_error.empty()) {
     std::cerr << prefix << output_error << std::endl;

@@ -193,6 +193,16 @@ case $case_name in
     expect_restored
     ;;
 
+  ConsoleLine)
+    # A run-time error's line goes to the console, and stays on the screen the run gave back.
+    start_program --terminal --heap 0
+    wait_exit 10
+    expect_exit 203 "the program exited with code 203"
+    expect_restored
+    tmux_ capture-pane -p -t "$run" | grep -q "^Runtime error 203 at " ||
+      fail "the normal screen does not show the run-time error: $(tmux_ capture-pane -p -t "$run")"
+    ;;
+
   NotATerminal)
     "$program" --terminal --frames 5 </dev/null >"$work/stdout" 2>"$work/stderr"
     exit_code=$?
