@@ -95,6 +95,21 @@ class PtyRun {
     return -1;
   }
 
+  // The exit code, with nothing read from the terminal: a terminal that takes no more; -1
+  // after `seconds`.
+  int WaitWithoutReading(double seconds) {
+    const auto give_up = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < give_up) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      usleep(10'000);
+    }
+    return -1;
+  }
+
   const std::string& output() const { return output_; }
 
  private:
@@ -236,6 +251,22 @@ TEST_F(TerminalPty, SixelTerminalIsNamedAndDrawsThePicture) {
   run.Send("\x03");
   EXPECT_EQ(run.Wait(10), 130);
   EXPECT_NE(Stderr().find("stopped by SIGINT"), std::string::npos) << Stderr();
+}
+
+// A terminal that stops taking output (a stalled connection, a paused terminal) does not stop
+// the machine's clock: frames are left out, the run reaches its end on time and ends.
+TEST_F(TerminalPty, ATerminalThatTakesNothingLeavesTheClockRunning) {
+  std::vector<std::string> args = {"--terminal", "--seconds", "3"};
+  args.insert(args.end(), kCheer.begin(), kCheer.end());
+  PtyRun run({false, false}, args, work_ / "stderr");
+  ASSERT_TRUE(run.ReadUntil("\x1b[?1049h", 10)) << Stderr();
+  const auto started = Clock::now();
+  // 3 s of frames, then at most half a second for the last frame's bytes and a second for the
+  // restore bytes before the run gives up on them.
+  EXPECT_EQ(run.WaitWithoutReading(8), 0) << Stderr();
+  const double took = std::chrono::duration<double>(Clock::now() - started).count();
+  EXPECT_LT(took, 5.5);
+  EXPECT_NE(Stderr().find("stopped by the host after 210 frames"), std::string::npos) << Stderr();
 }
 
 }  // namespace
