@@ -51,7 +51,9 @@ start_program() {
   sockets+=("vga_test_$$_$runs")
   local command
   command=$(printf '%q ' "$program" "$@")
+  # No core file from the fatal signal's case.
   cat >"$work/run.sh" <<SCRIPT
+ulimit -c 0
 stty -g >"$work/stty_before"
 COLORTERM=truecolor sh -c 'echo \$\$ >"$work/pid"; exec $command' 2>"$work/stderr"
 echo \$? >"$work/code.part"
@@ -59,7 +61,8 @@ stty -g >"$work/stty_after"
 mv "$work/code.part" "$work/code"
 exec sleep 600
 SCRIPT
-  tmux_ new-session -d -s "$run" -x 160 -y 50 "sh $work/run.sh" || fail "tmux did not start"
+  tmux_ new-session -d -s "$run" -x 160 -y 50 -c "$work" "sh $work/run.sh" ||
+    fail "tmux did not start"
   tmux_ set-option -g window-size manual >/dev/null
 }
 
