@@ -6,6 +6,7 @@
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,8 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
 
   std::unique_ptr<FrontEnd> front_end;
   if (!options.headless) {
-    WindowOpenResult window = OpenWindowFrontEnd(program.name, options);
+    WindowOpenResult window = options.terminal ? OpenTerminalFrontEnd(program.name, options)
+                                               : OpenWindowFrontEnd(program.name, options);
     if (!window.front_end) {
       std::cerr << prefix << window.error << '\n';
       return 1;
@@ -104,6 +106,10 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
   config.conventional_memory_kib = options.memory_kib;
   config.heap_bytes = options.heap_bytes;
   config.time_of_day_at_start = options.time_of_day.value_or(RealTimeOfDay());
+  // The terminal front-end draws where standard output goes: the console's lines (a run-time
+  // error's) wait until it has given the terminal back.
+  std::ostringstream console;
+  if (options.terminal) config.standard_output = &console;
   if (front_end) front_end->Starting(config.time_of_day_at_start);
 
   // A seek back runs the program again from the start on a fresh machine, with the key events
@@ -138,6 +144,9 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
     if (output_error.empty()) output_error = outputs.Write(last);
     if (front_end) front_end->Finish(last);
   }
+  // The screen is given back (a terminal to its own state) before the last lines are written.
+  front_end.reset();
+  std::cout << console.str() << std::flush;
   if (std::string error = outputs.Close(); output_error.empty()) output_error = error;
   std::vector<std::string> notes = outputs.Notes();
   if (options.record_keys_path) {

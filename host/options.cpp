@@ -145,6 +145,13 @@ std::string SplitWords(const CLI::App& app, int argc, const char* const* argv,
         continue;
       }
       if (!given.insert(name).second) return name + " is given more than once";
+      if (option->get_items_expected_min() == 0) {
+        // A value that may be left out is given after '=' only: the next word is never it.
+        words.push_back(name);
+        if (inline_value && name.size() + 1 == word.size()) return name + "=: empty value";
+        if (inline_value) words.emplace_back(word.substr(name.size() + 1));
+        continue;
+      }
       words.push_back(name);
       if (inline_value) {
         words.emplace_back(word.substr(name.size() + 1));
@@ -186,7 +193,10 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
   app.footer(
       "Keys of the window, never passed to the program:\n" + ViewerKeyHelp() +
       "Closing the window ends the program (exit code 0). With VGA_WINDOW_STATS=FILE in the "
-      "environment the window writes its pacing figures to FILE at the end.\n\nKey names for "
+      "environment the window writes its pacing figures to FILE at the end.\n\nIn the "
+      "terminal (--terminal) Ctrl+F9 and Ctrl+F10 pause and step as in the window, and Ctrl+C "
+      "stops the run as SIGINT does. Where the terminal reports no key releases, each key is "
+      "held for 11 frames (157 ms) and then released.\n\nKey names for "
       "--keys: " +
       KeyNameList() +
       "\n\nA run's last line on standard error says how it ended. The exit code is the "
@@ -197,8 +207,15 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
   // Every value is taken as text and checked below, so that each refusal is one line of ours
   // and a value given empty is refused rather than dropped.
   std::optional<std::string> frames, seconds, keys, time, memory, heap, speed, dump_dir, png_dir,
-      video_path, range, scale, screenshot_dir, start_at, video_quality, renderer, record_keys;
+      video_path, range, scale, screenshot_dir, start_at, video_quality, renderer, record_keys,
+      terminal;
   app.add_flag("--headless", options.headless, "No window and no sleeping: run in virtual time");
+  app.add_option("--terminal", terminal,
+                 "Live in this terminal instead of a window: half blocks in 24-bit colour (or "
+                 "symbols where it has 256 colours or fewer), or real pixels with =kitty or "
+                 "=sixel; =auto (the default) picks by what the terminal says")
+      ->expected(0, 1)
+      ->type_name("[=auto|kitty|sixel]");
   app.add_option("--frames", frames,
                  "Stop after N frames, at most " + std::to_string(kLastFrame + 1))
       ->type_name("N");
@@ -321,6 +338,30 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
   }
 
   options.window.aspect_correct = !square_pixels;
+  if (terminal) {
+    if (terminal->empty() || *terminal == "auto") {
+      options.terminal = TerminalRequest::kAuto;
+    } else if (*terminal == "kitty") {
+      options.terminal = TerminalRequest::kKitty;
+    } else if (*terminal == "sixel") {
+      options.terminal = TerminalRequest::kSixel;
+    } else {
+      return fail("--terminal: " + Quoted(*terminal) + " is not auto, kitty or sixel");
+    }
+    if (options.headless) return fail("--terminal and --headless exclude each other");
+    // The terminal fits the picture to its own size and has none of the window's drawing.
+    const std::pair<const char*, bool> window_only[] = {
+        {"--scale", scale.has_value()},
+        {"--no-aspect", square_pixels},
+        {"--integer", options.window.integer_scaling},
+        {"--fullscreen", options.window.fullscreen},
+        {"--vsync", options.window.vsync},
+        {"--renderer", renderer.has_value()},
+        {"--screenshots", screenshot_dir.has_value()}};
+    for (const auto& [option, given] : window_only) {
+      if (given) return fail(std::string(option) + " is for the window, not --terminal");
+    }
+  }
   std::uint64_t number = 0;
   if (frames) {
     const WholeNumberRange limits{0, kLastFrame + 1, " frames, the longest run",

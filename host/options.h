@@ -43,8 +43,12 @@ struct WindowOptions {
   std::filesystem::path screenshot_dir = ".";  // where the viewer's screenshots go
 };
 
+// --terminal: what the terminal is asked to show; auto picks by what it says of itself.
+enum class TerminalRequest { kAuto, kKitty, kSixel };
+
 struct HostOptions {
   bool headless = false;
+  std::optional<TerminalRequest> terminal;   // live in the terminal instead of a window
   std::optional<std::uint64_t> frame_limit;  // the smaller of --frames and --seconds
   std::vector<ScheduledKeyBytes> keys;
   // Where a live run writes the key events it was given, to be replayed with --keys @FILE.

@@ -30,6 +30,12 @@ enum class KeyTransition { kPress, kRepeat, kRelease };
 // and has no break code.
 std::vector<std::uint8_t> KeyEventBytes(const PcKey& key, KeyTransition transition);
 
+// A key going down, repeating or coming up, as a front-end hands it to the machine.
+struct PcKeyEvent {
+  PcKey key;
+  KeyTransition transition;
+};
+
 // Pause is special: it sends E1 1D 45 E1 9D C5 on press and nothing on release.
 inline constexpr std::string_view kPauseKeyName = "pause";
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds and runs one demo program: in a window when a display answers,
-# otherwise headless to a natural end of the program, writing PNG frames.
+# otherwise in this terminal when standard output is one, otherwise headless to a natural end of
+# the program, writing PNG frames.
 #
 #   scripts/demo.sh [PROGRAM] [PROGRAM OPTIONS...]
 #
@@ -87,8 +88,8 @@ quit_hint() {
 }
 
 if ! given --headless; then
-  if x_answers || wayland_answers; then
-    quit_hint
+  if given --terminal || x_answers || wayland_answers; then
+    given --terminal || quit_hint
     exec "$binary" "$@"
   fi
   if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
@@ -97,6 +98,16 @@ if ! given --headless; then
     [ -z "${WAYLAND_DISPLAY:-}" ] || why="${why:+$why, }WAYLAND_DISPLAY=$WAYLAND_DISPLAY has no socket"
   else
     why="no display"
+  fi
+  # No display, but a terminal: the program plays in it.
+  if [ -t 1 ]; then
+    case "$program" in
+      blocksmoke) how="after its 2 s still start, Esc ends it" ;;
+      cheerfire) how="Esc ends it, after its fade" ;;
+      bannershow) how="it plays for about 14 s, then a key ends it" ;;
+    esac
+    echo "demo: $why; playing $program in this terminal (--terminal): $how; Ctrl+C stops it at once"
+    exec "$binary" --terminal "$@"
   fi
 else
   why="--headless"

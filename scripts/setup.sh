@@ -12,6 +12,7 @@ packages=(
   console-data
   xvfb xdotool imagemagick x11-utils
   ffmpeg
+  libchafa-dev tmux
   help2man file dpkg-dev lintian desktop-file-utils appstream man-db
 )
 

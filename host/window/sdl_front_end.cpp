@@ -21,6 +21,7 @@
 #include "host/frame_converter.h"
 #include "host/frame_pacer.h"
 #include "host/front_end.h"
+#include "host/live_clock.h"
 #include "host/play_state_text.h"
 #include "host/run_session.h"
 #include "host/scanlines.h"
@@ -43,9 +44,6 @@ Nanoseconds ReadClock(clockid_t clock) {
   return Nanoseconds{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
-Nanoseconds MonotonicNow() {
-  return ReadClock(CLOCK_MONOTONIC);
-}
 Nanoseconds ThreadCpuNow() {
   return ReadClock(CLOCK_THREAD_CPUTIME_ID);
 }
@@ -57,17 +55,6 @@ Nanoseconds ProcessCpuNow() {
     return Nanoseconds{t.tv_sec} * 1'000'000'000 + Nanoseconds{t.tv_usec} * 1'000;
   };
   return ns(usage.ru_utime) + ns(usage.ru_stime);
-}
-
-// Sleeps to an absolute time on the monotonic clock, so that the sleeps of a long run add no
-// drift. A stop signal cuts the sleep short: the run loop ends the run right after.
-void SleepUntil(Nanoseconds deadline) {
-  timespec until{};
-  until.tv_sec = deadline / 1'000'000'000;
-  until.tv_nsec = deadline % 1'000'000'000;
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    if (PendingStopSignal() != 0) return;
-  }
 }
 
 bool EnvironmentSet(const char* name) {

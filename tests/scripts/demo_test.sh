@@ -196,6 +196,39 @@ Window)
   [ ! -e window-frames ] || fail "a window run wrote frames"
   ;;
 
+Terminal)
+  # No display but a terminal: the demo plays in it and says so in one line; Esc ends it.
+  command -v tmux >/dev/null || skip "no tmux"
+  socket=demo_test_$$
+  trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+  cat >run.sh <<SCRIPT
+env -u DISPLAY -u WAYLAND_DISPLAY VGA_DEMO_BUILD="$build_dir" COLORTERM=truecolor \
+  VGA_DEMO_OUT="$work/frames" "$demo" cheerfire --time 12:00:00.00 2>"$work/terminal.err"
+echo \$? >"$work/code"
+exec sleep 600
+SCRIPT
+  tmux -L "$socket" -f /dev/null new-session -d -s demo -x 120 -y 40 "sh $work/run.sh"
+  for _ in $(seq 200); do
+    grep -q "Ctrl+C" <(tmux -L "$socket" capture-pane -p -t demo) && break
+    sleep 0.05
+  done
+  sleep 0.5
+  tmux -L "$socket" send-keys -t demo Escape
+  for _ in $(seq 400); do
+    [ -f code ] && break
+    sleep 0.05
+  done
+  status=$(cat code 2>/dev/null || echo "none")
+  # What the demo said stays on the normal screen, which the run gave back.
+  tmux -L "$socket" capture-pane -p -t demo >terminal.out
+  expect_status terminal 0
+  [ "$(grep -c '^demo: ' terminal.out)" -eq 1 ] || fail "terminal: not one line from the demo: $(cat terminal.out)"
+  expect_in terminal terminal.out "demo: no display; playing cheerfire in this terminal"
+  expect_in terminal terminal.err "cheerfire: terminal: half blocks"
+  expect_in terminal terminal.err "the program exited with code 0"
+  [ ! -e frames ] || fail "terminal: the demo wrote frames"
+  ;;
+
 *)
   echo "unknown case $case_name" >&2
   exit 2

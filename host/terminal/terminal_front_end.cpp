@@ -1,0 +1,538 @@
+// The live picture in a terminal: frames drawn at their deadlines as half blocks in 24-bit
+// colour, as real pixels (kitty graphics, sixel) or as symbols; keys in from the terminal's raw
+// input. Output never blocks: bytes the terminal has not taken yet go out while the run waits
+// for the next deadline, and a frame that comes while they are still going is left out, so the
+// newest frame is always the next one shown and the machine's clock is never held up.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/frame_converter.h"
+#include "host/frame_pacer.h"
+#include "host/front_end.h"
+#include "host/live_clock.h"
+#include "host/run_session.h"
+#include "host/terminal/half_block_encoder.h"
+#include "host/terminal/key_decoder.h"
+#include "host/terminal/key_holder.h"
+#include "host/terminal/picture_fit.h"
+#include "host/terminal/pixel_encoders.h"
+#include "host/terminal/terminal_mode.h"
+#include "host/terminal/terminal_report.h"
+#include "host/window/viewer_keys.h"
+
+namespace host {
+
+namespace {
+
+volatile std::sig_atomic_t g_resized = 0;
+
+extern "C" void OnWindowChange(int) {
+  g_resized = 1;
+}
+
+// How long the terminal has to answer the queries at the start.
+constexpr Nanoseconds kQueryTimeout = 500'000'000;
+// While running through the frames before --start-at, the picture is drawn this often at most.
+constexpr Nanoseconds kSeekRedraw = 16'000'000;
+// While paused, the input is looked at this often, so that a stop signal is seen soon.
+constexpr int kPausedPollMilliseconds = 20;
+// A cell's size in pixels when the terminal does not say, for the pixel modes.
+constexpr int kDefaultCellWidth = 8;
+constexpr int kDefaultCellHeight = 16;
+// The text modes send at most this much a second on average: over SSH the bytes a terminal
+// has not drawn yet wait in buffers this end cannot see, where they would hold the picture
+// behind the program. A frame that comes before its share of the budget is left out.
+constexpr std::uint64_t kTextBytesPerSecond = 1'000'000;
+
+class TerminalFrontEnd final : public FrontEnd {
+ public:
+  TerminalFrontEnd(std::string title, const HostOptions& options)
+      : title_(std::move(title)),
+        request_(*options.terminal),
+        start_at_frame_(options.start_at_frame),
+        start_paused_(options.window.start_paused) {}
+  ~TerminalFrontEnd() override;
+
+  std::string Open();
+  Status Present(const platform::Frame& frame, KeyInput& keys) override;
+  void Finish(const platform::Frame& last) override;
+
+ private:
+  // Waits until `deadline`, reading keys and writing what is pending meanwhile; false when a
+  // stop signal came (Ctrl+C raises SIGINT).
+  bool WaitUntil(Nanoseconds deadline, const platform::Frame& frame, KeyInput& keys);
+  // One poll of at most `timeout_ms` (-1: none).
+  void PollOnce(int timeout_ms, const platform::Frame& frame, KeyInput& keys);
+  void ReadInput(const platform::Frame& frame, KeyInput& keys);
+  void HandleKey(const TerminalKeyEvent& event, const platform::Frame& frame,
+                 KeyInput& keys);
+  void Deliver(const std::vector<PcKeyEvent>& events, KeyInput& keys);
+  // Writes what the terminal takes without waiting.
+  void Flush();
+  // Draws the frame when nothing is pending; false when it had to be left out.
+  bool Show(const platform::Frame& frame);
+  // False while the text modes' output budget is spent.
+  bool WithinBudget() const;
+  void LayOut();
+  void AppendStatus(const platform::Frame& frame);
+  bool SameAsShown(const platform::Frame& frame) const;
+  Status WhilePaused(const platform::Frame& frame, KeyInput& keys);
+
+  std::string title_;
+  TerminalRequest request_;
+  std::uint64_t start_at_frame_;
+  bool start_paused_;
+  bool live_ = false;
+  int fd_ = -1;
+  TerminalMode mode_;
+  TerminalModeFlags flags_;
+  TerminalPicture picture_ = TerminalPicture::kHalfBlocks;
+  struct sigaction previous_winch_ {};
+  bool winch_installed_ = false;
+
+  TerminalGeometry geometry_;
+  TerminalPlace place_;
+  bool layout_valid_ = false;
+  FrameConverter converter_;
+  std::vector<std::uint32_t> scaled_;
+  HalfBlockEncoder half_blocks_;
+  std::unique_ptr<ChafaEncoder> chafa_;
+  std::string status_shown_;
+
+  std::string pending_;
+  std::size_t pending_at_ = 0;
+  bool write_failed_ = false;
+  std::uint64_t bytes_written_ = 0;
+  // When the text modes have their budget for the next frame.
+  Nanoseconds budget_at_ = 0;
+  Nanoseconds first_present_ = 0;
+
+  KeyDecoder decoder_;
+  std::unique_ptr<KeyHolder> holder_;
+  std::vector<TerminalKeyEvent> events_;
+  std::vector<PcKeyEvent> key_events_;
+  // Viewer keys down under the kitty keyboard protocol: their repeats and releases stay out.
+  std::vector<std::string_view> viewer_keys_down_;
+
+  FramePacer pacer_;
+  bool paused_ = false;
+  bool step_requested_ = false;
+  Nanoseconds last_draw_ = 0;
+  // Frames shown, left out while output was still going, and left out as unchanged.
+  std::uint64_t shown_ = 0;
+  std::uint64_t dropped_ = 0;
+  bool shown_valid_ = false;
+  std::uint64_t shown_palette_generation_ = 0;
+  platform::VideoMode shown_mode_ = platform::VideoMode::kText80x25;
+  std::array<std::uint8_t, platform::kScreenWidth * platform::kScreenHeight> shown_pixels_{};
+};
+
+TerminalFrontEnd::~TerminalFrontEnd() {
+  // Whatever is half written goes first, so that the restore bytes are read as such; a
+  // terminal that takes nothing more gets CAN at their start instead.
+  const Nanoseconds give_up = MonotonicNow() + 500'000'000;
+  while (!write_failed_ && pending_at_ < pending_.size() && MonotonicNow() < give_up) {
+    pollfd out{fd_, POLLOUT, 0};
+    poll(&out, 1, 20);
+    Flush();
+  }
+  mode_.Leave();
+  if (winch_installed_) sigaction(SIGWINCH, &previous_winch_, nullptr);
+  if (fd_ >= 0) close(fd_);
+  // With VGA_TERMINAL_STATS=FILE: what went to the terminal, for bench/terminal.
+  if (const char* path = std::getenv("VGA_TERMINAL_STATS"); path != nullptr && *path != '\0') {
+    if (std::FILE* file = std::fopen(path, "w")) {
+      const Nanoseconds ran = first_present_ != 0 ? MonotonicNow() - first_present_ : 0;
+      std::fprintf(
+          file, "shown: %llu\ndropped: %llu\nreanchors: %llu\nbytes: %llu\nseconds: %.3f\n",
+          static_cast<unsigned long long>(shown_), static_cast<unsigned long long>(dropped_),
+          static_cast<unsigned long long>(pacer_.reanchors()),
+          static_cast<unsigned long long>(bytes_written_), static_cast<double>(ran) / 1e9);
+      std::fclose(file);
+    }
+  }
+}
+
+std::string TerminalFrontEnd::Open() {
+  if (isatty(STDOUT_FILENO) == 0) {
+    return "--terminal: standard output is not a terminal; run with --headless to run without one";
+  }
+  // A descriptor of our own on the terminal, non-blocking: the flag belongs to this open file,
+  // so standard output and the shell after the run stay as they were.
+  const char* name = ttyname(STDOUT_FILENO);
+  if (name != nullptr) fd_ = open(name, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) return std::string("--terminal: cannot open the terminal: ") + std::strerror(errno);
+  if (std::string error = mode_.MakeRaw(fd_); !error.empty()) return "--terminal: " + error;
+
+  // The questions, and the answers until the device attributes end them.
+  pending_ = std::string(TerminalQueries());
+  std::string answers;
+  const Nanoseconds give_up = MonotonicNow() + kQueryTimeout;
+  TerminalReport report;
+  while (!write_failed_) {
+    Flush();
+    const Nanoseconds left = give_up - MonotonicNow();
+    if (left <= 0) break;
+    pollfd in{fd_, POLLIN, 0};
+    if (poll(&in, 1, static_cast<int>(left / 1'000'000) + 1) > 0) {
+      char buffer[512];
+      const ssize_t got = read(fd_, buffer, sizeof buffer);
+      if (got > 0) answers.append(buffer, static_cast<std::size_t>(got));
+      report = ReadTerminalReport(answers);
+      if (report.complete) break;
+    }
+  }
+  pending_.clear();
+  pending_at_ = 0;
+  report = ReadTerminalReport(answers);
+  const char* term = std::getenv("TERM");
+  const char* colorterm = std::getenv("COLORTERM");
+  const TerminalChoice choice =
+      ChooseTerminalPicture(request_, report, term ? term : "", colorterm ? colorterm : "");
+  picture_ = choice.picture;
+  std::cerr << title_ << ": terminal: " << choice.note << '\n';
+
+  geometry_.cell_width = report.cell_width;
+  geometry_.cell_height = report.cell_height;
+  flags_.kitty_keyboard = report.kitty_keyboard;
+  flags_.kitty_graphics = picture_ == TerminalPicture::kKitty;
+  holder_ = std::make_unique<KeyHolder>(flags_.kitty_keyboard);
+  switch (picture_) {
+    case TerminalPicture::kSymbols256:
+      chafa_ = std::make_unique<ChafaEncoder>(ChafaEncoder::Kind::kSymbols256);
+      break;
+    case TerminalPicture::kSymbols16:
+      chafa_ = std::make_unique<ChafaEncoder>(ChafaEncoder::Kind::kSymbols16);
+      break;
+    case TerminalPicture::kHalfBlocks:
+    case TerminalPicture::kKitty:
+    case TerminalPicture::kSixel:
+      break;
+  }
+  mode_.Arm(flags_);
+  pending_ = EnterBytes(flags_);
+  Flush();
+  // Keys typed while the terminal answered.
+  decoder_.Feed(report.other, MonotonicNow(), events_);
+
+  struct sigaction winch {};
+  winch.sa_handler = OnWindowChange;
+  sigemptyset(&winch.sa_mask);
+  sigaction(SIGWINCH, &winch, &previous_winch_);
+  winch_installed_ = true;
+  g_resized = 1;
+  return {};
+}
+
+void TerminalFrontEnd::Flush() {
+  while (pending_at_ < pending_.size()) {
+    const ssize_t written =
+        write(fd_, pending_.data() + pending_at_, pending_.size() - pending_at_);
+    if (written > 0) {
+      pending_at_ += static_cast<std::size_t>(written);
+      bytes_written_ += static_cast<std::uint64_t>(written);
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    write_failed_ = true;
+    return;
+  }
+  pending_.clear();
+  pending_at_ = 0;
+}
+
+void TerminalFrontEnd::LayOut() {
+  g_resized = 0;
+  winsize size{};
+  if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    geometry_.columns = size.ws_col;
+    geometry_.rows = size.ws_row;
+    if (size.ws_xpixel > 0 && size.ws_ypixel > 0) {
+      geometry_.cell_width = size.ws_xpixel / size.ws_col;
+      geometry_.cell_height = size.ws_ypixel / size.ws_row;
+    }
+  }
+  switch (picture_) {
+    case TerminalPicture::kHalfBlocks:
+      place_ = FitInTerminal(geometry_, 1, 2, false);
+      break;
+    case TerminalPicture::kKitty:
+    case TerminalPicture::kSixel: {
+      TerminalGeometry pixels = geometry_;
+      if (pixels.cell_width <= 0 || pixels.cell_height <= 0) {
+        pixels.cell_width = kDefaultCellWidth;
+        pixels.cell_height = kDefaultCellHeight;
+      }
+      geometry_ = pixels;
+      place_ = FitInTerminal(pixels, pixels.cell_width, pixels.cell_height, true);
+      break;
+    }
+    case TerminalPicture::kSymbols256:
+    case TerminalPicture::kSymbols16:
+      place_ = FitInTerminal(geometry_, 1, 2, true);
+      // chafa works from the frame as it is; the place says where its cells go.
+      place_.width = static_cast<int>(platform::kScreenWidth);
+      place_.height = static_cast<int>(platform::kScreenHeight);
+      break;
+  }
+  scaled_.assign(static_cast<std::size_t>(place_.width) * static_cast<std::size_t>(place_.height),
+                 0);
+  half_blocks_.Reset(place_.columns, place_.rows);
+  status_shown_.clear();
+  shown_valid_ = false;
+  layout_valid_ = true;
+  pending_ += "\x1b[0m\x1b[2J";
+  if (flags_.kitty_graphics) pending_ += "\x1b_Ga=d,d=A,q=2\x1b\\";
+}
+
+bool TerminalFrontEnd::SameAsShown(const platform::Frame& frame) const {
+  return shown_valid_ && frame.mode == shown_mode_ &&
+         frame.palette_generation == shown_palette_generation_ &&
+         std::memcmp(frame.video_memory.data(), shown_pixels_.data(), shown_pixels_.size()) == 0;
+}
+
+void TerminalFrontEnd::AppendStatus(const platform::Frame& frame) {
+  if (place_.status_row < 0) return;
+  char time[32];
+  std::snprintf(time, sizeof time, "%.1f s", platform::TicksToSeconds(frame.tick));
+  std::string text = title_ + "  " + time + "  " +
+                     (paused_ ? "paused: Ctrl+F9 resumes, Ctrl+F10 steps; " : "") +
+                     "Esc ends the program, Ctrl+C stops it";
+  const auto room = static_cast<std::size_t>(geometry_.columns - place_.column);
+  if (text.size() > room) text.resize(room);
+  if (text == status_shown_) return;
+  status_shown_ = text;
+  pending_ += "\x1b[0m\x1b[" + std::to_string(place_.status_row + 1) + ";1H\x1b[2K\x1b[" +
+              std::to_string(place_.status_row + 1) + ';' + std::to_string(place_.column + 1) +
+              "H" + text;
+}
+
+bool TerminalFrontEnd::Show(const platform::Frame& frame) {
+  if (!pending_.empty()) {
+    ++dropped_;
+    return false;
+  }
+  if (g_resized != 0 || !layout_valid_) LayOut();
+  if (picture_ == TerminalPicture::kHalfBlocks) {
+    converter_.ConvertScaled(frame, scaled_.data(), static_cast<std::size_t>(place_.width),
+                             place_.width, place_.height, {0, 0, place_.width, place_.height});
+    half_blocks_.Encode(scaled_.data(), place_.height, place_.column, place_.row, pending_);
+  } else if (!SameAsShown(frame)) {
+    shown_valid_ = true;
+    shown_mode_ = frame.mode;
+    shown_palette_generation_ = frame.palette_generation;
+    std::memcpy(shown_pixels_.data(), frame.video_memory.data(), shown_pixels_.size());
+    if (picture_ == TerminalPicture::kSymbols256 || picture_ == TerminalPicture::kSymbols16) {
+      converter_.Convert(frame, scaled_.data(), platform::kScreenWidth);
+    } else {
+      converter_.ConvertScaled(frame, scaled_.data(), static_cast<std::size_t>(place_.width),
+                               place_.width, place_.height, {0, 0, place_.width, place_.height});
+    }
+    if (picture_ == TerminalPicture::kKitty || picture_ == TerminalPicture::kSixel) {
+      pending_ +=
+          "\x1b[" + std::to_string(place_.row + 1) + ';' + std::to_string(place_.column + 1) + 'H';
+    }
+    if (picture_ == TerminalPicture::kKitty) {
+      EncodeKittyImage(scaled_.data(), place_.width, place_.height, place_.columns, place_.rows,
+                       pending_);
+    } else if (picture_ == TerminalPicture::kSixel) {
+      EncodeSixelImage(scaled_.data(), place_.width, place_.height, pending_);
+    } else {
+      chafa_->Encode(scaled_.data(), place_.width, place_.height, place_, geometry_.cell_width,
+                     geometry_.cell_height, pending_);
+    }
+  }
+  AppendStatus(frame);
+  if (!pending_.empty()) ++shown_;
+  budget_at_ = MonotonicNow() +
+               static_cast<Nanoseconds>(pending_.size() * 1'000'000'000ULL / kTextBytesPerSecond);
+  Flush();
+  last_draw_ = MonotonicNow();
+  return true;
+}
+
+bool TerminalFrontEnd::WithinBudget() const {
+  const bool text = picture_ == TerminalPicture::kHalfBlocks ||
+                    picture_ == TerminalPicture::kSymbols256 ||
+                    picture_ == TerminalPicture::kSymbols16;
+  return !text || MonotonicNow() >= budget_at_;
+}
+
+void TerminalFrontEnd::Deliver(const std::vector<PcKeyEvent>& events, KeyInput& keys) {
+  for (const PcKeyEvent& event : events) keys.Send(event.key, event.transition);
+}
+
+void TerminalFrontEnd::HandleKey(const TerminalKeyEvent& event, const platform::Frame& frame,
+                                 KeyInput& keys) {
+  // Raw input turns Ctrl+C into a key; it stops the run as the signal does.
+  if (event.ctrl && event.key == "c" && event.transition == KeyTransition::kPress) {
+    std::raise(SIGINT);
+    return;
+  }
+  const auto viewer = std::find(viewer_keys_down_.begin(), viewer_keys_down_.end(), event.key);
+  if (viewer != viewer_keys_down_.end()) {
+    if (event.transition == KeyTransition::kRelease) viewer_keys_down_.erase(viewer);
+    return;
+  }
+  if (event.transition == KeyTransition::kPress) {
+    switch (ViewerActionFor(event.key, event.ctrl, event.alt)) {
+      case ViewerAction::kPauseResume:
+        paused_ = !paused_;
+        if (flags_.kitty_keyboard) viewer_keys_down_.push_back(event.key);
+        return;
+      case ViewerAction::kStepFrame:
+        if (paused_) step_requested_ = true;
+        if (flags_.kitty_keyboard) viewer_keys_down_.push_back(event.key);
+        return;
+      case ViewerAction::kFastForward:
+      case ViewerAction::kScreenshot:
+      case ViewerAction::kFullscreen:
+      case ViewerAction::kSeekForward:
+      case ViewerAction::kSeekBack:
+      case ViewerAction::kRestart:
+      case ViewerAction::kRunToEnd:
+        // The window's own; here they do nothing, and the machine does not see them either.
+        if (flags_.kitty_keyboard) viewer_keys_down_.push_back(event.key);
+        return;
+      case ViewerAction::kNone:
+        break;
+    }
+  }
+  key_events_.clear();
+  holder_->Event(event, frame.number, key_events_);
+  Deliver(key_events_, keys);
+}
+
+void TerminalFrontEnd::ReadInput(const platform::Frame& frame, KeyInput& keys) {
+  char buffer[256];
+  for (;;) {
+    const ssize_t got = read(fd_, buffer, sizeof buffer);
+    if (got > 0) {
+      decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), MonotonicNow(),
+                    events_);
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    break;
+  }
+  decoder_.Expire(MonotonicNow(), events_);
+  for (const TerminalKeyEvent& event : events_) HandleKey(event, frame, keys);
+  events_.clear();
+}
+
+void TerminalFrontEnd::PollOnce(int timeout_ms, const platform::Frame& frame,
+                                KeyInput& keys) {
+  const bool writing = pending_at_ < pending_.size();
+  pollfd poll_fd{fd_, static_cast<short>(POLLIN | (writing ? POLLOUT : 0)), 0};
+  const int ready = poll(&poll_fd, 1, timeout_ms);
+  if (ready > 0 && (poll_fd.revents & (POLLERR | POLLNVAL)) != 0) write_failed_ = true;
+  if (ready > 0 && (poll_fd.revents & POLLOUT) != 0) Flush();
+  ReadInput(frame, keys);
+}
+
+bool TerminalFrontEnd::WaitUntil(Nanoseconds deadline, const platform::Frame& frame,
+                                 KeyInput& keys) {
+  for (;;) {
+    if (PendingStopSignal() != 0 || write_failed_) return false;
+    const Nanoseconds now = MonotonicNow();
+    Nanoseconds until = deadline;
+    if (const auto escape = decoder_.deadline()) until = std::min(until, *escape);
+    if (until <= now) {
+      PollOnce(0, frame, keys);
+      if (deadline <= MonotonicNow()) return PendingStopSignal() == 0;
+      continue;
+    }
+    // Rounded up to whole milliseconds: never woken before the deadline.
+    PollOnce(static_cast<int>((until - now + 999'999) / 1'000'000), frame, keys);
+  }
+}
+
+FrontEnd::Status TerminalFrontEnd::Present(const platform::Frame& frame,
+                                           KeyInput& keys) {
+  if (write_failed_) return Status::kDisplayLost;
+  if (first_present_ == 0) first_present_ = MonotonicNow();
+  key_events_.clear();
+  holder_->Tick(frame.number, key_events_);
+  Deliver(key_events_, keys);
+  const Nanoseconds now = MonotonicNow();
+  const bool seeking = frame.number < start_at_frame_;
+  if (!seeking && !live_) {
+    live_ = true;
+    if (start_paused_) paused_ = true;
+  }
+  const bool paced = !paused_ && !seeking;
+  const Nanoseconds deadline = paced ? pacer_.DeadlineFor(frame.tick, now) : now;
+  if (!WaitUntil(deadline, frame, keys)) {
+    return write_failed_ ? Status::kDisplayLost : Status::kRunning;
+  }
+  if (!seeking || MonotonicNow() - last_draw_ >= kSeekRedraw) {
+    if (WithinBudget()) {
+      Show(frame);
+    } else {
+      ++dropped_;
+    }
+  }
+  if (write_failed_) return Status::kDisplayLost;
+  if (seeking && frame.number + 1 >= start_at_frame_) pacer_.Reanchor(frame.tick, MonotonicNow());
+  if (paused_) return WhilePaused(frame, keys);
+  return Status::kRunning;
+}
+
+FrontEnd::Status TerminalFrontEnd::WhilePaused(const platform::Frame& frame,
+                                               KeyInput& keys) {
+  step_requested_ = false;
+  // The paused frame is shown whole, whatever was left out before it.
+  bool drawn = false;
+  while (paused_ && !step_requested_) {
+    if (PendingStopSignal() != 0) return Status::kRunning;
+    if (write_failed_) return Status::kDisplayLost;
+    if (!drawn || g_resized != 0) {
+      if (pending_.empty()) {
+        status_shown_.clear();
+        drawn = Show(frame);
+      }
+    }
+    PollOnce(kPausedPollMilliseconds, frame, keys);
+  }
+  if (!paused_) pacer_.Reanchor(frame.tick, MonotonicNow());
+  // The status line says it runs again.
+  status_shown_.clear();
+  return Status::kRunning;
+}
+
+void TerminalFrontEnd::Finish(const platform::Frame& last) {
+  if (write_failed_) return;
+  const Nanoseconds give_up = MonotonicNow() + 200'000'000;
+  while (!pending_.empty() && !write_failed_ && MonotonicNow() < give_up) {
+    pollfd out{fd_, POLLOUT, 0};
+    poll(&out, 1, 20);
+    Flush();
+  }
+  Show(last);
+}
+
+}  // namespace
+
+TerminalOpenResult OpenTerminalFrontEnd(const std::string& title, const HostOptions& options) {
+  auto front_end = std::make_unique<TerminalFrontEnd>(title, options);
+  if (std::string error = front_end->Open(); !error.empty()) return {nullptr, error};
+  return {std::move(front_end), {}};
+}
+
+}  // namespace host

@@ -1,0 +1,151 @@
+#include "host/terminal/terminal_mode.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "host/live_clock.h"
+
+namespace host {
+
+namespace {
+
+constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// What the fatal-signal handler needs, set before it can run: the descriptor, the settings to
+// put back and the bytes to write.
+int g_fd = -1;
+termios g_saved{};
+volatile std::sig_atomic_t g_raw = 0;
+char g_restore[128];
+volatile std::sig_atomic_t g_restore_length = 0;
+struct sigaction g_previous[kFatalSignals.size()];
+bool g_handlers_installed = false;
+
+extern "C" void OnFatalSignal(int signal_number) {
+  if (g_fd >= 0) {
+    std::size_t length = static_cast<std::size_t>(g_restore_length);
+    const char* bytes = g_restore;
+    while (length > 0) {
+      const ssize_t written = write(g_fd, bytes, length);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) break;
+      bytes += written;
+      length -= static_cast<std::size_t>(written);
+    }
+    if (g_raw != 0) tcsetattr(g_fd, TCSANOW, &g_saved);
+  }
+  // On to the handler that was there (the sanitizers' report, or the default core dump).
+  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+    if (kFatalSignals[i] == signal_number) sigaction(signal_number, &g_previous[i], nullptr);
+  }
+  raise(signal_number);
+}
+
+void InstallFatalHandlers() {
+  if (g_handlers_installed) return;
+  g_handlers_installed = true;
+  struct sigaction action {};
+  action.sa_handler = OnFatalSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = static_cast<int>(SA_NODEFER | SA_RESETHAND);
+  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+    sigaction(kFatalSignals[i], &action, &g_previous[i]);
+  }
+}
+
+void RemoveFatalHandlers() {
+  if (!g_handlers_installed) return;
+  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+    sigaction(kFatalSignals[i], &g_previous[i], nullptr);
+  }
+  g_handlers_installed = false;
+}
+
+// Writes all of `bytes` to a descriptor that may be non-blocking, waiting for it until
+// `give_up`.
+void WriteAll(int fd, const std::string& bytes, Nanoseconds give_up) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+    if (written > 0) {
+      done += static_cast<std::size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;
+    const Nanoseconds left = give_up - MonotonicNow();
+    if (left <= 0) return;
+    pollfd out{fd, POLLOUT, 0};
+    poll(&out, 1, static_cast<int>(left / 1'000'000) + 1);
+  }
+}
+
+}  // namespace
+
+std::string RestoreBytes(const TerminalModeFlags& flags) {
+  std::string bytes = "\x18\x1b[0m";
+  if (flags.kitty_graphics) bytes += "\x1b_Ga=d,d=A,q=2\x1b\\";
+  if (flags.kitty_keyboard) bytes += "\x1b[<u";
+  bytes += "\x1b[?7h\x1b[?25h\x1b[?1049l";
+  return bytes;
+}
+
+std::string EnterBytes(const TerminalModeFlags& flags) {
+  std::string bytes = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
+  // 1 + 2 + 8: keys told apart from text, their releases reported, every key as a sequence.
+  if (flags.kitty_keyboard) bytes += "\x1b[>11u";
+  return bytes;
+}
+
+std::string TerminalMode::MakeRaw(int fd) {
+  termios settings{};
+  if (tcgetattr(fd, &settings) != 0)
+    return std::string("cannot read its settings: ") + std::strerror(errno);
+  fd_ = fd;
+  saved_ = settings;
+  g_fd = fd;
+  g_saved = settings;
+  cfmakeraw(&settings);
+  // Output as it was: raw mode would also stop the terminal turning "\n" into a new line for
+  // whatever else writes to it, and we position every byte ourselves anyway.
+  settings.c_oflag = saved_.c_oflag;
+  settings.c_cc[VMIN] = 0;
+  settings.c_cc[VTIME] = 0;
+  InstallFatalHandlers();
+  if (tcsetattr(fd, TCSANOW, &settings) != 0) {
+    return std::string("cannot set it to raw input: ") + std::strerror(errno);
+  }
+  raw_ = true;
+  g_raw = 1;
+  return {};
+}
+
+void TerminalMode::Arm(const TerminalModeFlags& flags) {
+  flags_ = flags;
+  armed_ = true;
+  const std::string bytes = RestoreBytes(flags);
+  const std::size_t length = std::min(bytes.size(), sizeof g_restore);
+  std::memcpy(g_restore, bytes.data(), length);
+  g_restore_length = static_cast<std::sig_atomic_t>(length);
+}
+
+void TerminalMode::Leave() {
+  if (fd_ < 0) return;
+  if (armed_) WriteAll(fd_, RestoreBytes(flags_), MonotonicNow() + 1'000'000'000);
+  // The keys typed but not read (a release's sequence) are dropped with the raw mode.
+  if (raw_) tcsetattr(fd_, TCSAFLUSH, &saved_);
+  g_restore_length = 0;
+  g_raw = 0;
+  g_fd = -1;
+  RemoveFatalHandlers();
+  fd_ = -1;
+  armed_ = false;
+  raw_ = false;
+}
+
+}  // namespace host

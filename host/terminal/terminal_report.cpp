@@ -1,0 +1,126 @@
+#include "host/terminal/terminal_report.h"
+
+#include <charconv>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+std::vector<int> Numbers(std::string_view text) {
+  std::vector<int> numbers;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), value);
+    if (error == std::errc{}) numbers.push_back(value);
+    at = static_cast<std::size_t>(end - text.data()) + 1;
+  }
+  return numbers;
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string_view TerminalQueries() {
+  return "\x1b[?u"
+         "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
+         "\x1b[16t"
+         "\x1b[c";
+}
+
+TerminalReport ReadTerminalReport(std::string_view bytes) {
+  TerminalReport report;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    if (bytes[at] != '\x1b' || at + 1 >= bytes.size()) {
+      report.other += bytes[at++];
+      continue;
+    }
+    if (bytes[at + 1] == '_') {
+      const std::size_t end = bytes.find("\x1b\\", at);
+      if (end == std::string_view::npos) break;
+      const std::string_view reply = bytes.substr(at + 2, end - at - 2);
+      if (reply.starts_with("Gi=31") && Contains(reply, ";OK")) report.kitty_graphics = true;
+      at = end + 2;
+      continue;
+    }
+    if (bytes[at + 1] == '[') {
+      std::size_t end = at + 2;
+      while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x3F) ++end;
+      if (end >= bytes.size()) break;
+      const std::string_view params = bytes.substr(at + 2, end - at - 2);
+      const char final = bytes[end];
+      const std::string_view whole = bytes.substr(at, end + 1 - at);
+      at = end + 1;
+      if (final == 'u' && params.starts_with('?')) {
+        report.kitty_keyboard = true;
+      } else if (final == 'c' && params.starts_with('?')) {
+        for (const int attribute : Numbers(params.substr(1))) {
+          if (attribute == 4) report.sixel = true;
+        }
+        report.complete = true;
+      } else if (final == 't') {
+        const std::vector<int> numbers = Numbers(params);
+        if (numbers.size() == 3 && numbers[0] == 6 && numbers[1] > 0 && numbers[2] > 0) {
+          report.cell_height = numbers[1];
+          report.cell_width = numbers[2];
+        }
+      } else {
+        report.other += whole;
+      }
+      continue;
+    }
+    report.other += bytes[at++];
+  }
+  return report;
+}
+
+TerminalChoice ChooseTerminalPicture(TerminalRequest request, const TerminalReport& report,
+                                     std::string_view term, std::string_view colorterm) {
+  switch (request) {
+    case TerminalRequest::kKitty:
+      return {TerminalPicture::kKitty,
+              report.kitty_graphics
+                  ? "kitty graphics protocol"
+                  : "kitty graphics protocol, though the terminal did not answer its query"};
+    case TerminalRequest::kSixel:
+      return {TerminalPicture::kSixel,
+              report.sixel ? "sixel"
+                           : "sixel, though the terminal does not list it among its attributes"};
+    case TerminalRequest::kAuto:
+      break;
+  }
+  std::string pixels;
+  if (report.kitty_graphics) pixels = "--terminal=kitty";
+  if (report.sixel) pixels += pixels.empty() ? "--terminal=sixel" : " or --terminal=sixel";
+  const std::string also = pixels.empty() ? "" : "; for real pixels here: " + pixels;
+  const bool direct = colorterm == "truecolor" || colorterm == "24bit" ||
+                      Contains(term, "direct") || Contains(term, "truecolor") ||
+                      Contains(term, "24bit") || term == "xterm-kitty" || term == "wezterm" ||
+                      term == "alacritty" || term == "foot" || term.starts_with("foot-") ||
+                      report.kitty_graphics;
+  if (direct) {
+    std::string why = !colorterm.empty() && (colorterm == "truecolor" || colorterm == "24bit")
+                          ? "COLORTERM=" + std::string(colorterm)
+                      : report.kitty_graphics && !Contains(term, "direct")
+                          ? std::string("the terminal speaks the kitty graphics protocol")
+                          : "TERM=" + std::string(term);
+    return {TerminalPicture::kHalfBlocks, "half blocks in 24-bit colour (" + why + ")" + also};
+  }
+  const bool few = term == "linux" || term == "vt100" || term == "vt220" || term == "dumb" ||
+                   term.empty() || Contains(term, "-16color") || Contains(term, "-8color") ||
+                   (Contains(term, "-color") && !Contains(term, "256"));
+  if (few) {
+    return {TerminalPicture::kSymbols16,
+            "symbols in 16 colours (TERM=" + std::string(term) + ", no COLORTERM)" + also};
+  }
+  return {TerminalPicture::kSymbols256,
+          "symbols in the 256-colour palette (TERM=" + std::string(term) +
+              ", no COLORTERM=truecolor; set it if the terminal has 24-bit colour)" + also};
+}
+
+}  // namespace host

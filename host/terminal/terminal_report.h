@@ -1,0 +1,40 @@
+// What a terminal says about itself, and the picture mode chosen from it. At the start the
+// front-end asks (the kitty keyboard protocol's flags, a kitty graphics query, the cell size in
+// pixels, then the primary device attributes, which every terminal answers and so ends the
+// wait); the answers are read here. The environment's TERM and COLORTERM say the rest.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/options.h"
+
+namespace host {
+
+// The bytes of the questions, in that order.
+std::string_view TerminalQueries();
+
+struct TerminalReport {
+  bool complete = false;  // the device attributes came: nothing more will be said
+  bool kitty_keyboard = false;
+  bool kitty_graphics = false;
+  bool sixel = false;
+  int cell_width = 0;  // pixels; 0 when not said
+  int cell_height = 0;
+  std::string other;  // bytes that answer nothing: keys typed meanwhile
+};
+
+// Reads the answers in `bytes`, all that came so far.
+TerminalReport ReadTerminalReport(std::string_view bytes);
+
+enum class TerminalPicture { kHalfBlocks, kKitty, kSixel, kSymbols256, kSymbols16 };
+
+struct TerminalChoice {
+  TerminalPicture picture = TerminalPicture::kHalfBlocks;
+  std::string note;  // one line for stderr: what was chosen and why
+};
+
+TerminalChoice ChooseTerminalPicture(TerminalRequest request, const TerminalReport& report,
+                                     std::string_view term, std::string_view colorterm);
+
+}  // namespace host

@@ -1,0 +1,272 @@
+// Whole runs of cheerfire on a pseudo-terminal whose other end is this test, playing a terminal
+// that tmux is not: one that answers the queries for the kitty keyboard protocol, kitty graphics,
+// the cell size and sixel. The pictures of the pixel modes are read back from the stream and
+// compared with the headless run's frame; keys go in as the kitty keyboard protocol sends them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/terminal/picture_fit.h"
+#include "tests/terminal/image_readers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kColumns = 80, kRows = 25, kCellWidth = 10, kCellHeight = 20;
+const std::vector<std::string> kCheer = {"--time", "12:34:56.78"};
+
+struct TerminalKind {
+  bool kitty = false;  // answers the kitty keyboard and graphics queries
+  bool sixel = false;  // lists sixel among its device attributes
+};
+
+class PtyRun {
+ public:
+  PtyRun(const TerminalKind& kind, const std::vector<std::string>& args,
+         const fs::path& stderr_path)
+      : kind_(kind) {
+    winsize size{};
+    size.ws_col = kColumns;
+    size.ws_row = kRows;
+    // No pixel size here: the cell size comes from the answer to the query.
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      const int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(err, 2);
+      setenv("TERM", kind.kitty ? "xterm-kitty" : "xterm-256color", 1);
+      setenv("COLORTERM", "truecolor", 1);
+      std::vector<char*> argv;
+      static std::string program = CHEERFIRE_PATH;
+      argv.push_back(program.data());
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+  }
+  ~PtyRun() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+
+  // Reads until `text` has appeared after byte `from` of the output, answering the queries
+  // meanwhile; false after `seconds`.
+  bool ReadUntil(const std::string& text, double seconds, std::size_t from = 0) {
+    const auto give_up = Clock::now() + std::chrono::duration<double>(seconds);
+    while (output_.find(text, from) == std::string::npos) {
+      if (Clock::now() > give_up || !ReadSome(50)) return false;
+    }
+    return true;
+  }
+
+  void Send(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  // The exit code, reading all output until then; -1 after `seconds`.
+  int Wait(double seconds) {
+    const auto give_up = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < give_up) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        while (ReadSome(50)) {
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      ReadSome(20);
+    }
+    return -1;
+  }
+
+  // The exit code, with nothing read from the terminal: a terminal that takes no more; -1
+  // after `seconds`.
+  int WaitWithoutReading(double seconds) {
+    const auto give_up = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < give_up) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      usleep(10'000);
+    }
+    return -1;
+  }
+
+  const std::string& output() const { return output_; }
+
+ private:
+  bool ReadSome(int timeout_ms) {
+    pollfd in{master_, POLLIN, 0};
+    if (poll(&in, 1, timeout_ms) <= 0) return true;
+    char buffer[65536];
+    const ssize_t got = read(master_, buffer, sizeof buffer);
+    if (got <= 0) return false;  // the program has gone: EIO
+    output_.append(buffer, static_cast<std::size_t>(got));
+    if (!answered_ && output_.find("\x1b[c") != std::string::npos) {
+      answered_ = true;
+      std::string answers;
+      if (kind_.kitty) answers += "\x1b[?0u\x1b_Gi=31;OK\x1b\\";
+      answers += "\x1b[6;" + std::to_string(kCellHeight) + ";" + std::to_string(kCellWidth) + "t";
+      answers += kind_.sixel ? "\x1b[?62;4;22c" : "\x1b[?62;22c";
+      Send(answers);
+    }
+    return true;
+  }
+
+  TerminalKind kind_;
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  bool answered_ = false;
+  std::string output_;
+};
+
+class TerminalPty : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work_ = fs::temp_directory_path() /
+            ("terminal_pty_" + std::to_string(getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(work_);
+    fs::create_directories(work_);
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(work_);
+  }
+  std::string Stderr() const {
+    std::ifstream file(work_ / "stderr");
+    return std::string((std::istreambuf_iterator<char>(file)), {});
+  }
+  // Frame `frame` of the headless run, as a --dump file's bytes.
+  std::vector<std::uint8_t> HeadlessFrame(int frame) {
+    const std::string command =
+        std::string(CHEERFIRE_PATH) + " --headless --time 12:34:56.78" + " --frames " +
+        std::to_string(frame + 1) + " --dump " + (work_ / "headless").string() + " --dump-frames " +
+        std::to_string(frame) + "-" + std::to_string(frame) + " 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    char name[16];
+    std::snprintf(name, sizeof name, "%06d.vga", frame);
+    return terminal_test::ReadDump((work_ / "headless" / name).string());
+  }
+  // The picture checked against the headless frame at every pixel, within `tolerance` a channel.
+  void ExpectFrame(const terminal_test::Image& image, const std::vector<std::uint8_t>& dump,
+                   int tolerance) {
+    ASSERT_EQ(image.error, "");
+    ASSERT_FALSE(dump.empty());
+    const host::TerminalPlace place = host::FitInTerminal(
+        {kColumns, kRows, kCellWidth, kCellHeight}, kCellWidth, kCellHeight, true);
+    ASSERT_EQ(image.width, place.width);
+    ASSERT_EQ(image.height, place.height);
+    int worst = 0;
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const std::uint32_t got = image.pixels[static_cast<std::size_t>(y * image.width + x)];
+        const std::uint32_t want =
+            terminal_test::DumpPixelUnder(dump, x, y, image.width, image.height);
+        for (const int shift : {16, 8, 0}) {
+          const int a = static_cast<int>((got >> shift) & 0xFF);
+          const int b = static_cast<int>((want >> shift) & 0xFF);
+          worst = std::max(worst, std::abs(a - b));
+        }
+      }
+    }
+    EXPECT_LE(worst, tolerance);
+  }
+
+  fs::path work_;
+};
+
+// The last image of a kind in the stream, from its first command on.
+std::string LastFrom(const std::string& output, const std::string& start) {
+  const std::size_t at = output.rfind(start);
+  return at == std::string::npos ? std::string() : output.substr(at);
+}
+
+TEST_F(TerminalPty, KittyTerminalGetsItsPicturesAndItsKeysReleases) {
+  std::vector<std::string> args = {"--terminal=kitty", "--start-at", "70f", "--paused"};
+  args.insert(args.end(), kCheer.begin(), kCheer.end());
+  PtyRun run({true, false}, args, work_ / "stderr");
+  ASSERT_TRUE(run.ReadUntil("paused", 20)) << Stderr();
+  EXPECT_NE(Stderr().find("terminal: kitty graphics protocol\n"), std::string::npos) << Stderr();
+  EXPECT_NE(run.output().find("\x1b[>11u"), std::string::npos) << "no kitty keyboard protocol";
+  ExpectFrame(terminal_test::ReadKittyImage(LastFrom(run.output(), "\x1b_Ga=T")), HeadlessFrame(70),
+              0);
+  // Ctrl+F9 resumes; Esc goes down and, a second later, up: cheerfire fades out and ends.
+  run.Send("\x1b[20;5~");
+  run.Send("\x1b[20;5:3~");
+  run.Send("\x1b[27u");
+  const std::size_t before = run.output().size();
+  ASSERT_TRUE(run.ReadUntil("\x1b_Ga=T", 5, before));
+  run.Send("\x1b[27;1:3u");
+  EXPECT_EQ(run.Wait(20), 0) << Stderr();
+  const std::string& out = run.output();
+  const std::size_t restore = out.rfind("\x18\x1b[0m");
+  ASSERT_NE(restore, std::string::npos) << "no restore bytes";
+  const std::string tail = out.substr(restore);
+  EXPECT_NE(tail.find("\x1b_Ga=d,d=A"), std::string::npos) << "the image was not deleted";
+  EXPECT_NE(tail.find("\x1b[<u"), std::string::npos) << "the keyboard protocol was not popped";
+  EXPECT_NE(tail.find("\x1b[?1049l"), std::string::npos) << "the normal screen did not come back";
+  EXPECT_NE(Stderr().find("the program exited with code 0"), std::string::npos) << Stderr();
+}
+
+TEST_F(TerminalPty, SixelTerminalIsNamedAndDrawsThePicture) {
+  std::vector<std::string> args = {"--terminal", "--frames", "3"};
+  args.insert(args.end(), kCheer.begin(), kCheer.end());
+  {
+    PtyRun run({false, true}, args, work_ / "stderr");
+    EXPECT_EQ(run.Wait(20), 0);
+    EXPECT_NE(Stderr().find("terminal: half blocks in 24-bit colour (COLORTERM=truecolor); for "
+                            "real pixels here: --terminal=sixel"),
+              std::string::npos)
+        << Stderr();
+    EXPECT_EQ(run.output().find("\x1b[>11u"), std::string::npos)
+        << "the keyboard protocol of a terminal that did not offer it";
+  }
+  args = {"--terminal=sixel", "--start-at", "70f", "--paused"};
+  args.insert(args.end(), kCheer.begin(), kCheer.end());
+  PtyRun run({false, true}, args, work_ / "stderr");
+  ASSERT_TRUE(run.ReadUntil("paused", 20)) << Stderr();
+  EXPECT_NE(Stderr().find("terminal: sixel\n"), std::string::npos) << Stderr();
+  // Registers in whole per cents: within 1.3 steps of 255.
+  ExpectFrame(terminal_test::ReadSixel(LastFrom(run.output(), "\x1bP")), HeadlessFrame(70), 2);
+  // Without the keyboard protocol, Ctrl+C is a byte: it stops the run as SIGINT does.
+  run.Send("\x03");
+  EXPECT_EQ(run.Wait(10), 130);
+  EXPECT_NE(Stderr().find("stopped by SIGINT"), std::string::npos) << Stderr();
+}
+
+// A terminal that stops taking output (a stalled connection, a paused terminal) does not stop
+// the machine's clock: frames are left out, the run reaches its end on time and ends.
+TEST_F(TerminalPty, ATerminalThatTakesNothingLeavesTheClockRunning) {
+  std::vector<std::string> args = {"--terminal", "--seconds", "3"};
+  args.insert(args.end(), kCheer.begin(), kCheer.end());
+  PtyRun run({false, false}, args, work_ / "stderr");
+  ASSERT_TRUE(run.ReadUntil("\x1b[?1049h", 10)) << Stderr();
+  const auto started = Clock::now();
+  // 3 s of frames, then at most half a second for the last frame's bytes and a second for the
+  // restore bytes before the run gives up on them.
+  EXPECT_EQ(run.WaitWithoutReading(8), 0) << Stderr();
+  const double took = std::chrono::duration<double>(Clock::now() - started).count();
+  EXPECT_LT(took, 5.5);
+  EXPECT_NE(Stderr().find("stopped by the host after 210 frames"), std::string::npos) << Stderr();
+}
+
+}  // namespace

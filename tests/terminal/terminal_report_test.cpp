@@ -1,0 +1,89 @@
+#include "host/terminal/terminal_report.h"
+
+#include <gtest/gtest.h>
+
+#include "host/terminal/terminal_mode.h"
+
+namespace host {
+namespace {
+
+TEST(TerminalReport, ReadsTheAnswersAndKeepsTheRest) {
+  const TerminalReport kitty =
+      ReadTerminalReport("\x1b[?0u\x1b_Gi=31;OK\x1b\\\x1b[6;20;10tq\x1b[?62;22c");
+  EXPECT_TRUE(kitty.complete);
+  EXPECT_TRUE(kitty.kitty_keyboard);
+  EXPECT_TRUE(kitty.kitty_graphics);
+  EXPECT_FALSE(kitty.sixel);
+  EXPECT_EQ(kitty.cell_width, 10);
+  EXPECT_EQ(kitty.cell_height, 20);
+  EXPECT_EQ(kitty.other, "q") << "a key typed meanwhile";
+
+  const TerminalReport sixel = ReadTerminalReport("\x1b[?62;4;22c");
+  EXPECT_TRUE(sixel.sixel);
+  EXPECT_FALSE(sixel.kitty_keyboard);
+  EXPECT_FALSE(sixel.kitty_graphics);
+
+  const TerminalReport refused = ReadTerminalReport("\x1b_Gi=31;ENOTSUPPORTED\x1b\\");
+  EXPECT_FALSE(refused.kitty_graphics);
+  EXPECT_FALSE(refused.complete) << "no device attributes yet";
+}
+
+TEST(TerminalReport, AutoChoosesByWhatTheTerminalAndTheEnvironmentSay) {
+  struct Case {
+    const char* term;
+    const char* colorterm;
+    std::string answers;
+    TerminalPicture want;
+  };
+  const Case cases[] = {
+      {"xterm-256color", "truecolor", "\x1b[?1;2c", TerminalPicture::kHalfBlocks},
+      {"tmux-256color", "24bit", "\x1b[?1;2c", TerminalPicture::kHalfBlocks},
+      {"xterm-direct", "", "", TerminalPicture::kHalfBlocks},
+      {"xterm-kitty", "", "\x1b_Gi=31;OK\x1b\\\x1b[?62c", TerminalPicture::kHalfBlocks},
+      {"xterm-256color", "", "\x1b[?62;4c", TerminalPicture::kSymbols256},
+      {"screen", "", "", TerminalPicture::kSymbols256},
+      {"linux", "", "", TerminalPicture::kSymbols16},
+      {"xterm-color", "", "", TerminalPicture::kSymbols16},
+      {"", "", "", TerminalPicture::kSymbols16},
+  };
+  for (const Case& c : cases) {
+    const TerminalChoice choice = ChooseTerminalPicture(
+        TerminalRequest::kAuto, ReadTerminalReport(c.answers), c.term, c.colorterm);
+    EXPECT_EQ(choice.picture, c.want) << c.term << " " << c.colorterm << ": " << choice.note;
+    EXPECT_EQ(choice.note.find('\n'), std::string::npos);
+  }
+  // What the terminal can show beyond that is named, for the user to ask for.
+  const TerminalChoice with_sixel = ChooseTerminalPicture(
+      TerminalRequest::kAuto, ReadTerminalReport("\x1b[?62;4c"), "xterm", "truecolor");
+  EXPECT_NE(with_sixel.note.find("--terminal=sixel"), std::string::npos) << with_sixel.note;
+  // Asked for, a protocol is used even unannounced, and the note says so.
+  const TerminalChoice forced =
+      ChooseTerminalPicture(TerminalRequest::kKitty, {}, "xterm", "truecolor");
+  EXPECT_EQ(forced.picture, TerminalPicture::kKitty);
+  EXPECT_NE(forced.note.find("did not answer"), std::string::npos);
+}
+
+// Each mode the run turns on is turned off again on the way out.
+TEST(TerminalMode, TheRestoreBytesUndoWhatEntryTurnedOn) {
+  for (const bool kitty : {false, true}) {
+    const TerminalModeFlags flags{kitty, kitty};
+    const std::string enter = EnterBytes(flags);
+    const std::string restore = RestoreBytes(flags);
+    struct Pair {
+      const char* on;
+      const char* off;
+    };
+    for (const Pair& p : {Pair{"\x1b[?1049h", "\x1b[?1049l"}, Pair{"\x1b[?25l", "\x1b[?25h"},
+                          Pair{"\x1b[?7l", "\x1b[?7h"}, Pair{"\x1b[>11u", "\x1b[<u"}}) {
+      EXPECT_EQ(enter.find(p.on) != std::string::npos, restore.find(p.off) != std::string::npos)
+          << p.on;
+    }
+    EXPECT_EQ(restore.find("\x1b[?1049l") + 8, restore.size()) << "the normal screen comes last";
+    EXPECT_EQ(restore.front(), '\x18') << "CAN first ends a sequence cut short";
+    EXPECT_EQ(restore.find("\x1b_Ga=d") != std::string::npos, kitty);
+    EXPECT_LE(restore.size(), 128u) << "the fatal-signal handler holds 128 bytes";
+  }
+}
+
+}  // namespace
+}  // namespace host
