@@ -335,12 +335,17 @@ case $case_name in
 
   Signals)
     start_xvfb
-    start_program --scale 2 --dump "$work/dump_term"
+    start_program --scale 2 --dump "$work/dump_term" --record-keys "$work/term.keys"
     sleep 0.5
     kill -TERM "$program_pid"
     wait_exit 5
     expect_exit 143 "stopped by SIGTERM"
     dump_index_complete "$work/dump_term"
+    # The recording is whole too, and replays the run to its last frame.
+    frames=$(last_stderr_line | sed -E 's/.* after ([0-9]+) frames.*/\1/')
+    grep -q -- "^# run: .* --frames $frames\$" "$work/term.keys" ||
+      fail "the recording does not end its replay after $frames frames: $(cat "$work/term.keys")"
+    [ -z "$(ls "$work" | grep partial)" ] || fail "the recording left a partial file"
     # Paused, the window waits for events; a signal still ends the run at once.
     start_program --scale 2 --dump "$work/dump_int"
     sleep 0.5
