@@ -203,7 +203,9 @@ std::string TerminalFrontEnd::Open() {
   const char* term = std::getenv("TERM");
   const char* colorterm = std::getenv("COLORTERM");
   const TerminalChoice choice =
-      ChooseTerminalPicture(request_, report, term ? term : "", colorterm ? colorterm : "");
+      ChooseTerminalPicture(request_, report, term ? term : "", colorterm ? colorterm : "",
+                            std::getenv("SSH_CONNECTION") != nullptr ||
+                                std::getenv("SSH_TTY") != nullptr);
   picture_ = choice.picture;
   std::cerr << title_ << ": terminal: " << choice.note << '\n';
 

@@ -80,7 +80,8 @@ TerminalReport ReadTerminalReport(std::string_view bytes) {
 }
 
 TerminalChoice ChooseTerminalPicture(TerminalRequest request, const TerminalReport& report,
-                                     std::string_view term, std::string_view colorterm) {
+                                     std::string_view term, std::string_view colorterm,
+                                     bool over_ssh) {
   switch (request) {
     case TerminalRequest::kKitty:
       return {TerminalPicture::kKitty,
@@ -94,10 +95,19 @@ TerminalChoice ChooseTerminalPicture(TerminalRequest request, const TerminalRepo
     case TerminalRequest::kAuto:
       break;
   }
+  if (!over_ssh && report.kitty_graphics) {
+    return {TerminalPicture::kKitty, "real pixels, through the kitty graphics protocol the "
+                                     "terminal answered for"};
+  }
+  if (!over_ssh && report.sixel) {
+    return {TerminalPicture::kSixel, "real pixels as sixel, which the terminal lists among its "
+                                     "attributes"};
+  }
   std::string pixels;
   if (report.kitty_graphics) pixels = "--terminal=kitty";
   if (report.sixel) pixels += pixels.empty() ? "--terminal=sixel" : " or --terminal=sixel";
-  const std::string also = pixels.empty() ? "" : "; for real pixels here: " + pixels;
+  const std::string also =
+      pixels.empty() ? "" : "; over SSH, real pixels only when asked for: " + pixels;
   const bool direct = colorterm == "truecolor" || colorterm == "24bit" ||
                       Contains(term, "direct") || Contains(term, "truecolor") ||
                       Contains(term, "24bit") || term == "xterm-kitty" || term == "wezterm" ||

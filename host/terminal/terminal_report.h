@@ -34,7 +34,12 @@ struct TerminalChoice {
   std::string note;  // one line for stderr: what was chosen and why
 };
 
+// What to draw with. Asked for, a protocol is used; left to choose, the front-end takes real
+// pixels where the terminal reports them (kitty graphics first, then sixel) and the session is
+// local, since their frames are hundreds of kilobytes; otherwise half blocks where there is
+// 24-bit colour, and symbols elsewhere.
 TerminalChoice ChooseTerminalPicture(TerminalRequest request, const TerminalReport& report,
-                                     std::string_view term, std::string_view colorterm);
+                                     std::string_view term, std::string_view colorterm,
+                                     bool over_ssh);
 
 }  // namespace host

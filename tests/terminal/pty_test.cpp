@@ -48,6 +48,9 @@ class PtyRun {
       dup2(err, 2);
       setenv("TERM", kind.kitty ? "xterm-kitty" : "xterm-256color", 1);
       setenv("COLORTERM", "truecolor", 1);
+      // A local terminal, whatever session the tests run in.
+      unsetenv("SSH_CONNECTION");
+      unsetenv("SSH_TTY");
       std::vector<char*> argv;
       static std::string program = CHEERFIRE_PATH;
       argv.push_back(program.data());
@@ -233,10 +236,7 @@ TEST_F(TerminalPty, SixelTerminalIsNamedAndDrawsThePicture) {
   {
     PtyRun run({false, true}, args, work_ / "stderr");
     EXPECT_EQ(run.Wait(20), 0);
-    EXPECT_NE(Stderr().find("terminal: half blocks in 24-bit colour (COLORTERM=truecolor); for "
-                            "real pixels here: --terminal=sixel"),
-              std::string::npos)
-        << Stderr();
+    EXPECT_NE(Stderr().find("terminal: real pixels as sixel"), std::string::npos) << Stderr();
     EXPECT_EQ(run.output().find("\x1b[>11u"), std::string::npos)
         << "the keyboard protocol of a terminal that did not offer it";
   }

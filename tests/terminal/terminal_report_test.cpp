@@ -34,13 +34,17 @@ TEST(TerminalReport, AutoChoosesByWhatTheTerminalAndTheEnvironmentSay) {
     const char* colorterm;
     std::string answers;
     TerminalPicture want;
+    bool over_ssh = false;
   };
   const Case cases[] = {
       {"xterm-256color", "truecolor", "\x1b[?1;2c", TerminalPicture::kHalfBlocks},
       {"tmux-256color", "24bit", "\x1b[?1;2c", TerminalPicture::kHalfBlocks},
       {"xterm-direct", "", "", TerminalPicture::kHalfBlocks},
-      {"xterm-kitty", "", "\x1b_Gi=31;OK\x1b\\\x1b[?62c", TerminalPicture::kHalfBlocks},
-      {"xterm-256color", "", "\x1b[?62;4c", TerminalPicture::kSymbols256},
+      // Real pixels where the terminal reports them, unless the session is remote.
+      {"xterm-kitty", "", "\x1b_Gi=31;OK\x1b\\\x1b[?62;4c", TerminalPicture::kKitty},
+      {"xterm-kitty", "", "\x1b_Gi=31;OK\x1b\\\x1b[?62c", TerminalPicture::kHalfBlocks, true},
+      {"xterm-256color", "", "\x1b[?62;4c", TerminalPicture::kSixel},
+      {"xterm-256color", "", "\x1b[?62;4c", TerminalPicture::kSymbols256, true},
       {"screen", "", "", TerminalPicture::kSymbols256},
       {"linux", "", "", TerminalPicture::kSymbols16},
       {"xterm-color", "", "", TerminalPicture::kSymbols16},
@@ -48,17 +52,17 @@ TEST(TerminalReport, AutoChoosesByWhatTheTerminalAndTheEnvironmentSay) {
   };
   for (const Case& c : cases) {
     const TerminalChoice choice = ChooseTerminalPicture(
-        TerminalRequest::kAuto, ReadTerminalReport(c.answers), c.term, c.colorterm);
+        TerminalRequest::kAuto, ReadTerminalReport(c.answers), c.term, c.colorterm, c.over_ssh);
     EXPECT_EQ(choice.picture, c.want) << c.term << " " << c.colorterm << ": " << choice.note;
     EXPECT_EQ(choice.note.find('\n'), std::string::npos);
   }
-  // What the terminal can show beyond that is named, for the user to ask for.
+  // Over SSH, what the terminal can show beyond that is named, for the user to ask for.
   const TerminalChoice with_sixel = ChooseTerminalPicture(
-      TerminalRequest::kAuto, ReadTerminalReport("\x1b[?62;4c"), "xterm", "truecolor");
+      TerminalRequest::kAuto, ReadTerminalReport("\x1b[?62;4c"), "xterm", "truecolor", true);
   EXPECT_NE(with_sixel.note.find("--terminal=sixel"), std::string::npos) << with_sixel.note;
   // Asked for, a protocol is used even unannounced, and the note says so.
   const TerminalChoice forced =
-      ChooseTerminalPicture(TerminalRequest::kKitty, {}, "xterm", "truecolor");
+      ChooseTerminalPicture(TerminalRequest::kKitty, {}, "xterm", "truecolor", false);
   EXPECT_EQ(forced.picture, TerminalPicture::kKitty);
   EXPECT_NE(forced.note.find("did not answer"), std::string::npos);
 }
