@@ -19,13 +19,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/frame_converter.h"
 #include "host/frame_pacer.h"
 #include "host/front_end.h"
 #include "host/live_clock.h"
+#include "host/play_state_text.h"
 #include "host/run_session.h"
+#include "host/seek_control.h"
 #include "host/terminal/half_block_encoder.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/key_holder.h"
@@ -64,12 +67,14 @@ class TerminalFrontEnd final : public FrontEnd {
   TerminalFrontEnd(std::string title, const HostOptions& options)
       : title_(std::move(title)),
         request_(*options.terminal),
-        start_at_frame_(options.start_at_frame),
+        seek_(options.start_at_frame,
+              !options.dump_dir && !options.png_dir && !options.video_path),
         start_paused_(options.window.start_paused) {}
   ~TerminalFrontEnd() override;
 
   std::string Open();
   Status Present(const platform::Frame& frame, KeyInput& keys) override;
+  std::uint64_t seek_back_target() const override { return seek_.target(); }
   void Finish(const platform::Frame& last) override;
 
  private:
@@ -82,6 +87,8 @@ class TerminalFrontEnd final : public FrontEnd {
   void HandleKey(const TerminalKeyEvent& event, const platform::Frame& frame,
                  KeyInput& keys);
   void Deliver(const std::vector<PcKeyEvent>& events, KeyInput& keys);
+  // A seek key, pressed while frame `frame` is shown.
+  void Seek(ViewerAction action, std::uint64_t frame);
   // Writes what the terminal takes without waiting.
   void Flush();
   // Draws the frame when nothing is pending; false when it had to be left out.
@@ -95,7 +102,11 @@ class TerminalFrontEnd final : public FrontEnd {
 
   std::string title_;
   TerminalRequest request_;
-  std::uint64_t start_at_frame_;
+  // Where the run is going: --start-at, and the seek keys.
+  SeekControl seek_;
+  bool seeking_ = false;    // the frame being presented is gone through without waiting
+  bool seek_back_ = false;  // a seek back waits for the host to start the run again
+  std::string notice_;      // on the status line instead of the keys, until the next key
   bool start_paused_;
   bool live_ = false;
   int fd_ = -1;
@@ -313,9 +324,17 @@ void TerminalFrontEnd::AppendStatus(const platform::Frame& frame) {
   if (place_.status_row < 0) return;
   char time[32];
   std::snprintf(time, sizeof time, "%.1f s", platform::TicksToSeconds(frame.tick));
-  std::string text = title_ + "  " + time + "  " +
-                     (paused_ ? "paused: Ctrl+F9 resumes, Ctrl+F10 steps; " : "") +
-                     "Esc ends the program, Ctrl+C stops it";
+  std::string text = title_ + "  " + time + "  ";
+  if (!notice_.empty()) {
+    text += notice_;
+  } else if (seek_.to_end()) {
+    text += "seeking to the end";
+  } else if (seeking_) {
+    text += "seeking to " + FrameTimeText(seek_.target());
+  } else {
+    text += std::string(paused_ ? "paused: Ctrl+F9 resumes, Ctrl+F10 steps; " : "") +
+            "Esc ends the program, Ctrl+C stops it";
+  }
   const auto room = static_cast<std::size_t>(geometry_.columns - place_.column);
   if (text.size() > room) text.resize(room);
   if (text == status_shown_) return;
@@ -393,7 +412,7 @@ void TerminalFrontEnd::HandleKey(const TerminalKeyEvent& event, const platform::
     return;
   }
   if (event.transition == KeyTransition::kPress) {
-    switch (ViewerActionFor(event.key, event.ctrl, event.alt)) {
+    switch (const ViewerAction action = ViewerActionFor(event.key, event.ctrl, event.alt); action) {
       case ViewerAction::kPauseResume:
         paused_ = !paused_;
         if (flags_.kitty_keyboard) viewer_keys_down_.push_back(event.key);
@@ -402,13 +421,16 @@ void TerminalFrontEnd::HandleKey(const TerminalKeyEvent& event, const platform::
         if (paused_) step_requested_ = true;
         if (flags_.kitty_keyboard) viewer_keys_down_.push_back(event.key);
         return;
-      case ViewerAction::kFastForward:
-      case ViewerAction::kScreenshot:
-      case ViewerAction::kFullscreen:
       case ViewerAction::kSeekForward:
       case ViewerAction::kSeekBack:
       case ViewerAction::kRestart:
       case ViewerAction::kRunToEnd:
+        Seek(action, frame.number);
+        if (flags_.kitty_keyboard) viewer_keys_down_.push_back(event.key);
+        return;
+      case ViewerAction::kFastForward:
+      case ViewerAction::kScreenshot:
+      case ViewerAction::kFullscreen:
         // The window's own; here they do nothing, and the machine does not see them either.
         if (flags_.kitty_keyboard) viewer_keys_down_.push_back(event.key);
         return;
@@ -416,9 +438,39 @@ void TerminalFrontEnd::HandleKey(const TerminalKeyEvent& event, const platform::
         break;
     }
   }
+  // While seeking the machine runs on keys recorded before: what is typed meanwhile is not
+  // seen by it.
+  if (seeking_) return;
   key_events_.clear();
   holder_->Event(event, frame.number, key_events_);
   Deliver(key_events_, keys);
+}
+
+void TerminalFrontEnd::Seek(ViewerAction action, std::uint64_t frame) {
+  notice_.clear();
+  status_shown_.clear();
+  SeekControl::Request request = SeekControl::Request::kNone;
+  switch (action) {
+    case ViewerAction::kSeekForward:
+      request = seek_.Forward(frame);
+      break;
+    case ViewerAction::kSeekBack:
+      request = seek_.Back(frame);
+      break;
+    case ViewerAction::kRestart:
+      request = seek_.Restart(frame);
+      break;
+    case ViewerAction::kRunToEnd:
+      seek_.ToEnd(frame);
+      break;
+    default:
+      break;
+  }
+  if (request == SeekControl::Request::kGoBack) seek_back_ = true;
+  // A second run would write its frames to the files again.
+  if (request == SeekControl::Request::kRefused) {
+    notice_ = "no seeking back while --dump, --png or --video take the frames";
+  }
 }
 
 void TerminalFrontEnd::ReadInput(const platform::Frame& frame, KeyInput& keys) {
@@ -473,16 +525,18 @@ FrontEnd::Status TerminalFrontEnd::Present(const platform::Frame& frame,
   holder_->Tick(frame.number, key_events_);
   Deliver(key_events_, keys);
   const Nanoseconds now = MonotonicNow();
-  const bool seeking = frame.number < start_at_frame_;
+  const bool seeking = seek_.Hurries(frame);
+  seeking_ = seeking;
   if (!seeking && !live_) {
     live_ = true;
     if (start_paused_) paused_ = true;
   }
-  const bool paced = !paused_ && !seeking;
+  const bool paced = !(paused_ && !seeking) && !seeking;
   const Nanoseconds deadline = paced ? pacer_.DeadlineFor(frame.tick, now) : now;
   if (!WaitUntil(deadline, frame, keys)) {
     return write_failed_ ? Status::kDisplayLost : Status::kRunning;
   }
+  if (std::exchange(seek_back_, false)) return Status::kSeekBack;
   if (!seeking || MonotonicNow() - last_draw_ >= kSeekRedraw) {
     if (WithinBudget()) {
       Show(frame);
@@ -491,8 +545,8 @@ FrontEnd::Status TerminalFrontEnd::Present(const platform::Frame& frame,
     }
   }
   if (write_failed_) return Status::kDisplayLost;
-  if (seeking && frame.number + 1 >= start_at_frame_) pacer_.Reanchor(frame.tick, MonotonicNow());
-  if (paused_) return WhilePaused(frame, keys);
+  if (seeking && !seek_.WillHurry(frame.number + 1)) pacer_.Reanchor(frame.tick, MonotonicNow());
+  if (paused_ && !seek_.WillHurry(frame.number)) return WhilePaused(frame, keys);
   return Status::kRunning;
 }
 
@@ -501,7 +555,7 @@ FrontEnd::Status TerminalFrontEnd::WhilePaused(const platform::Frame& frame,
   step_requested_ = false;
   // The paused frame is shown whole, whatever was left out before it.
   bool drawn = false;
-  while (paused_ && !step_requested_) {
+  while (paused_ && !step_requested_ && !seek_back_ && !seek_.WillHurry(frame.number + 1)) {
     if (PendingStopSignal() != 0) return Status::kRunning;
     if (write_failed_) return Status::kDisplayLost;
     if (!drawn || g_resized != 0) {
@@ -512,6 +566,7 @@ FrontEnd::Status TerminalFrontEnd::WhilePaused(const platform::Frame& frame,
     }
     PollOnce(kPausedPollMilliseconds, frame, keys);
   }
+  if (std::exchange(seek_back_, false)) return Status::kSeekBack;
   if (!paused_) pacer_.Reanchor(frame.tick, MonotonicNow());
   // The status line says it runs again.
   status_shown_.clear();

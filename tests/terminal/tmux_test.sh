@@ -141,6 +141,29 @@ case $case_name in
     expect_restored
     ;;
 
+  Seek)
+    # Held at frame 70, Ctrl+Right holds it 5 s on and Ctrl+Left back again, by a fresh run
+    # from the start: each picture is the headless frame of that number.
+    start_program --terminal "${cheer[@]}" --start-at 70f --paused
+    wait_for "1.0 s  paused" 10
+    tmux_ send-keys -t "$run" C-Right
+    wait_for "6.0 s  paused" 10
+    capture forward.txt
+    headless_frame 420 "${cheer[@]}"
+    check_capture forward.txt 160 50
+    tmux_ send-keys -t "$run" C-Left
+    wait_for "1.0 s  paused" 10
+    capture back.txt
+    headless_frame 70 "${cheer[@]}"
+    check_capture back.txt 160 50
+    tmux_ send-keys -t "$run" C-F9
+    sleep 0.3
+    tmux_ send-keys -t "$run" Escape
+    wait_exit 20
+    expect_exit 0 "the program exited with code 0"
+    expect_restored
+    ;;
+
   Resize)
     start_program --terminal "${cheer[@]}" --start-at 70f --paused
     wait_for "paused" 10
