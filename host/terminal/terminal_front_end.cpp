@@ -26,9 +26,8 @@
 #include "host/frame_pacer.h"
 #include "host/front_end.h"
 #include "host/live_clock.h"
-#include "host/play_state_text.h"
 #include "host/run_session.h"
-#include "host/seek_control.h"
+#include "host/seek_keys.h"
 #include "host/terminal/half_block_encoder.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/key_holder.h"
@@ -67,7 +66,7 @@ class TerminalFrontEnd final : public FrontEnd {
   TerminalFrontEnd(std::string title, const HostOptions& options)
       : title_(std::move(title)),
         request_(*options.terminal),
-        seek_(options.start_at_frame,
+        seek_keys_(options.start_at_frame,
               !options.dump_dir && !options.png_dir && !options.video_path),
         start_paused_(options.window.start_paused) {}
   ~TerminalFrontEnd() override;
@@ -87,8 +86,6 @@ class TerminalFrontEnd final : public FrontEnd {
   void HandleKey(const TerminalKeyEvent& event, const platform::Frame& frame,
                  KeyInput& keys);
   void Deliver(const std::vector<PcKeyEvent>& events, KeyInput& keys);
-  // A seek key, pressed while frame `frame` is shown.
-  void Seek(ViewerAction action, std::uint64_t frame);
   // Writes what the terminal takes without waiting.
   void Flush();
   // Draws the frame when nothing is pending; false when it had to be left out.
@@ -103,10 +100,9 @@ class TerminalFrontEnd final : public FrontEnd {
   std::string title_;
   TerminalRequest request_;
   // Where the run is going: --start-at, and the seek keys.
-  SeekControl seek_;
-  bool seeking_ = false;    // the frame being presented is gone through without waiting
-  bool seek_back_ = false;  // a seek back waits for the host to start the run again
-  std::string notice_;      // on the status line instead of the keys, until the next key
+  SeekKeys seek_keys_;
+  SeekControl& seek_ = seek_keys_.control();
+  bool seeking_ = false;  // the frame being presented is gone through without waiting
   bool start_paused_;
   bool live_ = false;
   int fd_ = -1;
@@ -325,12 +321,8 @@ void TerminalFrontEnd::AppendStatus(const platform::Frame& frame) {
   char time[32];
   std::snprintf(time, sizeof time, "%.1f s", platform::TicksToSeconds(frame.tick));
   std::string text = title_ + "  " + time + "  ";
-  if (!notice_.empty()) {
-    text += notice_;
-  } else if (seek_.to_end()) {
-    text += "seeking to the end";
-  } else if (seeking_) {
-    text += "seeking to " + FrameTimeText(seek_.target());
+  if (const std::string seeking = seek_keys_.Words(seeking_); !seeking.empty()) {
+    text += seeking;
   } else {
     text += std::string(paused_ ? "paused: Ctrl+F9 resumes, Ctrl+F10 steps; " : "") +
             "Esc ends the program, Ctrl+C stops it";
@@ -406,6 +398,11 @@ void TerminalFrontEnd::HandleKey(const TerminalKeyEvent& event, const platform::
     std::raise(SIGINT);
     return;
   }
+  // Why a seek key was refused stays on the status line until the next key.
+  if (seek_keys_.has_notice() && event.transition == KeyTransition::kPress) {
+    seek_keys_.ClearNotice();
+    status_shown_.clear();
+  }
   const auto viewer = std::find(viewer_keys_down_.begin(), viewer_keys_down_.end(), event.key);
   if (viewer != viewer_keys_down_.end()) {
     if (event.transition == KeyTransition::kRelease) viewer_keys_down_.erase(viewer);
@@ -425,7 +422,8 @@ void TerminalFrontEnd::HandleKey(const TerminalKeyEvent& event, const platform::
       case ViewerAction::kSeekBack:
       case ViewerAction::kRestart:
       case ViewerAction::kRunToEnd:
-        Seek(action, frame.number);
+        seek_keys_.Press(action, frame.number);
+        status_shown_.clear();
         if (flags_.kitty_keyboard) viewer_keys_down_.push_back(event.key);
         return;
       case ViewerAction::kFastForward:
@@ -444,33 +442,6 @@ void TerminalFrontEnd::HandleKey(const TerminalKeyEvent& event, const platform::
   key_events_.clear();
   holder_->Event(event, frame.number, key_events_);
   Deliver(key_events_, keys);
-}
-
-void TerminalFrontEnd::Seek(ViewerAction action, std::uint64_t frame) {
-  notice_.clear();
-  status_shown_.clear();
-  SeekControl::Request request = SeekControl::Request::kNone;
-  switch (action) {
-    case ViewerAction::kSeekForward:
-      request = seek_.Forward(frame);
-      break;
-    case ViewerAction::kSeekBack:
-      request = seek_.Back(frame);
-      break;
-    case ViewerAction::kRestart:
-      request = seek_.Restart(frame);
-      break;
-    case ViewerAction::kRunToEnd:
-      seek_.ToEnd(frame);
-      break;
-    default:
-      break;
-  }
-  if (request == SeekControl::Request::kGoBack) seek_back_ = true;
-  // A second run would write its frames to the files again.
-  if (request == SeekControl::Request::kRefused) {
-    notice_ = "no seeking back while --dump, --png or --video take the frames";
-  }
 }
 
 void TerminalFrontEnd::ReadInput(const platform::Frame& frame, KeyInput& keys) {
@@ -536,7 +507,7 @@ FrontEnd::Status TerminalFrontEnd::Present(const platform::Frame& frame,
   if (!WaitUntil(deadline, frame, keys)) {
     return write_failed_ ? Status::kDisplayLost : Status::kRunning;
   }
-  if (std::exchange(seek_back_, false)) return Status::kSeekBack;
+  if (seek_keys_.TakeGoingBack()) return Status::kSeekBack;
   if (!seeking || MonotonicNow() - last_draw_ >= kSeekRedraw) {
     if (WithinBudget()) {
       Show(frame);
@@ -555,7 +526,7 @@ FrontEnd::Status TerminalFrontEnd::WhilePaused(const platform::Frame& frame,
   step_requested_ = false;
   // The paused frame is shown whole, whatever was left out before it.
   bool drawn = false;
-  while (paused_ && !step_requested_ && !seek_back_ && !seek_.WillHurry(frame.number + 1)) {
+  while (paused_ && !step_requested_ && !seek_keys_.going_back() && !seek_.WillHurry(frame.number + 1)) {
     if (PendingStopSignal() != 0) return Status::kRunning;
     if (write_failed_) return Status::kDisplayLost;
     if (!drawn || g_resized != 0) {
@@ -566,7 +537,7 @@ FrontEnd::Status TerminalFrontEnd::WhilePaused(const platform::Frame& frame,
     }
     PollOnce(kPausedPollMilliseconds, frame, keys);
   }
-  if (std::exchange(seek_back_, false)) return Status::kSeekBack;
+  if (seek_keys_.TakeGoingBack()) return Status::kSeekBack;
   if (!paused_) pacer_.Reanchor(frame.tick, MonotonicNow());
   // The status line says it runs again.
   status_shown_.clear();

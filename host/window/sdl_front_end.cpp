@@ -25,7 +25,7 @@
 #include "host/play_state_text.h"
 #include "host/run_session.h"
 #include "host/scanlines.h"
-#include "host/seek_control.h"
+#include "host/seek_keys.h"
 #include "host/window/picture_geometry.h"
 #include "host/window/scancode_table.h"
 #include "host/window/screenshot.h"
@@ -136,7 +136,7 @@ class SdlFrontEnd final : public FrontEnd {
   SdlFrontEnd(std::string title, const HostOptions& options)
       : title_(std::move(title)),
         options_(options.window),
-        seek_(options.start_at_frame,
+        seek_keys_(options.start_at_frame,
               !options.dump_dir && !options.png_dir && !options.video_path) {}
   ~SdlFrontEnd() override;
 
@@ -172,7 +172,6 @@ class SdlFrontEnd final : public FrontEnd {
   void HandleKey(const SDL_KeyboardEvent& key, const platform::Frame& frame,
                  KeyInput& keys);
   void RunViewerAction(ViewerAction action, const platform::Frame& frame);
-  void ApplySeek(SeekControl::Request request);
   // The rate of virtual to real time while frames are hurried through, for the state line.
   void MeasureHurry(const platform::Frame& frame, bool hurry, Nanoseconds now);
   // The state line: shown while paused, seeking or fast-forwarding and for a while after a
@@ -187,10 +186,10 @@ class SdlFrontEnd final : public FrontEnd {
 
   std::string title_;
   WindowOptions options_;
-  SeekControl seek_;
+  SeekKeys seek_keys_;
+  SeekControl& seek_ = seek_keys_.control();
   bool live_ = false;       // the first frame at or after --start-at has come
   bool hurrying_ = false;   // the frame being presented is gone through without waiting
-  bool seek_back_ = false;  // a seek back waits for the host to start the run again
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -246,7 +245,6 @@ class SdlFrontEnd final : public FrontEnd {
   Nanoseconds present_wall_ = 0;
 
   Nanoseconds state_line_until_ = 0;
-  std::string notice_;  // shown on the state line instead of the run's state, for a while
   double hurry_rate_ = 0;
   Nanoseconds hurry_mark_time_ = 0;
   platform::Tick hurry_mark_tick_ = 0;
@@ -609,7 +607,7 @@ FrontEnd::Status SdlFrontEnd::Present(const platform::Frame& frame, KeyInput& ke
   }
   if (!HandleEvents(frame, keys)) return Status::kClosed;
   if (DisplayLost()) return Status::kDisplayLost;
-  if (std::exchange(seek_back_, false)) return Status::kSeekBack;
+  if (seek_keys_.TakeGoingBack()) return Status::kSeekBack;
   host_cpu += ThreadCpuNow() - cpu_after_sleep - present_cpu_;
   if (paced) stats_.RecordCpu(host_cpu, present_cpu_, present_wall_);
   if (hurry && !fast_forward_ && !seek_.WillHurry(frame.number + 1)) {
@@ -640,24 +638,19 @@ void SdlFrontEnd::MeasureHurry(const platform::Frame& frame, bool hurry, Nanosec
 }
 
 void SdlFrontEnd::UpdateStateLine(const platform::Frame& frame, bool seeking, Nanoseconds now) {
-  if (!notice_.empty() && now >= state_line_until_) notice_.clear();
+  if (seek_keys_.has_notice() && now >= state_line_until_) seek_keys_.ClearNotice();
   if (!paused_ && !seeking && !fast_forward_ && now >= state_line_until_) {
     SetStateLine({});
     return;
   }
   // At most 18 characters, so that the line fits its 48 columns.
-  std::string flags;
-  if (seek_.to_end()) {
-    flags = "seeking to the end";
-  } else if (seeking) {
-    flags = "seeking to " + FrameTimeText(seek_.target());
-  } else if (fast_forward_) {
+  std::string flags = seek_keys_.Words(seeking);
+  if (flags.empty() && fast_forward_) {
     flags = hurry_rate_ >= 1 ? "x" + std::to_string(static_cast<std::uint64_t>(hurry_rate_))
                              : "fast-forward";
-  } else if (paused_) {
+  } else if (flags.empty() && paused_) {
     flags = "paused";
   }
-  if (!notice_.empty()) flags = notice_;
   SetStateLine(StateLineText(title_, frame.number, frame.tick, flags));
 }
 
@@ -669,7 +662,8 @@ FrontEnd::Status SdlFrontEnd::WhilePaused(const platform::Frame& frame,
     Upload(frame);
     Draw(frame);
   }
-  while (paused_ && !step_requested_ && !seek_back_ && !seek_.WillHurry(frame.number + 1)) {
+  while (paused_ && !step_requested_ && !seek_keys_.going_back() &&
+         !seek_.WillHurry(frame.number + 1)) {
     if (PendingStopSignal() != 0) return Status::kRunning;
     if (DisplayLost()) return Status::kDisplayLost;
     SDL_Event event;
@@ -681,7 +675,7 @@ FrontEnd::Status SdlFrontEnd::WhilePaused(const platform::Frame& frame,
     UpdateStateLine(frame, false, MonotonicNow());
     if (redraw_needed_) Draw(frame);
   }
-  if (std::exchange(seek_back_, false)) return Status::kSeekBack;
+  if (seek_keys_.TakeGoingBack()) return Status::kSeekBack;
   // Resumed: the next frame is due one frame period from now.
   if (!paused_) pacer_.Reanchor(frame.tick, MonotonicNow());
   return Status::kRunning;
@@ -752,19 +746,8 @@ void SdlFrontEnd::HandleKey(const SDL_KeyboardEvent& key, const platform::Frame&
 
 void SdlFrontEnd::RunViewerAction(ViewerAction action, const platform::Frame& frame) {
   state_line_until_ = MonotonicNow() + kStateLineShown;
+  if (seek_keys_.Press(action, frame.number)) return;
   switch (action) {
-    case ViewerAction::kSeekForward:
-      seek_.Forward(frame.number);
-      return;
-    case ViewerAction::kSeekBack:
-      ApplySeek(seek_.Back(frame.number));
-      return;
-    case ViewerAction::kRestart:
-      ApplySeek(seek_.Restart(frame.number));
-      return;
-    case ViewerAction::kRunToEnd:
-      seek_.ToEnd(frame.number);
-      return;
     case ViewerAction::kPauseResume:
       SetPaused(!paused_);
       return;
@@ -793,21 +776,11 @@ void SdlFrontEnd::RunViewerAction(ViewerAction action, const platform::Frame& fr
       redraw_needed_ = true;
       return;
     }
+    case ViewerAction::kSeekForward:
+    case ViewerAction::kSeekBack:
+    case ViewerAction::kRestart:
+    case ViewerAction::kRunToEnd:  // the seek keys', above
     case ViewerAction::kNone:
-      return;
-  }
-}
-
-void SdlFrontEnd::ApplySeek(SeekControl::Request request) {
-  switch (request) {
-    case SeekControl::Request::kGoBack:
-      seek_back_ = true;
-      return;
-    case SeekControl::Request::kRefused:
-      // A second run would write its frames to the files again.
-      notice_ = "no seeking back while --dump, --png or --video take the frames";
-      return;
-    case SeekControl::Request::kNone:
       return;
   }
 }

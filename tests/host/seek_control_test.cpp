@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/key_input.h"
+#include "host/seek_keys.h"
 #include "platform/video.h"
 
 namespace {
@@ -99,6 +100,29 @@ TEST(HostSeekControl, RunningToTheEndStopsWhereThePictureStandsStill) {
   seek.ToEnd(10);
   seek.ToEnd(11);
   EXPECT_FALSE(seek.Hurries(pictures.At(12, 1'000'000)));
+}
+
+TEST(HostSeekKeys, KeysAskTheRunAndTheStateLineSaysWhat) {
+  host::SeekKeys keys(0, true);
+  EXPECT_FALSE(keys.Press(host::ViewerAction::kPauseResume, 10));
+  EXPECT_EQ(keys.Words(false), "");
+  ASSERT_TRUE(keys.Press(host::ViewerAction::kSeekForward, 10));
+  EXPECT_FALSE(keys.going_back());
+  // Frame 360 is handed over at 5.15 s.
+  EXPECT_EQ(keys.Words(true), "seeking to 0:05.15");
+  ASSERT_TRUE(keys.Press(host::ViewerAction::kRestart, 200));
+  EXPECT_TRUE(keys.TakeGoingBack());
+  EXPECT_FALSE(keys.going_back());
+  keys.Press(host::ViewerAction::kRunToEnd, 0);
+  EXPECT_EQ(keys.Words(true), "seeking to the end");
+
+  host::SeekKeys with_files(0, false);
+  with_files.Press(host::ViewerAction::kSeekBack, 1000);
+  EXPECT_FALSE(with_files.going_back());
+  EXPECT_EQ(with_files.Words(false),
+            "no seeking back while --dump, --png or --video take the frames");
+  with_files.ClearNotice();
+  EXPECT_EQ(with_files.Words(false), "");
 }
 
 TEST(HostKeyInput, KeysAreSentRecordedAndKeptUpToASeek) {
