@@ -37,9 +37,9 @@ void KeyInput::Send(const PcKey& key, KeyTransition transition) {
                          KeyEventText(key.name, transition != KeyTransition::kRelease, frame_)});
 }
 
-void KeyInput::Send(const ScheduledKeyBytes& event) {
+void KeyInput::Send(ScheduledKeyBytes event) {
   for (const std::uint8_t byte : event.bytes) keyboard_.ReceiveScanCode(byte);
-  record_.Add(event);
+  record_.Add(std::move(event));
 }
 
 }  // namespace host

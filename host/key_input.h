@@ -41,7 +41,7 @@ class KeyInput {
   // A key the user pressed, held (a repeat) or let go.
   void Send(const PcKey& key, KeyTransition transition);
   // A key event of a script.
-  void Send(const ScheduledKeyBytes& event);
+  void Send(ScheduledKeyBytes event);
 
   std::uint64_t frame() const { return frame_; }
 

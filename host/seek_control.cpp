@@ -1,7 +1,6 @@
 #include "host/seek_control.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "host/key_script.h"
 
@@ -44,20 +43,13 @@ void SeekControl::ToEnd(std::uint64_t now) {
   target_ = now;
   end_search_from_ = now;
   last_change_ = now;
-  have_last_ = false;
+  last_picture_.Forget();
 }
 
 bool SeekControl::Hurries(const platform::Frame& frame) {
   if (to_end_) {
-    const bool changed =
-        !have_last_ || frame.mode != last_mode_ ||
-        frame.palette_generation != last_palette_generation_ ||
-        std::memcmp(frame.video_memory.data(), last_pixels_.data(), last_pixels_.size()) != 0;
-    if (changed) {
-      have_last_ = true;
-      last_mode_ = frame.mode;
-      last_palette_generation_ = frame.palette_generation;
-      std::memcpy(last_pixels_.data(), frame.video_memory.data(), last_pixels_.size());
+    if (!last_picture_.Same(frame)) {
+      last_picture_.Remember(frame);
       last_change_ = frame.number;
     }
     if (frame.number - last_change_ >= kStillFrames ||

@@ -3,9 +3,9 @@
 // target with the keys recorded before it; going forward is running on without sleeping.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
+#include "host/frame_picture.h"
 #include "platform/frame.h"
 
 namespace host {
@@ -51,10 +51,7 @@ class SeekControl {
   bool to_end_ = false;
   std::uint64_t end_search_from_ = 0;
   std::uint64_t last_change_ = 0;
-  bool have_last_ = false;
-  platform::VideoMode last_mode_ = platform::VideoMode::kText80x25;
-  std::uint64_t last_palette_generation_ = 0;
-  platform::VideoBytes last_pixels_{};
+  FramePicture last_picture_;
 };
 
 }  // namespace host

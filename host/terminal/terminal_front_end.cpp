@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -24,6 +23,7 @@
 
 #include "host/frame_converter.h"
 #include "host/frame_pacer.h"
+#include "host/frame_picture.h"
 #include "host/front_end.h"
 #include "host/live_clock.h"
 #include "host/run_session.h"
@@ -94,7 +94,6 @@ class TerminalFrontEnd final : public FrontEnd {
   bool WithinBudget() const;
   void LayOut();
   void AppendStatus(const platform::Frame& frame);
-  bool SameAsShown(const platform::Frame& frame) const;
   Status WhilePaused(const platform::Frame& frame, KeyInput& keys);
 
   std::string title_;
@@ -143,10 +142,7 @@ class TerminalFrontEnd final : public FrontEnd {
   // Frames shown, left out while output was still going, and left out as unchanged.
   std::uint64_t shown_ = 0;
   std::uint64_t dropped_ = 0;
-  bool shown_valid_ = false;
-  std::uint64_t shown_palette_generation_ = 0;
-  platform::VideoMode shown_mode_ = platform::VideoMode::kText80x25;
-  std::array<std::uint8_t, platform::kScreenWidth * platform::kScreenHeight> shown_pixels_{};
+  FramePicture picture_shown_;
 };
 
 TerminalFrontEnd::~TerminalFrontEnd() {
@@ -304,16 +300,10 @@ void TerminalFrontEnd::LayOut() {
                  0);
   half_blocks_.Reset(place_.columns, place_.rows);
   status_shown_.clear();
-  shown_valid_ = false;
+  picture_shown_.Forget();
   layout_valid_ = true;
   pending_ += "\x1b[0m\x1b[2J";
   if (flags_.kitty_graphics) pending_ += "\x1b_Ga=d,d=A,q=2\x1b\\";
-}
-
-bool TerminalFrontEnd::SameAsShown(const platform::Frame& frame) const {
-  return shown_valid_ && frame.mode == shown_mode_ &&
-         frame.palette_generation == shown_palette_generation_ &&
-         std::memcmp(frame.video_memory.data(), shown_pixels_.data(), shown_pixels_.size()) == 0;
 }
 
 void TerminalFrontEnd::AppendStatus(const platform::Frame& frame) {
@@ -346,11 +336,8 @@ bool TerminalFrontEnd::Show(const platform::Frame& frame) {
     converter_.ConvertScaled(frame, scaled_.data(), static_cast<std::size_t>(place_.width),
                              place_.width, place_.height, {0, 0, place_.width, place_.height});
     half_blocks_.Encode(scaled_.data(), place_.height, place_.column, place_.row, pending_);
-  } else if (!SameAsShown(frame)) {
-    shown_valid_ = true;
-    shown_mode_ = frame.mode;
-    shown_palette_generation_ = frame.palette_generation;
-    std::memcpy(shown_pixels_.data(), frame.video_memory.data(), shown_pixels_.size());
+  } else if (!picture_shown_.Same(frame)) {
+    picture_shown_.Remember(frame);
     if (picture_ == TerminalPicture::kSymbols256 || picture_ == TerminalPicture::kSymbols16) {
       converter_.Convert(frame, scaled_.data(), platform::kScreenWidth);
     } else {

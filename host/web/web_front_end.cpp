@@ -36,11 +36,6 @@ constexpr host::Nanoseconds kSeekYield = 30'000'000;
 // While paused or hidden, the run looks for a change this often.
 constexpr unsigned kPausedPollMilliseconds = 20;
 
-struct PendingKey {
-  host::PcKey key;
-  host::KeyTransition transition;
-};
-
 class WebFrontEnd;
 WebFrontEnd* g_page = nullptr;
 
@@ -98,12 +93,12 @@ class WebFrontEnd final : public host::FrontEnd {
   // Key events the user made enter the machine now, after this frame was taken, as --keys
   // events at this frame would; each is written down in that syntax for the link.
   void Deliver(const platform::Frame& frame, host::KeyInput& keys) {
-    for (const PendingKey& pending : pending_) {
+    for (const host::PcKeyEvent& pending : pending_) {
       keys.Send(pending.key, pending.transition);
       if (!typed_.empty()) typed_ += ',';
-      typed_ += std::string(pending.key.name) +
-                (pending.transition == host::KeyTransition::kRelease ? ":up@" : ":down@") +
-                std::to_string(frame.number) + "f";
+      typed_ += host::KeyEventText(pending.key.name,
+                                   pending.transition != host::KeyTransition::kRelease,
+                                   frame.number);
     }
     pending_.clear();
   }
@@ -120,7 +115,7 @@ class WebFrontEnd final : public host::FrontEnd {
   std::string time_of_day_;
   std::string typed_;
   std::uint64_t shown_frame_ = 0;
-  std::vector<PendingKey> pending_;
+  std::vector<host::PcKeyEvent> pending_;
   host::FramePacer pacer_;
   host::FrameConverter converter_{host::PixelOrder::kRgbaBytes};
   std::vector<std::uint32_t> pixels_ =

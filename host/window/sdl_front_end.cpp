@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -20,6 +19,7 @@
 
 #include "host/frame_converter.h"
 #include "host/frame_pacer.h"
+#include "host/frame_picture.h"
 #include "host/front_end.h"
 #include "host/live_clock.h"
 #include "host/play_state_text.h"
@@ -149,8 +149,6 @@ class SdlFrontEnd final : public FrontEnd {
   std::string OpenRenderer();
   std::string OpenSurface();
   // True when the frame shows what the window shows already.
-  bool SameAsShown(const platform::Frame& frame) const;
-  void RememberShown(const platform::Frame& frame);
   void Upload(const platform::Frame& frame);
   void Draw(const platform::Frame& frame);
   // The window's surface path: the frame scaled by us into the window's own pixels, and the
@@ -211,10 +209,7 @@ class SdlFrontEnd final : public FrontEnd {
 
   // What the window shows, to leave out presents that would show it again: bannershow's and
   // blocksmoke's pauses hold one picture for seconds.
-  bool shown_valid_ = false;
-  platform::VideoMode shown_mode_ = platform::VideoMode::kText80x25;
-  std::uint64_t shown_palette_generation_ = 0;
-  std::array<std::uint8_t, platform::kScreenWidth * platform::kScreenHeight> shown_pixels_{};
+  FramePicture shown_;
 
   FrameConverter converter_;
   PixelOrder converter_order_ = PixelOrder::kArgbWords;
@@ -482,21 +477,8 @@ void SdlFrontEnd::SetStateLine(std::string text) {
   redraw_needed_ = true;
 }
 
-bool SdlFrontEnd::SameAsShown(const platform::Frame& frame) const {
-  return shown_valid_ && frame.mode == shown_mode_ &&
-         frame.palette_generation == shown_palette_generation_ &&
-         std::memcmp(frame.video_memory.data(), shown_pixels_.data(), shown_pixels_.size()) == 0;
-}
-
-void SdlFrontEnd::RememberShown(const platform::Frame& frame) {
-  shown_valid_ = true;
-  shown_mode_ = frame.mode;
-  shown_palette_generation_ = frame.palette_generation;
-  std::memcpy(shown_pixels_.data(), frame.video_memory.data(), shown_pixels_.size());
-}
-
 void SdlFrontEnd::Upload(const platform::Frame& frame) {
-  RememberShown(frame);
+  shown_.Remember(frame);
   uploaded_frame_ = frame.number;
   if (use_surface_) {
     ScaleIntoSurface(frame);
@@ -590,7 +572,7 @@ FrontEnd::Status SdlFrontEnd::Present(const platform::Frame& frame, KeyInput& ke
     show = deadline + kFrameNanoseconds > last_present_end_ + refresh_period_ - kVsyncMargin;
   }
   // A window event (exposure, resize) asks for a present even of the same picture.
-  if (show && !redraw_needed_ && SameAsShown(frame)) {
+  if (show && !redraw_needed_ && shown_.Same(frame)) {
     show = false;
     uploaded_frame_ = frame.number;
     stats_.RecordUnchanged();
