@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "host/key_input.h"
-#include "host/options.h"
+#include "host/player/key_input.h"
+#include "host/cli/options.h"
 #include "platform/frame.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"

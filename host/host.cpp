@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "host/frame_outputs.h"
+#include "host/outputs/frame_outputs.h"
 #include "host/front_end.h"
-#include "host/options.h"
-#include "host/option_values.h"
+#include "host/cli/options.h"
+#include "host/cli/option_values.h"
 #include "host/run_session.h"
-#include "host/whole_file.h"
+#include "host/outputs/whole_file.h"
 
 namespace host {
 

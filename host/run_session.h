@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "host/frame_outputs.h"
+#include "host/outputs/frame_outputs.h"
 #include "host/front_end.h"
-#include "host/key_input.h"
-#include "host/key_script.h"
+#include "host/player/key_input.h"
+#include "host/cli/key_script.h"
 #include "platform/frame.h"
 
 namespace host {

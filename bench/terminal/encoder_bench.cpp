@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cheerfire/cheerfire.h"
-#include "host/frame_converter.h"
+#include "host/picture/frame_converter.h"
 #include "host/terminal/half_block_encoder.h"
 #include "host/terminal/picture_fit.h"
 #include "host/terminal/pixel_encoders.h"

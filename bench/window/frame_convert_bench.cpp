@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "host/png_writer.h"
-#include "host/frame_converter.h"
-#include "host/window/picture_geometry.h"
+#include "host/outputs/png_writer.h"
+#include "host/picture/frame_converter.h"
+#include "host/picture/picture_geometry.h"
 #include "platform/machine.h"
 
 namespace {

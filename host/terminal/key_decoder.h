@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/frame_pacer.h"
-#include "host/pc_keys.h"
+#include "host/player/frame_pacer.h"
+#include "host/player/pc_keys.h"
 
 namespace host {
 

@@ -21,13 +21,13 @@
 #include <utility>
 #include <vector>
 
-#include "host/frame_converter.h"
-#include "host/frame_pacer.h"
-#include "host/frame_picture.h"
+#include "host/picture/frame_converter.h"
+#include "host/player/frame_pacer.h"
+#include "host/player/frame_picture.h"
 #include "host/front_end.h"
-#include "host/live_clock.h"
+#include "host/player/live_clock.h"
 #include "host/run_session.h"
-#include "host/seek_keys.h"
+#include "host/player/seek_keys.h"
 #include "host/terminal/half_block_encoder.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/key_holder.h"
@@ -35,7 +35,7 @@
 #include "host/terminal/pixel_encoders.h"
 #include "host/terminal/terminal_mode.h"
 #include "host/terminal/terminal_report.h"
-#include "host/window/viewer_keys.h"
+#include "host/player/viewer_keys.h"
 
 namespace host {
 

@@ -8,7 +8,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "host/live_clock.h"
+#include "host/player/live_clock.h"
 
 namespace host {
 

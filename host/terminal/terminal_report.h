@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/options.h"
+#include "host/cli/options.h"
 
 namespace host {
 

@@ -1,7 +1,7 @@
 // The browser has neither libpng nor ffmpeg, and nowhere to keep the files: the page shows a
 // run, and the desktop build records it.
-#include "host/png_writer.h"
-#include "host/video_export.h"
+#include "host/outputs/png_writer.h"
+#include "host/outputs/video_export.h"
 
 namespace host {
 

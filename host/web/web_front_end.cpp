@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/frame_converter.h"
-#include "host/frame_pacer.h"
+#include "host/picture/frame_converter.h"
+#include "host/player/frame_pacer.h"
 #include "host/front_end.h"
-#include "host/pc_keys.h"
+#include "host/player/pc_keys.h"
 #include "host/web/dom_key_codes.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/pc_keys.h"
+#include "host/player/pc_keys.h"
 
 namespace host {
 

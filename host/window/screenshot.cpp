@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "host/png_writer.h"
+#include "host/outputs/png_writer.h"
 
 namespace host {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/frame_pacer.h"
+#include "host/player/frame_pacer.h"
 
 namespace host {
 

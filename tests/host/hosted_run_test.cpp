@@ -6,8 +6,8 @@
 #include <iterator>
 #include <vector>
 
-#include "host/frame_outputs.h"
-#include "host/frame_rgb.h"
+#include "host/outputs/frame_outputs.h"
+#include "host/picture/frame_rgb.h"
 #include "host/host.h"
 
 namespace {

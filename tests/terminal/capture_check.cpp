@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "host/png_writer.h"
+#include "host/outputs/png_writer.h"
 #include "host/terminal/picture_fit.h"
 #include "platform/video.h"
 

@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "host/options.h"
+#include "host/cli/options.h"
 
 namespace host {
 namespace {

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "host/png_writer.h"
-#include "host/scanlines.h"
-#include "host/window/picture_geometry.h"
+#include "host/outputs/png_writer.h"
+#include "host/picture/scanlines.h"
+#include "host/picture/picture_geometry.h"
 #include "host/window/state_line.h"
 #include "platform/video.h"
 

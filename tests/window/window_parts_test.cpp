@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/frame_outputs.h"
-#include "host/pc_keys.h"
-#include "host/frame_converter.h"
-#include "host/frame_pacer.h"
-#include "host/scanlines.h"
-#include "host/window/picture_geometry.h"
+#include "host/outputs/frame_outputs.h"
+#include "host/player/pc_keys.h"
+#include "host/picture/frame_converter.h"
+#include "host/player/frame_pacer.h"
+#include "host/picture/scanlines.h"
+#include "host/picture/picture_geometry.h"
 #include "host/window/screenshot.h"
-#include "host/window/viewer_keys.h"
+#include "host/player/viewer_keys.h"
 #include "host/window/window_stats.h"
 #include "platform/machine.h"
 

@@ -1,0 +1,132 @@
+#include "host/cli/option_values.h"
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace host {
+
+namespace {
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// "-0" and "-0.0" are no negative numbers, only badly written ones.
+bool NegativeOf(std::string_view text, bool (*form)(std::string_view)) {
+  return text.size() > 1 && text[0] == '-' && form(text.substr(1)) &&
+         text.find_first_of("123456789") != std::string_view::npos;
+}
+
+bool IsDecimal(std::string_view text) {
+  const std::size_t point = text.find('.');
+  if (point == std::string_view::npos) return AllDigits(text);
+  return AllDigits(text.substr(0, point)) && AllDigits(text.substr(point + 1));
+}
+
+}  // namespace
+
+// Control characters escaped, cut after `max_width` characters; a UTF-8 sequence counts as one
+// and is never split, and a stray byte of one counts as a character of its own.
+std::string Escaped(std::string_view text, std::size_t max_width, bool& cut) {
+  std::string shown;
+  std::size_t width = 0;
+  int sequence_left = 0;  // continuation bytes still due in the current UTF-8 sequence
+  cut = false;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) == 0x80 && sequence_left > 0) {
+      --sequence_left;
+      shown += c;
+      continue;
+    }
+    sequence_left = (byte & 0xE0) == 0xC0   ? 1
+                    : (byte & 0xF0) == 0xE0 ? 2
+                    : (byte & 0xF8) == 0xF0 ? 3
+                                            : 0;
+    std::string piece;
+    if (c == '\n') {
+      piece = "\\n";
+    } else if (c == '\t') {
+      piece = "\\t";
+    } else if (c == '\r') {
+      piece = "\\r";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      piece = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+    } else {
+      piece = std::string(1, c);
+    }
+    if (width + piece.size() > max_width) {
+      cut = true;
+      break;
+    }
+    width += piece.size();
+    shown += piece;
+  }
+  return shown;
+}
+
+std::optional<platform::TimeOfDay> ParseTimeOfDay(std::string_view text) {
+  if (text.size() != 8 && text.size() != 11) return std::nullopt;
+  if (text[2] != ':' || text[5] != ':' || (text.size() == 11 && text[8] != '.')) {
+    return std::nullopt;
+  }
+  std::array<std::uint8_t, 4> fields{};
+  for (std::size_t i = 0; i * 3 < text.size(); ++i) {
+    const std::string_view digits = text.substr(i * 3, 2);
+    if (!AllDigits(digits)) return std::nullopt;
+    fields[i] = static_cast<std::uint8_t>((digits[0] - '0') * 10 + (digits[1] - '0'));
+  }
+  if (fields[0] > 23 || fields[1] > 59 || fields[2] > 59) return std::nullopt;
+  return platform::TimeOfDay{fields[0], fields[1], fields[2], fields[3]};
+}
+
+NumberText ParseWholeNumber(std::string_view text, std::uint64_t& value) {
+  if (NegativeOf(text, AllDigits)) return NumberText::kNegative;
+  if (!AllDigits(text)) return NumberText::kNotANumber;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc{} ? NumberText::kOk : NumberText::kTooLarge;
+}
+
+NumberText ParseDecimal(std::string_view text, double& value) {
+  if (NegativeOf(text, IsDecimal)) return NumberText::kNegative;
+  if (!IsDecimal(text)) return NumberText::kNotANumber;
+  // strtod, not from_chars: the browser build's C++ library has no floating-point from_chars.
+  // The text is plain digits and a point by now, which every locale reads the same way.
+  const std::string digits(text);
+  errno = 0;
+  value = std::strtod(digits.c_str(), nullptr);
+  if (errno != ERANGE) return NumberText::kOk;
+  // Out of range either way: past the largest double, or so small that it is 0 to us.
+  if (std::isinf(value)) return NumberText::kTooLarge;
+  value = 0;
+  return NumberText::kOk;
+}
+
+std::string PlainDecimal(double value) {
+  // Digits after the point, never an exponent: 20 of them hold any double from 0.01 up.
+  char text[64];
+  for (int decimals = 0; decimals <= 20; ++decimals) {
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
+  return text;
+}
+
+std::string Quoted(std::string_view text) {
+  bool cut = false;
+  std::string shown = "'" + Escaped(text, 40, cut) + "'";
+  return cut ? shown + "..." : shown;
+}
+
+std::string ShownPath(const std::filesystem::path& path) {
+  bool cut = false;
+  std::string shown = Escaped(path.string(), 200, cut);
+  return cut ? shown + "..." : shown;
+}
+
+}  // namespace host

@@ -1,0 +1,225 @@
+#include "host/outputs/video_export.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+#include "host/picture/frame_rgb.h"
+#include "host/cli/option_values.h"
+#include "host/outputs/output_directory.h"
+
+extern char** environ;
+
+namespace host {
+
+namespace {
+
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+VideoExport::~VideoExport() {
+  Abandon();
+  if (log_ >= 0) ::close(log_);
+}
+
+std::string VideoExport::Open(const std::filesystem::path& path, FrameRange range,
+                              VideoQuality quality) {
+  path_ = path;
+  range_ = range;
+  const std::optional<VideoContainer> container = VideoContainerFor(path);
+  if (!container) return "--video: " + ShownPath(path) + " is not " + VideoContainerNames();
+  const std::optional<VideoEncoding> encoding = VideoEncodingFor(*container, quality);
+  if (!encoding) return VideoQualityRefusal(path, quality);
+  if (auto error = MakeParentDirectory(path, "--video"); !error.empty()) return error;
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    return "cannot write " + ShownPath(path) + ": it is a directory";
+  }
+  partial_ = path.parent_path() / (path.stem().string() + ".partial" + path.extension().string());
+
+  log_ = ::memfd_create("ffmpeg-log", MFD_CLOEXEC);
+  if (log_ < 0) return std::string("--video: ") + std::strerror(errno);
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return std::string("--video: ") + std::strerror(errno);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, log_, STDERR_FILENO);
+  // The encoder is the host's to finish: in a process group of its own, Ctrl+C at the terminal
+  // and a signal to the whole group reach only the host, which then ends the stream cleanly.
+  // It gets the default dispositions back (the host ignores SIGPIPE) and nothing blocked.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT}) {
+    sigaddset(&defaults, signal_number);
+  }
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(
+      &attributes,
+      static_cast<short>(POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK));
+
+  std::vector<std::string> args = {
+      "ffmpeg",
+      "-nostdin",
+      "-hide_banner",
+      "-loglevel",
+      "error",
+      "-y",
+      // ffmpeg reports a failed trailer or close (a full disk at the very end) and still exits
+      // 0 unless told that errors are fatal; a file without its index must not take the name.
+      "-xerror",
+      "-f",
+      "rawvideo",
+      "-pix_fmt",
+      "rgb24",
+      "-s",
+      "320x200",
+      "-framerate",
+      kRetraceRate,
+      "-i",
+      "pipe:0",
+      "-vf",
+      std::string(encoding->filter),
+  };
+  std::string codec_args(encoding->codec_args);
+  for (std::size_t at = 0; at < codec_args.size();) {
+    const std::size_t space = std::min(codec_args.find(' ', at), codec_args.size());
+    args.push_back(codec_args.substr(at, space - at));
+    at = space + 1;
+  }
+  // The muxer named and the file: protocol given, a name is always a file name: never an
+  // option ("-x.mp4") nor another protocol ("pipe:1.mkv").
+  args.insert(args.end(), {"-f", std::string(container->muxer), "file:" + partial_.string()});
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const int spawned = posix_spawnp(&child_, "ffmpeg", &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[0]);
+  if (spawned != 0) {
+    ::close(fds[1]);
+    child_ = -1;
+    return spawned == ENOENT
+               ? "--video needs ffmpeg, which is not installed"
+               : std::string("--video: cannot start ffmpeg: ") + std::strerror(spawned);
+  }
+  pipe_ = fds[1];
+  return {};
+}
+
+std::string VideoExport::Write(const platform::Frame& frame) {
+  if (pipe_ < 0 || !frame.at_retrace || !range_.Contains(frame.number)) return {};
+  const auto rgb = FrameToRgb(frame);
+  if (!WriteAll(pipe_, rgb.data(), rgb.size())) {
+    const std::string said = FfmpegLastLine();
+    Abandon();
+    return "cannot write " + ShownPath(path_) + ": ffmpeg stopped reading" +
+           (said.empty() ? "" : "\nffmpeg: " + said);
+  }
+  ++frames_;
+  return {};
+}
+
+std::string VideoExport::Close() {
+  if (child_ < 0) return {};
+  ::close(pipe_);
+  pipe_ = -1;
+  int status = 0;
+  while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+  }
+  child_ = -1;
+  std::error_code ec;
+  if (frames_ == 0) {
+    std::filesystem::remove(partial_, ec);
+    note_ = "no frame reached --video, so " + ShownPath(path_) + " was not made";
+    return {};
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::filesystem::remove(partial_, ec);
+    const std::string said = FfmpegLastLine();
+    return "cannot write " + ShownPath(path_) + ": ffmpeg failed" +
+           (said.empty() ? "" : "\nffmpeg: " + said);
+  }
+  std::filesystem::rename(partial_, path_, ec);
+  if (ec) {
+    const std::string reason = ec.message();
+    std::filesystem::remove(partial_, ec);
+    return "cannot write " + ShownPath(path_) + ": " + reason;
+  }
+  return {};
+}
+
+std::string VideoExport::FfmpegLastLine() const {
+  if (log_ < 0) return {};
+  std::string text;
+  char buffer[4096];
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(log_, buffer, sizeof buffer, at);
+    if (got <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+    at += got;
+    // Only the end matters; a chatty encoder must not fill our memory.
+    if (text.size() > 64 * 1024) text.erase(0, text.size() - 4096);
+  }
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  const std::size_t start = text.find_last_of("\r\n");
+  std::string line = start == std::string::npos ? text : text.substr(start + 1);
+  // ffmpeg names the file it was writing; the user knows it by the name they gave.
+  for (const std::string& name : {"file:" + partial_.string(), partial_.string()}) {
+    for (std::size_t at = line.find(name); at != std::string::npos; at = line.find(name, at)) {
+      line.replace(at, name.size(), path_.string());
+      at += path_.string().size();
+    }
+  }
+  bool cut = false;
+  line = Escaped(line, 200, cut);
+  return cut ? line + "..." : line;
+}
+
+void VideoExport::Abandon() {
+  if (pipe_ >= 0) ::close(pipe_);
+  pipe_ = -1;
+  if (child_ > 0) {
+    ::kill(child_, SIGTERM);
+    int status = 0;
+    while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+    }
+    child_ = -1;
+    std::error_code ec;
+    std::filesystem::remove(partial_, ec);
+  }
+}
+
+}  // namespace host

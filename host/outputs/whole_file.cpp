@@ -1,0 +1,34 @@
+#include "host/outputs/whole_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "host/cli/option_values.h"
+
+namespace host {
+
+std::string WriteFileWhole(const std::filesystem::path& path,
+                           const std::function<bool(std::FILE*)>& write) {
+  const std::filesystem::path temporary = path.string() + ".partial";
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (file == nullptr) return "cannot write " + ShownPath(path) + ": " + std::strerror(errno);
+  // The reason is taken where the failure shows, before a later call can change errno.
+  errno = 0;
+  int failure = 0;
+  if (!write(file) || std::fflush(file) != 0) failure = errno != 0 ? errno : EIO;
+  if (std::fclose(file) != 0 && failure == 0) failure = errno != 0 ? errno : EIO;
+  std::error_code ec;
+  if (failure != 0) {
+    std::filesystem::remove(temporary, ec);
+    return "cannot write " + ShownPath(path) + ": " + std::strerror(failure);
+  }
+  std::filesystem::rename(temporary, path, ec);
+  if (ec) {
+    const std::string reason = ec.message();
+    std::filesystem::remove(temporary, ec);
+    return "cannot write " + ShownPath(path) + ": " + reason;
+  }
+  return {};
+}
+
+}  // namespace host

@@ -1,0 +1,45 @@
+#include "host/player/key_input.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace host {
+
+void KeyRecord::DropFrom(std::uint64_t frame) {
+  std::erase_if(events_, [frame](const ScheduledKeyBytes& event) { return event.frame >= frame; });
+}
+
+std::string KeyRecord::Text(const std::vector<std::string>& header) const {
+  std::string text;
+  for (const std::string& line : header) text += "# " + line + "\n";
+  for (const ScheduledKeyBytes& event : events_) text += event.text + "\n";
+  return text;
+}
+
+std::vector<ScheduledKeyBytes> KeysToSeekBack(const KeyRecord& record,
+                                              const std::vector<ScheduledKeyBytes>& script,
+                                              std::uint64_t target) {
+  std::vector<ScheduledKeyBytes> keys;
+  for (const ScheduledKeyBytes& event : record.events()) {
+    if (event.frame < target) keys.push_back(event);
+  }
+  for (const ScheduledKeyBytes& event : script) {
+    if (event.frame >= target) keys.push_back(event);
+  }
+  return keys;
+}
+
+void KeyInput::Send(const PcKey& key, KeyTransition transition) {
+  std::vector<std::uint8_t> bytes = KeyEventBytes(key, transition);
+  // Pause says nothing when it comes up or is held.
+  if (bytes.empty()) return;
+  Send(ScheduledKeyBytes{frame_, std::move(bytes),
+                         KeyEventText(key.name, transition != KeyTransition::kRelease, frame_)});
+}
+
+void KeyInput::Send(ScheduledKeyBytes event) {
+  for (const std::uint8_t byte : event.bytes) keyboard_.ReceiveScanCode(byte);
+  record_.Add(std::move(event));
+}
+
+}  // namespace host

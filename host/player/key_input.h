@@ -1,0 +1,54 @@
+// Key events on their way into the machine at a frame boundary, written down as they go in:
+// what a live run was given is what replays it, bit for bit, and what a seek back runs again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/cli/key_script.h"
+#include "host/player/pc_keys.h"
+#include "platform/keyboard.h"
+
+namespace host {
+
+// Every key event a run has delivered, in the order it entered the machine.
+class KeyRecord {
+ public:
+  void Add(ScheduledKeyBytes event) { events_.push_back(std::move(event)); }
+  // Forgets the events that entered at `frame` or later.
+  void DropFrom(std::uint64_t frame);
+  const std::vector<ScheduledKeyBytes>& events() const { return events_; }
+  // One event a line, after the comment lines of `header` (each given without its "# ").
+  std::string Text(const std::vector<std::string>& header) const;
+
+ private:
+  std::vector<ScheduledKeyBytes> events_;
+};
+
+// The key events a run sought back to `target` is given: those recorded before it, then the
+// script's own events from it on.
+std::vector<ScheduledKeyBytes> KeysToSeekBack(const KeyRecord& record,
+                                              const std::vector<ScheduledKeyBytes>& script,
+                                              std::uint64_t target);
+
+// The keys entering the machine after one frame: each is sent to the keyboard and recorded.
+class KeyInput {
+ public:
+  KeyInput(platform::Keyboard& keyboard, std::uint64_t frame, KeyRecord& record)
+      : keyboard_(keyboard), frame_(frame), record_(record) {}
+
+  // A key the user pressed, held (a repeat) or let go.
+  void Send(const PcKey& key, KeyTransition transition);
+  // A key event of a script.
+  void Send(ScheduledKeyBytes event);
+
+  std::uint64_t frame() const { return frame_; }
+
+ private:
+  platform::Keyboard& keyboard_;
+  std::uint64_t frame_;
+  KeyRecord& record_;
+};
+
+}  // namespace host

@@ -1,0 +1,57 @@
+// Where a live run is going: the frames up to a target are gone through without waiting. A
+// run is a pure function of its inputs, so going back is running a fresh machine to the
+// target with the keys recorded before it; going forward is running on without sleeping.
+#pragma once
+
+#include <cstdint>
+
+#include "host/player/frame_picture.h"
+#include "platform/frame.h"
+
+namespace host {
+
+class SeekControl {
+ public:
+  // How far one seek key goes: 5 s.
+  static constexpr std::uint64_t kStepFrames = 350;
+  // Running to the end stops where the picture has stood still this long (a program waiting
+  // for a key), or this far on at most (a program that never ends by itself).
+  static constexpr std::uint64_t kStillFrames = 211;         // 3 s
+  static constexpr std::uint64_t kEndSearchFrames = 42'052;  // 10 min
+
+  // `can_go_back`: false while files take the frames, which a second run would write again.
+  SeekControl(std::uint64_t start_at_frame, bool can_go_back)
+      : target_(start_at_frame), can_go_back_(can_go_back) {}
+
+  // What a seek key asks of the host.
+  enum class Request {
+    kNone,     // nothing more: the frames go on from here, hurried or not
+    kGoBack,   // run a fresh machine to target()
+    kRefused,  // going back is not possible in this run
+  };
+  // The keys, pressed while frame `now` is shown. A second key while seeking goes on from the
+  // target already set.
+  Request Forward(std::uint64_t now);
+  Request Back(std::uint64_t now);
+  Request Restart(std::uint64_t now);
+  // Runs to the program's end, or stops doing so.
+  void ToEnd(std::uint64_t now);
+
+  // Called with every frame: true while the frame is to be gone through without waiting.
+  bool Hurries(const platform::Frame& frame);
+  // Whether frame `number` will be hurried, as far as is known now.
+  bool WillHurry(std::uint64_t number) const { return number < target_ || to_end_; }
+
+  std::uint64_t target() const { return target_; }
+  bool to_end() const { return to_end_; }
+
+ private:
+  std::uint64_t target_;
+  bool can_go_back_;
+  bool to_end_ = false;
+  std::uint64_t end_search_from_ = 0;
+  std::uint64_t last_change_ = 0;
+  FramePicture last_picture_;
+};
+
+}  // namespace host

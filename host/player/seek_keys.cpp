@@ -1,0 +1,47 @@
+#include "host/player/seek_keys.h"
+
+#include <utility>
+
+#include "host/player/play_state_text.h"
+
+namespace host {
+
+bool SeekKeys::Press(ViewerAction action, std::uint64_t frame) {
+  SeekControl::Request request = SeekControl::Request::kNone;
+  switch (action) {
+    case ViewerAction::kSeekForward:
+      request = control_.Forward(frame);
+      break;
+    case ViewerAction::kSeekBack:
+      request = control_.Back(frame);
+      break;
+    case ViewerAction::kRestart:
+      request = control_.Restart(frame);
+      break;
+    case ViewerAction::kRunToEnd:
+      control_.ToEnd(frame);
+      break;
+    default:
+      return false;
+  }
+  notice_.clear();
+  if (request == SeekControl::Request::kGoBack) going_back_ = true;
+  // A second run would write its frames to the files again.
+  if (request == SeekControl::Request::kRefused) {
+    notice_ = "no seeking back while --dump, --png or --video take the frames";
+  }
+  return true;
+}
+
+bool SeekKeys::TakeGoingBack() {
+  return std::exchange(going_back_, false);
+}
+
+std::string SeekKeys::Words(bool seeking) const {
+  if (!notice_.empty()) return notice_;
+  if (control_.to_end()) return "seeking to the end";
+  if (seeking) return "seeking to " + FrameTimeText(control_.target());
+  return {};
+}
+
+}  // namespace host

@@ -1,0 +1,61 @@
+#include "host/player/viewer_keys.h"
+
+#include <algorithm>
+#include <array>
+
+namespace host {
+
+namespace {
+
+constexpr std::array kViewerKeys = {
+    ViewerKey{ViewerAction::kPauseResume, ViewerModifier::kCtrl, "f9", "pause or resume"},
+    ViewerKey{ViewerAction::kStepFrame, ViewerModifier::kCtrl, "f10",
+              "while paused, run one frame"},
+    ViewerKey{ViewerAction::kFastForward, ViewerModifier::kCtrl, "f11",
+              "fast-forward while held (no waiting for deadlines)"},
+    ViewerKey{ViewerAction::kScreenshot, ViewerModifier::kCtrl, "f12",
+              "screenshot: 320 x 200 PNG and a 4:3 one (1600 x 1200) in --screenshots DIR"},
+    ViewerKey{ViewerAction::kSeekForward, ViewerModifier::kCtrl, "right", "5 s forward"},
+    ViewerKey{ViewerAction::kSeekBack, ViewerModifier::kCtrl, "left",
+              "5 s back: the run again from the start, with the keys typed before then (not "
+              "while --dump, --png or --video take the frames)"},
+    ViewerKey{ViewerAction::kRestart, ViewerModifier::kCtrl, "home", "back to the start"},
+    ViewerKey{ViewerAction::kRunToEnd, ViewerModifier::kCtrl, "end",
+              "run on to where the program ends or its picture stands still for 3 s (at most "
+              "10 minutes on); again to stop"},
+    ViewerKey{ViewerAction::kFullscreen, ViewerModifier::kAlt, "enter", "fullscreen on or off"},
+};
+
+}  // namespace
+
+std::span<const ViewerKey> AllViewerKeys() {
+  return kViewerKeys;
+}
+
+ViewerAction ViewerActionFor(std::string_view pc_key_name, bool ctrl_down, bool alt_down) {
+  for (const ViewerKey& key : kViewerKeys) {
+    const bool modifier_down = key.modifier == ViewerModifier::kCtrl ? ctrl_down : alt_down;
+    if (modifier_down && key.key == pc_key_name) return key.action;
+  }
+  return ViewerAction::kNone;
+}
+
+std::string ViewerKeyHelp() {
+  std::string text;
+  for (const ViewerKey& key : kViewerKeys) {
+    std::string combination = key.modifier == ViewerModifier::kCtrl ? "Ctrl+" : "Alt+";
+    std::string name(key.key);
+    if (name == "enter" || name == "right" || name == "left" || name == "home" ||
+        name == "end") {
+      name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    } else {
+      for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    combination += name;
+    combination.resize(std::max<std::size_t>(combination.size(), 10), ' ');
+    text += "  " + combination + "  " + std::string(key.what) + "\n";
+  }
+  return text;
+}
+
+}  // namespace host
