@@ -43,9 +43,4 @@ struct WindowOpenResult {
 };
 WindowOpenResult OpenWindowFrontEnd(const std::string& title, const HostOptions& options);
 
-// The picture in the terminal on standard output (--terminal), or an error message saying why
-// there is none (standard output is no terminal, say).
-using TerminalOpenResult = WindowOpenResult;
-TerminalOpenResult OpenTerminalFrontEnd(const std::string& title, const HostOptions& options);
-
 }  // namespace host

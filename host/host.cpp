@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "host/outputs/frame_outputs.h"
-#include "host/front_end.h"
-#include "host/cli/options.h"
 #include "host/cli/option_values.h"
-#include "host/run_session.h"
+#include "host/cli/options.h"
+#include "host/front_end.h"
+#include "host/outputs/frame_outputs.h"
 #include "host/outputs/whole_file.h"
+#include "host/player/live_player.h"
+#include "host/run_session.h"
+#include "host/screens.h"
 
 namespace host {
 
@@ -85,9 +87,15 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
   const std::string prefix = program.name + ": ";
 
   std::unique_ptr<FrontEnd> front_end;
-  if (!options.headless) {
-    WindowOpenResult window = options.terminal ? OpenTerminalFrontEnd(program.name, options)
-                                               : OpenWindowFrontEnd(program.name, options);
+  if (options.terminal) {
+    ScreenOpenResult terminal = OpenTerminalScreen(program.name, options);
+    if (!terminal.screen) {
+      std::cerr << prefix << terminal.error << '\n';
+      return 1;
+    }
+    front_end = std::make_unique<LivePlayer>(program.name, options, std::move(terminal.screen));
+  } else if (!options.headless) {
+    WindowOpenResult window = OpenWindowFrontEnd(program.name, options);
     if (!window.front_end) {
       std::cerr << prefix << window.error << '\n';
       return 1;
@@ -153,8 +161,8 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
     std::string run = RecordedRunOptions(config.time_of_day_at_start, options);
     // A run the program did not end itself is replayed to the same last frame.
     if (!program_exit_code) run += " --frames " + std::to_string(frames);
-    const std::string text = record.Text(
-        {program.name + " key recording; replay it with --keys @FILE", "run: " + run});
+    const std::string text =
+        record.Text({program.name + " key recording; replay it with --keys @FILE", "run: " + run});
     const std::string error = WriteFileWhole(*options.record_keys_path, [&](std::FILE* file) {
       return std::fwrite(text.data(), 1, text.size(), file) == text.size();
     });

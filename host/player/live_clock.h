@@ -7,6 +7,9 @@
 namespace host {
 
 Nanoseconds MonotonicNow();
+// CPU time of this thread, and of the whole process, for the figures a screen writes out.
+Nanoseconds ThreadCpuNow();
+Nanoseconds ProcessCpuNow();
 
 // Sleeps to an absolute time on the monotonic clock, so that the sleeps of a long run add no
 // drift. A stop signal cuts the sleep short: the run loop ends the run right after.

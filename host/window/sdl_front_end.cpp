@@ -31,7 +31,7 @@
 #include "host/window/screenshot.h"
 #include "host/window/state_line.h"
 #include "host/player/viewer_keys.h"
-#include "host/window/window_stats.h"
+#include "host/player/pacing_stats.h"
 #include "host/window/x11_connection.h"
 
 namespace host {
@@ -244,7 +244,7 @@ class SdlFrontEnd final : public FrontEnd {
   Nanoseconds hurry_mark_time_ = 0;
   platform::Tick hurry_mark_tick_ = 0;
 
-  WindowStats stats_;
+  PacingStats stats_;
   Nanoseconds process_cpu_at_start_ = 0;
 };
 
@@ -782,8 +782,8 @@ void SdlFrontEnd::WriteStats() {
   const char* path = std::getenv("VGA_WINDOW_STATS");
   if (path == nullptr || *path == '\0') return;
   std::ofstream file(path, std::ios::trunc);
-  file << stats_.Report(renderer_name_, pacer_.reanchors(),
-                        ProcessCpuNow() - process_cpu_at_start_);
+  stats_.SetReanchors(pacer_.reanchors());
+  file << stats_.Report(renderer_name_, ProcessCpuNow() - process_cpu_at_start_);
 }
 
 }  // namespace

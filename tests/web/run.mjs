@@ -276,7 +276,7 @@ for (const { name, query, duringSeek } of [
     const button = () => page.$eval('#pause', (b) => b.textContent);
     const frame = Number(query.match(/t=(\d+)f/)[1]);
     if (duringSeek) {
-      await until(page, 'seeking', () => document.getElementById('status').textContent.endsWith(' seeking'));
+      await until(page, 'seeking', () => document.getElementById('status').textContent.includes('  seeking to '));
       await page.click('#pause');
     }
     await untilHeld(page, frame);

@@ -15,7 +15,7 @@
 #include "host/picture/picture_geometry.h"
 #include "host/window/screenshot.h"
 #include "host/player/viewer_keys.h"
-#include "host/window/window_stats.h"
+#include "host/player/pacing_stats.h"
 #include "platform/machine.h"
 
 namespace host {
@@ -430,7 +430,7 @@ TEST(WindowScreenshot, ReportsADirectoryItCannotWrite) {
 }
 
 TEST(WindowStats, CountsLateFramesAndGivesPercentiles) {
-  WindowStats stats;
+  PacingStats stats;
   for (int i = 0; i < 98; ++i) stats.RecordLateness(50'000);  // 0.05 ms
   stats.RecordLateness(3'000'000);
   stats.RecordLateness(20'000'000);
@@ -440,7 +440,7 @@ TEST(WindowStats, CountsLateFramesAndGivesPercentiles) {
   EXPECT_EQ(stats.late_frames(kFrameNanoseconds), 1u);
   EXPECT_EQ(stats.LatenessPercentile(0.5), 60'000);  // the top of the 10 us bin
   EXPECT_EQ(stats.LatenessPercentile(0.99), 3'010'000);
-  EXPECT_NE(stats.Report("test", 0, 0).find("late_over_1ms: 2"), std::string::npos);
+  EXPECT_NE(stats.Report("test", 0).find("late_over_1ms: 2"), std::string::npos);
 }
 
 }  // namespace

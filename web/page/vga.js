@@ -91,13 +91,15 @@
       linkButton.disabled = true;
     },
     vga: {
-      show(pixels, frame, seconds, state) {
+      show(pixels, frame, seconds, state, paused) {
         image.data.set(pixels);
         context.putImageData(image, 0, 0);
         if (window.vgaFirstFrameMs === null) window.vgaFirstFrameMs = performance.now();
         window.vgaFrame = frame;
         shownState = state;
         if (running) {
+          // Paused by the button or by Ctrl+F9: the button offers what a click will do.
+          pauseButton.textContent = paused ? 'Resume' : 'Pause';
           setStatus(program + '  ' + seconds.toFixed(2) + ' s  frame ' + frame +
                     (state && state !== 'ended' ? '  ' + state : ''));
         }
@@ -114,15 +116,16 @@
     if (!running || !Module.calledRun) return 0;
     return Module['_' + name](...values);
   }
-  // A DOM key code (plain ASCII) as a C string on the program's stack, for the call only.
-  function key(code, down, repeat) {
+  // A DOM key code (plain ASCII) as a C string on the program's stack, for the call only, with
+  // Ctrl and Alt as they were: with them, some keys are the player's own (Ctrl+F9 pauses).
+  function key(code, down, repeat, ctrl = false, alt = false) {
     if (!running || !Module.calledRun) return;
     const stack = Module.stackSave();
     const text = Module.stackAlloc(code.length + 1);
     for (let i = 0; i < code.length; ++i) Module.HEAPU8[text + i] = code.charCodeAt(i) & 0x7f;
     Module.HEAPU8[text + code.length] = 0;
     try {
-      call('vga_key', text, down ? 1 : 0, repeat ? 1 : 0);
+      call('vga_key', text, down ? 1 : 0, repeat ? 1 : 0, ctrl ? 1 : 0, alt ? 1 : 0);
     } finally {
       Module.stackRestore(stack);
     }
@@ -144,7 +147,7 @@
       return;
     }
     if (keptFromPage.has(event.code) || event.target === canvas) event.preventDefault();
-    key(event.code, down, down && event.repeat);
+    key(event.code, down, down && event.repeat, event.ctrlKey, event.altKey);
   }
   window.addEventListener('keydown', (event) => onKey(event, true));
   window.addEventListener('keyup', (event) => onKey(event, false));

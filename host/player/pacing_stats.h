@@ -1,6 +1,6 @@
-// What the live window measures about its own pacing, written out when the environment
-// variable VGA_WINDOW_STATS names a file: frames presented, how late each came after its
-// deadline, and the host's own CPU time per frame, apart from the driver's present call.
+// What the live player measures about its pacing, for a screen to write out (the window's
+// VGA_WINDOW_STATS): frames presented, how late each came after its deadline, and the host's
+// own CPU time per frame, apart from the screen's present call.
 #pragma once
 
 #include <array>
@@ -11,7 +11,7 @@
 
 namespace host {
 
-class WindowStats {
+class PacingStats {
  public:
   // A paced frame: how late after its deadline the present began.
   void RecordLateness(Nanoseconds lateness);
@@ -22,14 +22,17 @@ class WindowStats {
   // CPU time of the host's own work for one frame, and of the driver's present call.
   void RecordCpu(Nanoseconds host_cpu, Nanoseconds present_cpu, Nanoseconds present_wall);
 
+  // How often the player re-anchored its deadlines after a stall.
+  void SetReanchors(std::uint64_t reanchors) { reanchors_ = reanchors; }
+  std::uint64_t reanchors() const { return reanchors_; }
+
   std::uint64_t paced_frames() const { return paced_; }
   std::uint64_t late_frames(Nanoseconds over) const;
   // The lateness that `fraction` of paced frames stay within, to 10 us.
   Nanoseconds LatenessPercentile(double fraction) const;
 
   // A few lines of "name: value" text.
-  std::string Report(const std::string& renderer, std::uint64_t reanchors,
-                     Nanoseconds process_cpu) const;
+  std::string Report(const std::string& renderer, Nanoseconds process_cpu) const;
 
  private:
   static constexpr Nanoseconds kBinWidth = 10'000;
@@ -41,6 +44,7 @@ class WindowStats {
   std::uint64_t presented_ = 0;
   std::uint64_t skipped_ = 0;
   std::uint64_t unchanged_ = 0;
+  std::uint64_t reanchors_ = 0;
   std::uint64_t cpu_frames_ = 0;
   Nanoseconds host_cpu_ = 0;
   Nanoseconds max_host_cpu_ = 0;

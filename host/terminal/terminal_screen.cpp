@@ -22,12 +22,10 @@
 #include <vector>
 
 #include "host/picture/frame_converter.h"
-#include "host/player/frame_pacer.h"
-#include "host/player/frame_picture.h"
-#include "host/front_end.h"
 #include "host/player/live_clock.h"
+#include "host/player/screen.h"
 #include "host/run_session.h"
-#include "host/player/seek_keys.h"
+#include "host/screens.h"
 #include "host/terminal/half_block_encoder.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/key_holder.h"
@@ -35,7 +33,6 @@
 #include "host/terminal/pixel_encoders.h"
 #include "host/terminal/terminal_mode.h"
 #include "host/terminal/terminal_report.h"
-#include "host/player/viewer_keys.h"
 
 namespace host {
 
@@ -49,10 +46,6 @@ extern "C" void OnWindowChange(int) {
 
 // How long the terminal has to answer the queries at the start.
 constexpr Nanoseconds kQueryTimeout = 500'000'000;
-// While running through the frames before --start-at, the picture is drawn this often at most.
-constexpr Nanoseconds kSeekRedraw = 16'000'000;
-// While paused, the input is looked at this often, so that a stop signal is seen soon.
-constexpr int kPausedPollMilliseconds = 20;
 // A cell's size in pixels when the terminal does not say, for the pixel modes.
 constexpr int kDefaultCellWidth = 8;
 constexpr int kDefaultCellHeight = 16;
@@ -61,49 +54,40 @@ constexpr int kDefaultCellHeight = 16;
 // behind the program. A frame that comes before its share of the budget is left out.
 constexpr std::uint64_t kTextBytesPerSecond = 1'000'000;
 
-class TerminalFrontEnd final : public FrontEnd {
+class TerminalScreen final : public Screen {
  public:
-  TerminalFrontEnd(std::string title, const HostOptions& options)
-      : title_(std::move(title)),
-        request_(*options.terminal),
-        seek_keys_(options.start_at_frame,
-              !options.dump_dir && !options.png_dir && !options.video_path),
-        start_paused_(options.window.start_paused) {}
-  ~TerminalFrontEnd() override;
+  TerminalScreen(std::string title, const HostOptions& options)
+      : title_(std::move(title)), request_(*options.terminal) {}
+  ~TerminalScreen() override;
 
   std::string Open();
-  Status Present(const platform::Frame& frame, KeyInput& keys) override;
-  std::uint64_t seek_back_target() const override { return seek_.target(); }
-  void Finish(const platform::Frame& last) override;
+
+  State state() override { return write_failed_ ? State::kLost : State::kOpen; }
+  void FrameTaken(const platform::Frame& frame, ScreenInput& input) override;
+  void WaitUntil(Nanoseconds deadline, ScreenInput& input) override;
+  void WaitForInput(Nanoseconds at_most, ScreenInput& input) override;
+  bool WantsFrame(Nanoseconds deadline, bool paced) override;
+  ShowResult Show(const ShownFrame& shown) override;
+  bool NeedsRedraw() const override { return g_resized != 0; }
+  bool ReportsKeyReleases() const override { return flags_.kitty_keyboard; }
+  void Finish(const ShownFrame& last) override;
+  void WriteStats(const PacingStats& stats) override;
 
  private:
-  // Waits until `deadline`, reading keys and writing what is pending meanwhile; false when a
-  // stop signal came (Ctrl+C raises SIGINT).
-  bool WaitUntil(Nanoseconds deadline, const platform::Frame& frame, KeyInput& keys);
   // One poll of at most `timeout_ms` (-1: none).
-  void PollOnce(int timeout_ms, const platform::Frame& frame, KeyInput& keys);
-  void ReadInput(const platform::Frame& frame, KeyInput& keys);
-  void HandleKey(const TerminalKeyEvent& event, const platform::Frame& frame,
-                 KeyInput& keys);
-  void Deliver(const std::vector<PcKeyEvent>& events, KeyInput& keys);
+  void PollOnce(int timeout_ms, ScreenInput& input);
+  void ReadInput(ScreenInput& input);
+  void HandleKey(const TerminalKeyEvent& event, ScreenInput& input);
+  void Deliver(const std::vector<PcKeyEvent>& events, ScreenInput& input);
   // Writes what the terminal takes without waiting.
   void Flush();
   // Draws the frame when nothing is pending; false when it had to be left out.
-  bool Show(const platform::Frame& frame);
-  // False while the text modes' output budget is spent.
-  bool WithinBudget() const;
+  bool Draw(const platform::Frame& frame, bool changed, const PlayState& state);
   void LayOut();
-  void AppendStatus(const platform::Frame& frame);
-  Status WhilePaused(const platform::Frame& frame, KeyInput& keys);
+  void AppendStatus(const platform::Frame& frame, const PlayState& state);
 
   std::string title_;
   TerminalRequest request_;
-  // Where the run is going: --start-at, and the seek keys.
-  SeekKeys seek_keys_;
-  SeekControl& seek_ = seek_keys_.control();
-  bool seeking_ = false;  // the frame being presented is gone through without waiting
-  bool start_paused_;
-  bool live_ = false;
   int fd_ = -1;
   TerminalMode mode_;
   TerminalModeFlags flags_;
@@ -114,6 +98,8 @@ class TerminalFrontEnd final : public FrontEnd {
   TerminalGeometry geometry_;
   TerminalPlace place_;
   bool layout_valid_ = false;
+  // The picture must be sent whole though unchanged: the terminal was cleared.
+  bool picture_lost_ = true;
   FrameConverter converter_;
   std::vector<std::uint32_t> scaled_;
   HalfBlockEncoder half_blocks_;
@@ -132,20 +118,14 @@ class TerminalFrontEnd final : public FrontEnd {
   std::unique_ptr<KeyHolder> holder_;
   std::vector<TerminalKeyEvent> events_;
   std::vector<PcKeyEvent> key_events_;
-  // Viewer keys down under the kitty keyboard protocol: their repeats and releases stay out.
-  std::vector<std::string_view> viewer_keys_down_;
+  std::uint64_t frame_number_ = 0;  // the frame taken last, for the key holder
 
-  FramePacer pacer_;
-  bool paused_ = false;
-  bool step_requested_ = false;
-  Nanoseconds last_draw_ = 0;
-  // Frames shown, left out while output was still going, and left out as unchanged.
+  // Frames shown, and left out while output was still going.
   std::uint64_t shown_ = 0;
   std::uint64_t dropped_ = 0;
-  FramePicture picture_shown_;
 };
 
-TerminalFrontEnd::~TerminalFrontEnd() {
+TerminalScreen::~TerminalScreen() {
   // Whatever is half written goes first, so that the restore bytes are read as such; a
   // terminal that takes nothing more gets CAN at their start instead.
   const Nanoseconds give_up = MonotonicNow() + 500'000'000;
@@ -157,21 +137,23 @@ TerminalFrontEnd::~TerminalFrontEnd() {
   mode_.Leave();
   if (winch_installed_) sigaction(SIGWINCH, &previous_winch_, nullptr);
   if (fd_ >= 0) close(fd_);
+}
+
+void TerminalScreen::WriteStats(const PacingStats& stats) {
   // With VGA_TERMINAL_STATS=FILE: what went to the terminal, for bench/terminal.
-  if (const char* path = std::getenv("VGA_TERMINAL_STATS"); path != nullptr && *path != '\0') {
-    if (std::FILE* file = std::fopen(path, "w")) {
-      const Nanoseconds ran = first_present_ != 0 ? MonotonicNow() - first_present_ : 0;
-      std::fprintf(
-          file, "shown: %llu\ndropped: %llu\nreanchors: %llu\nbytes: %llu\nseconds: %.3f\n",
-          static_cast<unsigned long long>(shown_), static_cast<unsigned long long>(dropped_),
-          static_cast<unsigned long long>(pacer_.reanchors()),
-          static_cast<unsigned long long>(bytes_written_), static_cast<double>(ran) / 1e9);
-      std::fclose(file);
-    }
+  const char* path = std::getenv("VGA_TERMINAL_STATS");
+  if (path == nullptr || *path == '\0') return;
+  if (std::FILE* file = std::fopen(path, "w")) {
+    const Nanoseconds ran = first_present_ != 0 ? MonotonicNow() - first_present_ : 0;
+    std::fprintf(file, "shown: %llu\ndropped: %llu\nreanchors: %llu\nbytes: %llu\nseconds: %.3f\n",
+                 static_cast<unsigned long long>(shown_), static_cast<unsigned long long>(dropped_),
+                 static_cast<unsigned long long>(stats.reanchors()),
+                 static_cast<unsigned long long>(bytes_written_), static_cast<double>(ran) / 1e9);
+    std::fclose(file);
   }
 }
 
-std::string TerminalFrontEnd::Open() {
+std::string TerminalScreen::Open() {
   if (isatty(STDOUT_FILENO) == 0) {
     return "--terminal: standard output is not a terminal; run with --headless to run without one";
   }
@@ -205,10 +187,9 @@ std::string TerminalFrontEnd::Open() {
   report = ReadTerminalReport(answers);
   const char* term = std::getenv("TERM");
   const char* colorterm = std::getenv("COLORTERM");
-  const TerminalChoice choice =
-      ChooseTerminalPicture(request_, report, term ? term : "", colorterm ? colorterm : "",
-                            std::getenv("SSH_CONNECTION") != nullptr ||
-                                std::getenv("SSH_TTY") != nullptr);
+  const TerminalChoice choice = ChooseTerminalPicture(
+      request_, report, term ? term : "", colorterm ? colorterm : "",
+      std::getenv("SSH_CONNECTION") != nullptr || std::getenv("SSH_TTY") != nullptr);
   picture_ = choice.picture;
   std::cerr << title_ << ": terminal: " << choice.note << '\n';
 
@@ -244,7 +225,7 @@ std::string TerminalFrontEnd::Open() {
   return {};
 }
 
-void TerminalFrontEnd::Flush() {
+void TerminalScreen::Flush() {
   while (pending_at_ < pending_.size()) {
     const ssize_t written =
         write(fd_, pending_.data() + pending_at_, pending_.size() - pending_at_);
@@ -262,7 +243,7 @@ void TerminalFrontEnd::Flush() {
   pending_at_ = 0;
 }
 
-void TerminalFrontEnd::LayOut() {
+void TerminalScreen::LayOut() {
   g_resized = 0;
   winsize size{};
   if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
@@ -300,21 +281,21 @@ void TerminalFrontEnd::LayOut() {
                  0);
   half_blocks_.Reset(place_.columns, place_.rows);
   status_shown_.clear();
-  picture_shown_.Forget();
+  picture_lost_ = true;
   layout_valid_ = true;
   pending_ += "\x1b[0m\x1b[2J";
   if (flags_.kitty_graphics) pending_ += "\x1b_Ga=d,d=A,q=2\x1b\\";
 }
 
-void TerminalFrontEnd::AppendStatus(const platform::Frame& frame) {
+void TerminalScreen::AppendStatus(const platform::Frame& frame, const PlayState& state) {
   if (place_.status_row < 0) return;
   char time[32];
   std::snprintf(time, sizeof time, "%.1f s", platform::TicksToSeconds(frame.tick));
   std::string text = title_ + "  " + time + "  ";
-  if (const std::string seeking = seek_keys_.Words(seeking_); !seeking.empty()) {
-    text += seeking;
+  if (!state.words.empty() && state.words != "paused") {
+    text += state.words;
   } else {
-    text += std::string(paused_ ? "paused: Ctrl+F9 resumes, Ctrl+F10 steps; " : "") +
+    text += std::string(state.paused ? "paused: Ctrl+F9 resumes, Ctrl+F10 steps; " : "") +
             "Esc ends the program, Ctrl+C stops it";
   }
   const auto room = static_cast<std::size_t>(geometry_.columns - place_.column);
@@ -326,18 +307,19 @@ void TerminalFrontEnd::AppendStatus(const platform::Frame& frame) {
               "H" + text;
 }
 
-bool TerminalFrontEnd::Show(const platform::Frame& frame) {
+bool TerminalScreen::Draw(const platform::Frame& frame, bool changed, const PlayState& state) {
   if (!pending_.empty()) {
     ++dropped_;
     return false;
   }
+  if (first_present_ == 0) first_present_ = MonotonicNow();
   if (g_resized != 0 || !layout_valid_) LayOut();
   if (picture_ == TerminalPicture::kHalfBlocks) {
     converter_.ConvertScaled(frame, scaled_.data(), static_cast<std::size_t>(place_.width),
                              place_.width, place_.height, {0, 0, place_.width, place_.height});
     half_blocks_.Encode(scaled_.data(), place_.height, place_.column, place_.row, pending_);
-  } else if (!picture_shown_.Same(frame)) {
-    picture_shown_.Remember(frame);
+  } else if (changed || picture_lost_) {
+    picture_lost_ = false;
     if (picture_ == TerminalPicture::kSymbols256 || picture_ == TerminalPicture::kSymbols16) {
       converter_.Convert(frame, scaled_.data(), platform::kScreenWidth);
     } else {
@@ -358,80 +340,59 @@ bool TerminalFrontEnd::Show(const platform::Frame& frame) {
                      geometry_.cell_height, pending_);
     }
   }
-  AppendStatus(frame);
+  AppendStatus(frame, state);
   if (!pending_.empty()) ++shown_;
   budget_at_ = MonotonicNow() +
                static_cast<Nanoseconds>(pending_.size() * 1'000'000'000ULL / kTextBytesPerSecond);
   Flush();
-  last_draw_ = MonotonicNow();
   return true;
 }
 
-bool TerminalFrontEnd::WithinBudget() const {
+ShowResult TerminalScreen::Show(const ShownFrame& shown) {
+  if (!Draw(shown.frame, shown.changed, shown.state)) return {ShowResult::Outcome::kLeftOut};
+  return {};
+}
+
+bool TerminalScreen::WantsFrame(Nanoseconds, bool) {
   const bool text = picture_ == TerminalPicture::kHalfBlocks ||
                     picture_ == TerminalPicture::kSymbols256 ||
                     picture_ == TerminalPicture::kSymbols16;
-  return !text || MonotonicNow() >= budget_at_;
+  if (text && MonotonicNow() < budget_at_) {
+    ++dropped_;
+    return false;
+  }
+  return true;
 }
 
-void TerminalFrontEnd::Deliver(const std::vector<PcKeyEvent>& events, KeyInput& keys) {
-  for (const PcKeyEvent& event : events) keys.Send(event.key, event.transition);
+void TerminalScreen::Deliver(const std::vector<PcKeyEvent>& events, ScreenInput& input) {
+  for (const PcKeyEvent& event : events) input.ToMachine(event.key, event.transition);
 }
 
-void TerminalFrontEnd::HandleKey(const TerminalKeyEvent& event, const platform::Frame& frame,
-                                 KeyInput& keys) {
+void TerminalScreen::FrameTaken(const platform::Frame& frame, ScreenInput& input) {
+  frame_number_ = frame.number;
+  key_events_.clear();
+  holder_->Tick(frame.number, key_events_);
+  Deliver(key_events_, input);
+}
+
+void TerminalScreen::HandleKey(const TerminalKeyEvent& event, ScreenInput& input) {
   // Raw input turns Ctrl+C into a key; it stops the run as the signal does.
   if (event.ctrl && event.key == "c" && event.transition == KeyTransition::kPress) {
     std::raise(SIGINT);
     return;
   }
-  // Why a seek key was refused stays on the status line until the next key.
-  if (seek_keys_.has_notice() && event.transition == KeyTransition::kPress) {
-    seek_keys_.ClearNotice();
-    status_shown_.clear();
-  }
-  const auto viewer = std::find(viewer_keys_down_.begin(), viewer_keys_down_.end(), event.key);
-  if (viewer != viewer_keys_down_.end()) {
-    if (event.transition == KeyTransition::kRelease) viewer_keys_down_.erase(viewer);
+  const std::optional<PcKey> key = FindPcKey(event.key);
+  if (!key) return;
+  if (input.RouteKey({*key, event.transition, event.ctrl, event.alt}) != KeyRoute::kMachine) {
     return;
   }
-  if (event.transition == KeyTransition::kPress) {
-    switch (const ViewerAction action = ViewerActionFor(event.key, event.ctrl, event.alt); action) {
-      case ViewerAction::kPauseResume:
-        paused_ = !paused_;
-        if (flags_.kitty_keyboard) viewer_keys_down_.push_back(event.key);
-        return;
-      case ViewerAction::kStepFrame:
-        if (paused_) step_requested_ = true;
-        if (flags_.kitty_keyboard) viewer_keys_down_.push_back(event.key);
-        return;
-      case ViewerAction::kSeekForward:
-      case ViewerAction::kSeekBack:
-      case ViewerAction::kRestart:
-      case ViewerAction::kRunToEnd:
-        seek_keys_.Press(action, frame.number);
-        status_shown_.clear();
-        if (flags_.kitty_keyboard) viewer_keys_down_.push_back(event.key);
-        return;
-      case ViewerAction::kFastForward:
-      case ViewerAction::kScreenshot:
-      case ViewerAction::kFullscreen:
-        // The window's own; here they do nothing, and the machine does not see them either.
-        if (flags_.kitty_keyboard) viewer_keys_down_.push_back(event.key);
-        return;
-      case ViewerAction::kNone:
-        break;
-    }
-  }
-  // While seeking the machine runs on keys recorded before: what is typed meanwhile is not
-  // seen by it.
-  if (seeking_) return;
+  // The terminal's own key: held down for a while where the terminal reports no release.
   key_events_.clear();
-  holder_->Event(event, frame.number, key_events_);
-  Deliver(key_events_, keys);
+  holder_->Event(event, frame_number_, key_events_);
+  Deliver(key_events_, input);
 }
 
-void TerminalFrontEnd::ReadInput(const platform::Frame& frame, KeyInput& keys) {
+void TerminalScreen::ReadInput(ScreenInput& input) {
   char buffer[256];
   for (;;) {
     const ssize_t got = read(fd_, buffer, sizeof buffer);
@@ -444,94 +405,41 @@ void TerminalFrontEnd::ReadInput(const platform::Frame& frame, KeyInput& keys) {
     break;
   }
   decoder_.Expire(MonotonicNow(), events_);
-  for (const TerminalKeyEvent& event : events_) HandleKey(event, frame, keys);
+  for (const TerminalKeyEvent& event : events_) HandleKey(event, input);
   events_.clear();
 }
 
-void TerminalFrontEnd::PollOnce(int timeout_ms, const platform::Frame& frame,
-                                KeyInput& keys) {
+void TerminalScreen::PollOnce(int timeout_ms, ScreenInput& input) {
   const bool writing = pending_at_ < pending_.size();
   pollfd poll_fd{fd_, static_cast<short>(POLLIN | (writing ? POLLOUT : 0)), 0};
   const int ready = poll(&poll_fd, 1, timeout_ms);
   if (ready > 0 && (poll_fd.revents & (POLLERR | POLLNVAL)) != 0) write_failed_ = true;
   if (ready > 0 && (poll_fd.revents & POLLOUT) != 0) Flush();
-  ReadInput(frame, keys);
+  ReadInput(input);
 }
 
-bool TerminalFrontEnd::WaitUntil(Nanoseconds deadline, const platform::Frame& frame,
-                                 KeyInput& keys) {
+void TerminalScreen::WaitUntil(Nanoseconds deadline, ScreenInput& input) {
   for (;;) {
-    if (PendingStopSignal() != 0 || write_failed_) return false;
+    if (PendingStopSignal() != 0 || write_failed_) return;
     const Nanoseconds now = MonotonicNow();
     Nanoseconds until = deadline;
     if (const auto escape = decoder_.deadline()) until = std::min(until, *escape);
     if (until <= now) {
-      PollOnce(0, frame, keys);
-      if (deadline <= MonotonicNow()) return PendingStopSignal() == 0;
+      PollOnce(0, input);
+      if (deadline <= MonotonicNow()) return;
       continue;
     }
     // Rounded up to whole milliseconds: never woken before the deadline.
-    PollOnce(static_cast<int>((until - now + 999'999) / 1'000'000), frame, keys);
+    PollOnce(static_cast<int>((until - now + 999'999) / 1'000'000), input);
   }
 }
 
-FrontEnd::Status TerminalFrontEnd::Present(const platform::Frame& frame,
-                                           KeyInput& keys) {
-  if (write_failed_) return Status::kDisplayLost;
-  if (first_present_ == 0) first_present_ = MonotonicNow();
-  key_events_.clear();
-  holder_->Tick(frame.number, key_events_);
-  Deliver(key_events_, keys);
-  const Nanoseconds now = MonotonicNow();
-  const bool seeking = seek_.Hurries(frame);
-  seeking_ = seeking;
-  if (!seeking && !live_) {
-    live_ = true;
-    if (start_paused_) paused_ = true;
-  }
-  const bool paced = !(paused_ && !seeking) && !seeking;
-  const Nanoseconds deadline = paced ? pacer_.DeadlineFor(frame.tick, now) : now;
-  if (!WaitUntil(deadline, frame, keys)) {
-    return write_failed_ ? Status::kDisplayLost : Status::kRunning;
-  }
-  if (seek_keys_.TakeGoingBack()) return Status::kSeekBack;
-  if (!seeking || MonotonicNow() - last_draw_ >= kSeekRedraw) {
-    if (WithinBudget()) {
-      Show(frame);
-    } else {
-      ++dropped_;
-    }
-  }
-  if (write_failed_) return Status::kDisplayLost;
-  if (seeking && !seek_.WillHurry(frame.number + 1)) pacer_.Reanchor(frame.tick, MonotonicNow());
-  if (paused_ && !seek_.WillHurry(frame.number)) return WhilePaused(frame, keys);
-  return Status::kRunning;
+void TerminalScreen::WaitForInput(Nanoseconds at_most, ScreenInput& input) {
+  if (write_failed_) return;
+  PollOnce(static_cast<int>(at_most / 1'000'000), input);
 }
 
-FrontEnd::Status TerminalFrontEnd::WhilePaused(const platform::Frame& frame,
-                                               KeyInput& keys) {
-  step_requested_ = false;
-  // The paused frame is shown whole, whatever was left out before it.
-  bool drawn = false;
-  while (paused_ && !step_requested_ && !seek_keys_.going_back() && !seek_.WillHurry(frame.number + 1)) {
-    if (PendingStopSignal() != 0) return Status::kRunning;
-    if (write_failed_) return Status::kDisplayLost;
-    if (!drawn || g_resized != 0) {
-      if (pending_.empty()) {
-        status_shown_.clear();
-        drawn = Show(frame);
-      }
-    }
-    PollOnce(kPausedPollMilliseconds, frame, keys);
-  }
-  if (seek_keys_.TakeGoingBack()) return Status::kSeekBack;
-  if (!paused_) pacer_.Reanchor(frame.tick, MonotonicNow());
-  // The status line says it runs again.
-  status_shown_.clear();
-  return Status::kRunning;
-}
-
-void TerminalFrontEnd::Finish(const platform::Frame& last) {
+void TerminalScreen::Finish(const ShownFrame& last) {
   if (write_failed_) return;
   const Nanoseconds give_up = MonotonicNow() + 200'000'000;
   while (!pending_.empty() && !write_failed_ && MonotonicNow() < give_up) {
@@ -539,15 +447,15 @@ void TerminalFrontEnd::Finish(const platform::Frame& last) {
     poll(&out, 1, 20);
     Flush();
   }
-  Show(last);
+  Draw(last.frame, last.changed, last.state);
 }
 
 }  // namespace
 
-TerminalOpenResult OpenTerminalFrontEnd(const std::string& title, const HostOptions& options) {
-  auto front_end = std::make_unique<TerminalFrontEnd>(title, options);
-  if (std::string error = front_end->Open(); !error.empty()) return {nullptr, error};
-  return {std::move(front_end), {}};
+ScreenOpenResult OpenTerminalScreen(const std::string& title, const HostOptions& options) {
+  auto screen = std::make_unique<TerminalScreen>(title, options);
+  if (std::string error = screen->Open(); !error.empty()) return {nullptr, error};
+  return {std::move(screen), {}};
 }
 
 }  // namespace host

@@ -1,0 +1,268 @@
+#include "host/player/live_player.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "host/player/live_clock.h"
+#include "host/player/play_state_text.h"
+#include "host/run_session.h"
+
+namespace host {
+
+LivePlayer::LivePlayer(std::string title, const HostOptions& options,
+                       std::unique_ptr<Screen> screen)
+    : title_(std::move(title)),
+      screen_(std::move(screen)),
+      // A second run would write the frames to the files again.
+      seek_keys_(options.start_at_frame,
+                 !options.dump_dir && !options.png_dir && !options.video_path),
+      // Paused from the start, not from the first live frame on, so that a pause or resume
+      // made while seeking is kept: the seek goes on regardless and stops where it was asked.
+      paused_(options.window.start_paused) {
+  screen_->Attach(*this);
+  if (paused_) screen_->PauseChanged(true);
+}
+
+LivePlayer::~LivePlayer() {
+  stats_.SetReanchors(pacer_.reanchors());
+  screen_->WriteStats(stats_);
+}
+
+void LivePlayer::Starting(const platform::TimeOfDay& time_of_day) {
+  screen_->Starting(time_of_day);
+}
+
+void LivePlayer::Finish(const platform::Frame& last) {
+  if (screen_->state() == Screen::State::kLost) return;
+  screen_->Finish(ShownFrame{last, state_, !shown_.Same(last), false});
+}
+
+FrontEnd::Status LivePlayer::ScreenStatus() {
+  switch (screen_->state()) {
+    case Screen::State::kOpen:
+      return Status::kRunning;
+    case Screen::State::kClosed:
+      return Status::kClosed;
+    case Screen::State::kLost:
+      return Status::kDisplayLost;
+  }
+  return Status::kDisplayLost;
+}
+
+FrontEnd::Status LivePlayer::Present(const platform::Frame& frame, KeyInput& keys) {
+  frame_ = &frame;
+  keys_ = &keys;
+  if (const Status status = ScreenStatus(); status != Status::kRunning) return status;
+  screen_->FrameTaken(frame, *this);
+  const Nanoseconds cpu_start = ThreadCpuNow();
+  present_cpu_ = 0;
+  present_wall_ = 0;
+  const Nanoseconds now = MonotonicNow();
+  // Before --start-at, and while seeking, the run goes on without waiting, as while
+  // fast-forwarding; a held run is held only once the seek has come where it was going.
+  const bool seeking = seek_.Hurries(frame);
+  const bool hurry = fast_forward_ || seeking;
+  hurrying_ = hurry;
+  const bool held_here = held() && !seeking;
+  // Held (stepping), fast-forwarded and sought-through frames have no deadline; the pacer
+  // re-anchors when any of them ends.
+  const bool paced = !held_here && !hurry;
+  MeasureHurry(frame, hurry, now);
+  const Nanoseconds redraw = screen_->HurriedRedraw();
+  // Hurried frames go by at hundreds of times real time: most are neither shown nor followed
+  // by a look at the input, which would cost more than running the machine.
+  if (hurry && !held_here && (fast_forward_ || seek_.WillHurry(frame.number + 1)) &&
+      now - last_draw_ < redraw && now - last_input_ < kHurriedInputPoll) {
+    stats_.RecordSkipped();
+    return Status::kRunning;
+  }
+  last_input_ = now;
+  const Nanoseconds deadline = paced ? pacer_.DeadlineFor(frame.tick, now) : now;
+  UpdateState(frame, seeking, now);
+  bool show = !(hurry && !held_here) || now - last_draw_ >= redraw;
+  show = show && screen_->WantsFrame(deadline, paced);
+  const ShownFrame shown{frame, state_, !shown_.Same(frame), hurry && !held_here};
+  if (show) screen_->Prepare(shown);
+  Nanoseconds host_cpu = ThreadCpuNow() - cpu_start;
+  if (paced) screen_->WaitUntil(deadline, *this);
+  const Nanoseconds cpu_after_wait = ThreadCpuNow();
+  if (paced) stats_.RecordLateness(MonotonicNow() - deadline);
+  if (const Status status = ScreenStatus(); status != Status::kRunning) return status;
+  // The run ends at this frame; the run loop sees the signal.
+  if (PendingStopSignal() != 0) return Status::kRunning;
+  if (seek_keys_.TakeGoingBack()) {
+    screen_->Restarting(seek_.target());
+    return Status::kSeekBack;
+  }
+  if (show) {
+    Show(frame, hurry && !held_here);
+  } else {
+    stats_.RecordSkipped();
+  }
+  screen_->WaitForInput(0, *this);
+  if (const Status status = ScreenStatus(); status != Status::kRunning) return status;
+  if (seek_keys_.TakeGoingBack()) {
+    screen_->Restarting(seek_.target());
+    return Status::kSeekBack;
+  }
+  host_cpu += ThreadCpuNow() - cpu_after_wait - present_cpu_;
+  if (paced) stats_.RecordCpu(host_cpu, present_cpu_, present_wall_);
+  if (hurry && !fast_forward_ && !seek_.WillHurry(frame.number + 1)) {
+    pacer_.Reanchor(frame.tick, MonotonicNow());
+  }
+  if (held() && !seek_.WillHurry(frame.number)) return WhileHeld(frame);
+  return Status::kRunning;
+}
+
+bool LivePlayer::Show(const platform::Frame& frame, bool hurried) {
+  const ShownFrame shown{frame, state_, !shown_.Same(frame), hurried};
+  const ShowResult result = screen_->Show(shown);
+  present_cpu_ += result.present_cpu;
+  present_wall_ += result.present_wall;
+  switch (result.outcome) {
+    case ShowResult::Outcome::kLeftOut:
+      stats_.RecordSkipped();
+      return false;
+    case ShowResult::Outcome::kUnchanged:
+      stats_.RecordUnchanged();
+      break;
+    case ShowResult::Outcome::kShown:
+      stats_.RecordPresented();
+      last_draw_ = MonotonicNow();
+      break;
+  }
+  shown_.Remember(frame);
+  shown_number_ = frame.number;
+  shown_state_ = state_;
+  return true;
+}
+
+FrontEnd::Status LivePlayer::WhileHeld(const platform::Frame& frame) {
+  step_requested_ = false;
+  // The held frame is shown whole, whatever was left out before it.
+  bool drawn = false;
+  while (held() && !step_requested_ && !seek_keys_.going_back() &&
+         !seek_.WillHurry(frame.number + 1)) {
+    if (PendingStopSignal() != 0) return Status::kRunning;
+    if (const Status status = ScreenStatus(); status != Status::kRunning) return status;
+    UpdateState(frame, false, MonotonicNow());
+    const bool state_changed = state_.line != shown_state_.line ||
+                               state_.over_picture != shown_state_.over_picture ||
+                               state_.words != shown_state_.words;
+    if (!drawn || shown_number_ != frame.number || state_changed || screen_->NeedsRedraw()) {
+      drawn = Show(frame, false);
+    }
+    screen_->WaitForInput(kHeldPoll, *this);
+  }
+  if (const Status status = ScreenStatus(); status != Status::kRunning) return status;
+  if (seek_keys_.TakeGoingBack()) {
+    screen_->Restarting(seek_.target());
+    return Status::kSeekBack;
+  }
+  // Going on: the next frame is due one frame period from now.
+  if (!held()) pacer_.Reanchor(frame.tick, MonotonicNow());
+  return Status::kRunning;
+}
+
+void LivePlayer::MeasureHurry(const platform::Frame& frame, bool hurry, Nanoseconds now) {
+  if (!hurry) {
+    hurry_rate_ = 0;
+    hurry_mark_time_ = 0;
+    return;
+  }
+  if (hurry_mark_time_ == 0) {
+    hurry_mark_time_ = now;
+    hurry_mark_tick_ = frame.tick;
+    return;
+  }
+  // Virtual time gone through per second of real time, over the last half second or so.
+  if (const Nanoseconds wall = now - hurry_mark_time_; wall >= 500'000'000) {
+    hurry_rate_ = static_cast<double>(TicksToNanoseconds(frame.tick - hurry_mark_tick_)) /
+                  static_cast<double>(wall);
+    hurry_mark_time_ = now;
+    hurry_mark_tick_ = frame.tick;
+  }
+}
+
+void LivePlayer::UpdateState(const platform::Frame& frame, bool seeking, Nanoseconds now) {
+  if (seek_keys_.has_notice() && now >= state_line_until_) seek_keys_.ClearNotice();
+  // At most 18 characters, so that the line fits the window's 48 columns.
+  std::string words = seek_keys_.Words(seeking);
+  if (words.empty() && fast_forward_) {
+    words = hurry_rate_ >= 1 ? "x" + std::to_string(static_cast<std::uint64_t>(hurry_rate_))
+                             : "fast-forward";
+  } else if (words.empty() && paused_) {
+    words = "paused";
+  } else if (words.empty() && hidden_) {
+    words = "hidden";
+  }
+  state_.over_picture = paused_ || hidden_ || seeking || fast_forward_ || now < state_line_until_;
+  state_.line = StateLineText(title_, frame.number, frame.tick, words);
+  state_.words = std::move(words);
+  state_.paused = paused_;
+}
+
+KeyRoute LivePlayer::RouteKey(const ScreenKey& key) {
+  const auto down =
+      std::find_if(viewer_keys_down_.begin(), viewer_keys_down_.end(),
+                   [&](const HeldViewerKey& held) { return held.key == key.key.name; });
+  if (down != viewer_keys_down_.end()) {
+    if (key.transition == KeyTransition::kRelease) {
+      if (down->action == ViewerAction::kFastForward) fast_forward_ = false;
+      viewer_keys_down_.erase(down);
+    }
+    return KeyRoute::kViewer;
+  }
+  if (key.transition == KeyTransition::kPress) {
+    if (const ViewerAction action = ViewerActionFor(key.key.name, key.ctrl, key.alt);
+        action != ViewerAction::kNone) {
+      // Where no release is reported, the key is not held: it would stay down for good.
+      if (screen_->ReportsKeyReleases()) viewer_keys_down_.push_back({key.key.name, action});
+      RunViewerAction(action);
+      return KeyRoute::kViewer;
+    }
+  }
+  // While seeking the machine runs on keys recorded before: what is typed meanwhile is not
+  // seen by it.
+  if (hurrying_) return KeyRoute::kDropped;
+  return KeyRoute::kMachine;
+}
+
+void LivePlayer::ToMachine(const PcKey& key, KeyTransition transition) {
+  if (keys_ != nullptr) keys_->Send(key, transition);
+}
+
+void LivePlayer::RunViewerAction(ViewerAction action) {
+  const Nanoseconds now = MonotonicNow();
+  state_line_until_ = now + kStateLineShown;
+  if (frame_ == nullptr || seek_keys_.Press(action, frame_->number)) return;
+  switch (action) {
+    case ViewerAction::kPauseResume:
+      SetPaused(!paused_);
+      return;
+    case ViewerAction::kStepFrame:
+      if (paused_) step_requested_ = true;
+      return;
+    case ViewerAction::kFastForward:
+      // Fast-forward lasts while the key is held: it needs the key's release.
+      if (screen_->ReportsKeyReleases()) fast_forward_ = true;
+      return;
+    case ViewerAction::kScreenshot:
+    case ViewerAction::kFullscreen:
+      if (screen_->RunAction(action, *frame_)) pacer_.Reanchor(frame_->tick, MonotonicNow());
+      return;
+    case ViewerAction::kSeekForward:
+    case ViewerAction::kSeekBack:
+    case ViewerAction::kRestart:
+    case ViewerAction::kRunToEnd:  // the seek keys', above
+    case ViewerAction::kNone:
+      return;
+  }
+}
+
+void LivePlayer::SetPaused(bool paused) {
+  paused_ = paused;
+  screen_->PauseChanged(paused_);
+}
+
+}  // namespace host

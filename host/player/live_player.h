@@ -1,0 +1,106 @@
+// The live run, written once for every screen. The run loop (RunSession) hands each frame to
+// FrontEnd::Present, which the player implements: it decides whether the frame is paced to its
+// deadline, held (paused, a hidden page), or gone through without waiting (a seek, --start-at,
+// fast-forward); it has the screen show it with the state line's words, waits at the screen
+// for the deadline or for input, and sends the user's keys on, to itself when they are viewer
+// keys and to the machine through KeyInput (which records them) otherwise. A frame goes
+// machine -> RunSession -> outputs and LivePlayer -> Screen (the window, the terminal, the
+// page), and a key comes back Screen -> LivePlayer -> KeyInput -> the machine's keyboard.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/cli/options.h"
+#include "host/front_end.h"
+#include "host/player/frame_pacer.h"
+#include "host/player/frame_picture.h"
+#include "host/player/pacing_stats.h"
+#include "host/player/screen.h"
+#include "host/player/seek_keys.h"
+
+namespace host {
+
+class LivePlayer final : public FrontEnd, private ScreenInput {
+ public:
+  LivePlayer(std::string title, const HostOptions& options, std::unique_ptr<Screen> screen);
+  ~LivePlayer() override;
+
+  Status Present(const platform::Frame& frame, KeyInput& keys) override;
+  std::uint64_t seek_back_target() const override { return seek_.target(); }
+  void Starting(const platform::TimeOfDay& time_of_day) override;
+  void Finish(const platform::Frame& last) override;
+
+  // The state line stays this long after a viewer key.
+  static constexpr Nanoseconds kStateLineShown = 2'000'000'000;
+  // While frames are hurried through, the input is looked at this often.
+  static constexpr Nanoseconds kHurriedInputPoll = 2'000'000;
+  // While held, the input is looked at this often, so that a stop signal is seen soon.
+  static constexpr Nanoseconds kHeldPoll = 20'000'000;
+
+ private:
+  // ScreenInput.
+  KeyRoute RouteKey(const ScreenKey& key) override;
+  void ToMachine(const PcKey& key, KeyTransition transition) override;
+  void TogglePause() override { SetPaused(!paused_); }
+  bool paused() const override { return paused_; }
+  void SetHidden(bool hidden) override { hidden_ = hidden; }
+
+  void RunViewerAction(ViewerAction action);
+  void SetPaused(bool paused);
+  bool held() const { return paused_ || hidden_; }
+  // The screen's state as the run's: kRunning while it can still show something.
+  Status ScreenStatus();
+  // The rate of virtual to real time while frames are hurried through, for the state line.
+  void MeasureHurry(const platform::Frame& frame, bool hurry, Nanoseconds now);
+  void UpdateState(const platform::Frame& frame, bool seeking, Nanoseconds now);
+  // Has the screen show the frame; true when it did.
+  bool Show(const platform::Frame& frame, bool hurried);
+  // Stays while the run is held; kRunning when it goes on, a frame is stepped or a stop
+  // signal came.
+  Status WhileHeld(const platform::Frame& frame);
+
+  std::string title_;
+  std::unique_ptr<Screen> screen_;
+  SeekKeys seek_keys_;
+  SeekControl& seek_ = seek_keys_.control();
+  FramePacer pacer_;
+  PacingStats stats_;
+
+  // The frame being presented and the keys entering after it, while Present runs.
+  const platform::Frame* frame_ = nullptr;
+  KeyInput* keys_ = nullptr;
+
+  PlayState state_;
+  PlayState shown_state_;  // the state the screen was last handed
+  FramePicture shown_;     // the picture the screen was last handed
+  std::uint64_t shown_number_ = ~std::uint64_t{0};
+
+  bool hurrying_ = false;  // the frame being presented is gone through without waiting
+  bool paused_ = false;
+  bool hidden_ = false;
+  bool step_requested_ = false;
+  bool fast_forward_ = false;
+
+  struct HeldViewerKey {
+    std::string_view key;
+    ViewerAction action;
+  };
+  // Keys held down as viewer keys: their repeats and releases stay out of the machine as well,
+  // even when the modifier goes up first.
+  std::vector<HeldViewerKey> viewer_keys_down_;
+
+  Nanoseconds last_draw_ = 0;
+  Nanoseconds last_input_ = 0;
+  Nanoseconds state_line_until_ = 0;
+  double hurry_rate_ = 0;
+  Nanoseconds hurry_mark_time_ = 0;
+  platform::Tick hurry_mark_tick_ = 0;
+  Nanoseconds present_cpu_ = 0;
+  Nanoseconds present_wall_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,160 @@
+// What the live player drives: a screen that shows the frames it is handed and reports the
+// user's input. The window, the terminal and the page are each one of these and nothing more;
+// pacing, pausing, seeking, the viewer's keys and the state line's words are the player's.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/player/frame_pacer.h"
+#include "host/player/pacing_stats.h"
+#include "host/player/pc_keys.h"
+#include "host/player/viewer_keys.h"
+#include "platform/frame.h"
+#include "platform/random.h"
+
+namespace host {
+
+// What the run is doing, in the player's words.
+struct PlayState {
+  // "paused", "seeking to 1:05.00", "seeking to the end", "x48", why a seek key was refused;
+  // empty while the run plays.
+  std::string words;
+  // The state line: "cheerfire  1:05.32  frame 4578  paused". Always made; `over_picture`
+  // says whether a screen that lays it over the picture shows it now (while the run is held,
+  // hurried, or for a while after a viewer key).
+  std::string line;
+  bool over_picture = false;
+  bool paused = false;
+};
+
+// One frame as the player hands it to the screen.
+struct ShownFrame {
+  const platform::Frame& frame;
+  const PlayState& state;
+  // False when the frame's picture is the one handed over last (bannershow's and blocksmoke's
+  // holds show one picture for seconds).
+  bool changed;
+  // Gone through without waiting (a seek, fast-forward): only some of these are handed over.
+  bool hurried;
+};
+
+// What came of a Show.
+struct ShowResult {
+  enum class Outcome {
+    kShown,
+    kUnchanged,  // the screen shows this picture already and was not drawn again
+    kLeftOut,    // the screen could not take it now (output still going out)
+  };
+  Outcome outcome = Outcome::kShown;
+  // The screen's present call (the driver's), apart from the host's own work.
+  Nanoseconds present_cpu = 0;
+  Nanoseconds present_wall = 0;
+};
+
+// A key of the PC keyboard going down, repeating or coming up on a screen, with the modifiers
+// held at the time.
+struct ScreenKey {
+  PcKey key;
+  KeyTransition transition;
+  bool ctrl = false;
+  bool alt = false;
+};
+
+// Where a screen's key goes.
+enum class KeyRoute {
+  kViewer,   // a viewer key, or a repeat or release of one: the player has acted on it
+  kDropped,  // typed while frames are hurried through: the machine runs on recorded keys
+  kMachine,  // for the machine
+};
+
+// Where a screen's input goes: the player.
+class ScreenInput {
+ public:
+  // Decides where `key` goes and acts on it if it is a viewer key.
+  virtual KeyRoute RouteKey(const ScreenKey& key) = 0;
+  // A key event for the machine, entering after the frame shown.
+  virtual void ToMachine(const PcKey& key, KeyTransition transition) = 0;
+  // Route, then ToMachine if it is for the machine; true if it went to the machine.
+  bool Key(const ScreenKey& key) {
+    if (RouteKey(key) != KeyRoute::kMachine) return false;
+    ToMachine(key.key, key.transition);
+    return true;
+  }
+  // The page's own controls.
+  virtual void TogglePause() = 0;
+  virtual bool paused() const = 0;
+  // A screen that cannot be seen (a hidden browser tab) holds the run until it can be again.
+  virtual void SetHidden(bool hidden) = 0;
+
+ protected:
+  ~ScreenInput() = default;
+};
+
+class Screen {
+ public:
+  enum class State {
+    kOpen,
+    kClosed,  // the user closed it: the run ends
+    kLost,    // the display is gone: nothing may touch it again, even when it is destroyed
+  };
+  virtual ~Screen() = default;
+
+  // Called once, before the first frame: where input goes from now on.
+  virtual void Attach(ScreenInput& input) { (void)input; }
+  // The run begins, on a machine whose clock says `time_of_day`.
+  virtual void Starting(const platform::TimeOfDay& time_of_day) { (void)time_of_day; }
+
+  virtual State state() = 0;
+
+  // A new frame has been taken; the screen may hand over key events it keeps for the user
+  // (keys it holds down for a terminal that reports no releases).
+  virtual void FrameTaken(const platform::Frame& frame, ScreenInput& input) {
+    (void)frame;
+    (void)input;
+  }
+  // Waits until `deadline` on the monotonic clock, exactly, handing the input that came
+  // meanwhile to `input` by the end at the latest.
+  virtual void WaitUntil(Nanoseconds deadline, ScreenInput& input) = 0;
+  // Waits for input for at most `at_most` (0: only takes what is there), handing it to
+  // `input`.
+  virtual void WaitForInput(Nanoseconds at_most, ScreenInput& input) = 0;
+
+  // Whether the screen would show a frame due at `deadline` now: a screen can leave frames out
+  // (the newest finished one each refresh, an output budget).
+  virtual bool WantsFrame(Nanoseconds deadline, bool paced) {
+    (void)deadline;
+    (void)paced;
+    return true;
+  }
+  // Readies the frame before its deadline, so that Show at the deadline costs little.
+  virtual void Prepare(const ShownFrame& shown) { (void)shown; }
+  // Shows the frame and the state.
+  virtual ShowResult Show(const ShownFrame& shown) = 0;
+  // True when the screen must be drawn again though the frame has not changed (exposed,
+  // resized).
+  virtual bool NeedsRedraw() const { return false; }
+  // How often a screen wants a picture while frames are hurried through.
+  virtual Nanoseconds HurriedRedraw() const { return 16'000'000; }
+  // Whether a key's release is reported; where it is not, a viewer key is not held down.
+  virtual bool ReportsKeyReleases() const { return true; }
+
+  // The screen's own viewer keys (screenshot, fullscreen); true when the action took long
+  // enough that the run should go on from now instead of catching up.
+  virtual bool RunAction(ViewerAction action, const platform::Frame& frame) {
+    (void)action;
+    (void)frame;
+    return false;
+  }
+  virtual void PauseChanged(bool paused) { (void)paused; }
+  // The run starts again from its first frame, to go to `target`: key events the screen
+  // noted at or after it are gone.
+  virtual void Restarting(std::uint64_t target) { (void)target; }
+
+  // The program has ended; `last` is the screen as it left it.
+  virtual void Finish(const ShownFrame& last) = 0;
+  // The player's figures, when the screen writes them out (bench tools).
+  virtual void WriteStats(const PacingStats& stats) { (void)stats; }
+};
+
+}  // namespace host
