@@ -1,0 +1,282 @@
+// The live player against a scripted screen: which frames are paced, hurried or held, where each
+// key goes, and what the state line says. The screen's waits return at once, so a test runs at
+// full speed; the input it hands over is scripted per frame.
+#include "host/player/live_player.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/player/key_input.h"
+#include "platform/keyboard.h"
+
+namespace host {
+namespace {
+
+ScreenKey Key(std::string_view name, KeyTransition transition, bool ctrl = false) {
+  return {*FindPcKey(name), transition, ctrl, false};
+}
+
+// What the player asked of the screen.
+struct ScreenLog {
+  std::vector<std::uint64_t> paced;  // frames waited for until their deadline
+  std::vector<std::uint64_t> shown;
+  std::vector<std::string> words;  // the state's words with each frame shown
+  std::vector<std::uint64_t> restarting;
+  std::vector<KeyRoute> routes;
+  bool finished = false;
+};
+
+class ScriptedScreen final : public Screen {
+ public:
+  ScriptedScreen(ScreenLog& log, bool releases) : log_(log), releases_(releases) {}
+
+  // Input handed over at the first wait of frame `frame`.
+  std::map<std::uint64_t, std::vector<ScreenKey>> keys_at;
+  // Called at every wait while frame `frame` is presented, after its keys.
+  std::function<void(std::uint64_t frame, ScreenInput&)> on_wait;
+
+  State state() override { return State::kOpen; }
+  void FrameTaken(const platform::Frame& frame, ScreenInput&) override { frame_ = frame.number; }
+  void WaitUntil(Nanoseconds, ScreenInput& input) override {
+    log_.paced.push_back(frame_);
+    Hand(input);
+  }
+  void WaitForInput(Nanoseconds, ScreenInput& input) override { Hand(input); }
+  ShowResult Show(const ShownFrame& shown) override {
+    log_.shown.push_back(shown.frame.number);
+    log_.words.push_back(shown.state.words);
+    return {};
+  }
+  bool ReportsKeyReleases() const override { return releases_; }
+  void Restarting(std::uint64_t target) override { log_.restarting.push_back(target); }
+  void Finish(const ShownFrame&) override { log_.finished = true; }
+
+ private:
+  void Hand(ScreenInput& input) {
+    if (auto keys = keys_at.find(frame_); keys != keys_at.end()) {
+      for (const ScreenKey& key : keys->second) {
+        const KeyRoute route = input.RouteKey(key);
+        log_.routes.push_back(route);
+        if (route == KeyRoute::kMachine) input.ToMachine(key.key, key.transition);
+      }
+      keys_at.erase(keys);
+    }
+    if (on_wait) on_wait(frame_, input);
+  }
+
+  ScreenLog& log_;
+  bool releases_;
+  std::uint64_t frame_ = 0;
+};
+
+// A run of frames 0, 1, ... through the player, as RunSession hands them over.
+class PlayerRun {
+ public:
+  explicit PlayerRun(HostOptions options = {}, bool releases = true) {
+    auto screen = std::make_unique<ScriptedScreen>(log, releases);
+    screen_ = screen.get();
+    player_ = std::make_unique<LivePlayer>("test", options, std::move(screen));
+  }
+  ScriptedScreen& screen() { return *screen_; }
+
+  // Presents frames until `last` or until the player asks for something else than going on.
+  FrontEnd::Status Run(std::uint64_t last) {
+    for (; next_ <= last; ++next_) {
+      const platform::Frame frame{next_,
+                                  (next_ + 1) * platform::kTicksPerFrame,
+                                  platform::VideoMode::kGraphics320x200,
+                                  memory_,
+                                  palette_,
+                                  0,
+                                  true};
+      KeyInput input(keyboard_, next_, record);
+      const FrontEnd::Status status = player_->Present(frame, input);
+      if (status != FrontEnd::Status::kRunning) {
+        ++next_;
+        return status;
+      }
+    }
+    return FrontEnd::Status::kRunning;
+  }
+  LivePlayer& player() { return *player_; }
+
+  ScreenLog log;
+  KeyRecord record;
+  platform::VideoBytes memory_{};
+
+ private:
+  ScriptedScreen* screen_ = nullptr;
+  std::unique_ptr<LivePlayer> player_;
+  platform::Palette palette_{};
+  platform::Keyboard keyboard_;
+  std::uint64_t next_ = 0;
+};
+
+TEST(LivePlayer, PacesEveryFrameOfAPlainRun) {
+  PlayerRun run;
+  run.Run(4);
+  EXPECT_EQ(run.log.paced, (std::vector<std::uint64_t>{0, 1, 2, 3, 4}));
+  // Unchanged pictures are shown too: the screen decides what an unchanged picture costs.
+  EXPECT_EQ(run.log.shown, (std::vector<std::uint64_t>{0, 1, 2, 3, 4}));
+}
+
+TEST(LivePlayer, GoesThroughTheFramesBeforeStartAtWithoutWaiting) {
+  HostOptions options;
+  options.start_at_frame = 100;
+  PlayerRun run(options);
+  run.Run(104);
+  EXPECT_EQ(run.log.paced, (std::vector<std::uint64_t>{100, 101, 102, 103, 104}));
+  ASSERT_FALSE(run.log.shown.empty());
+  EXPECT_EQ(run.log.words.front(), "seeking to 0:01.44");
+}
+
+// Where each key goes: viewer keys stay out of the machine with their repeats and releases,
+// even when Ctrl comes up first; the plain key still reaches it.
+TEST(LivePlayer, ViewerKeysAndTheirReleasesStayOutOfTheMachine) {
+  struct Case {
+    const char* what;
+    bool releases;  // the screen reports key releases
+    std::vector<ScreenKey> keys;
+    std::vector<KeyRoute> routes;
+    std::vector<std::string> recorded;
+  };
+  using enum KeyRoute;
+  const std::vector<Case> cases = {
+      {"a plain key",
+       true,
+       {Key("f9", KeyTransition::kPress), Key("f9", KeyTransition::kRelease)},
+       {kMachine, kMachine},
+       {"f9:down@3f", "f9:up@3f"}},
+      {"Ctrl+F12 held, Ctrl up first",
+       true,
+       {Key("f12", KeyTransition::kPress, true), Key("f12", KeyTransition::kRepeat),
+        Key("f12", KeyTransition::kRelease)},
+       {kViewer, kViewer, kViewer},
+       {}},
+      {"no releases reported: the viewer key is not held",
+       false,
+       {Key("f12", KeyTransition::kPress, true), Key("f12", KeyTransition::kRelease)},
+       {kViewer, kMachine},
+       {"f12:up@3f"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayerRun run({}, c.releases);
+    run.screen().keys_at[3] = c.keys;
+    run.Run(5);
+    EXPECT_EQ(run.log.routes, c.routes);
+    std::vector<std::string> recorded;
+    for (const ScheduledKeyBytes& event : run.record.events()) recorded.push_back(event.text);
+    EXPECT_EQ(recorded, c.recorded);
+  }
+}
+
+TEST(LivePlayer, KeysTypedWhileSeekingAreDropped) {
+  HostOptions options;
+  options.start_at_frame = 50;
+  PlayerRun run(options);
+  run.screen().keys_at[0] = {Key("a", KeyTransition::kPress)};
+  run.screen().keys_at[50] = {Key("b", KeyTransition::kPress)};
+  run.Run(51);
+  EXPECT_EQ(run.log.routes, (std::vector<KeyRoute>{KeyRoute::kDropped, KeyRoute::kMachine}));
+  ASSERT_EQ(run.record.events().size(), 1u);
+  EXPECT_EQ(run.record.events()[0].text, "b:down@50f");
+}
+
+// Paused, the run is held at its frame until a step lets one frame through or a resume.
+TEST(LivePlayer, PauseHoldsTheFrameAndStepLetsOneThrough) {
+  PlayerRun run;
+  run.screen().keys_at[2] = {Key("f9", KeyTransition::kPress, true),
+                             Key("f9", KeyTransition::kRelease, true)};
+  int waits_held = 0;
+  run.screen().on_wait = [&](std::uint64_t frame, ScreenInput& input) {
+    if (!input.paused()) return;
+    ++waits_held;
+    if (frame == 2 && waits_held == 3) {
+      input.RouteKey(Key("f10", KeyTransition::kPress, true));  // step
+      input.RouteKey(Key("f10", KeyTransition::kRelease, true));
+    } else if (frame == 3 && waits_held > 6) {
+      input.RouteKey(Key("f9", KeyTransition::kPress, true));  // resume
+    }
+  };
+  run.Run(5);
+  // Frame 3, stepped to, has no deadline; the run is paced again from frame 4 on.
+  EXPECT_EQ(run.log.paced, (std::vector<std::uint64_t>{0, 1, 2, 4, 5}));
+  EXPECT_GT(waits_held, 6);
+  // The held frames are shown with the state line's word for it.
+  std::vector<std::string> at_frame_3;
+  for (std::size_t i = 0; i < run.log.shown.size(); ++i) {
+    if (run.log.shown[i] == 3) at_frame_3.push_back(run.log.words[i]);
+  }
+  ASSERT_FALSE(at_frame_3.empty());
+  EXPECT_EQ(at_frame_3.back(), "paused");
+}
+
+TEST(LivePlayer, SeekingForwardHurriesToTheTargetThenPaces) {
+  PlayerRun run;
+  run.screen().keys_at[10] = {Key("right", KeyTransition::kPress, true)};
+  run.Run(400);
+  // Frame 10's key sets the target 350 frames on; the frames between go by unpaced.
+  std::vector<std::uint64_t> expected;
+  for (std::uint64_t frame = 0; frame <= 10; ++frame) expected.push_back(frame);
+  for (std::uint64_t frame = 360; frame <= 400; ++frame) expected.push_back(frame);
+  EXPECT_EQ(run.log.paced, expected);
+}
+
+TEST(LivePlayer, SeekingBackAsksForAFreshRunAndTellsTheScreen) {
+  struct Case {
+    const char* what;
+    HostOptions options;
+    FrontEnd::Status status;
+    std::vector<std::uint64_t> restarting;
+  };
+  HostOptions with_files;
+  with_files.png_dir = "frames";
+  const std::vector<Case> cases = {
+      {"a plain run", {}, FrontEnd::Status::kSeekBack, {50}},
+      // A second run would write the frames to the files again.
+      {"files take the frames", with_files, FrontEnd::Status::kRunning, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayerRun run(c.options);
+    run.screen().keys_at[400] = {Key("left", KeyTransition::kPress, true)};
+    EXPECT_EQ(run.Run(410), c.status);
+    EXPECT_EQ(run.log.restarting, c.restarting);
+    if (c.status == FrontEnd::Status::kSeekBack) {
+      EXPECT_EQ(run.player().seek_back_target(), 50u);
+    }
+  }
+}
+
+TEST(LivePlayer, SaysWhySeekingBackIsRefused) {
+  HostOptions options;
+  options.video_path = "run.mp4";
+  PlayerRun run(options);
+  run.screen().keys_at[400] = {Key("home", KeyTransition::kPress, true)};
+  run.Run(402);
+  ASSERT_GE(run.log.words.size(), 2u);
+  EXPECT_EQ(run.log.words.back(), "no seeking back while --dump, --png or --video take the frames");
+}
+
+// A hidden page holds the run as a pause does, without pausing it.
+TEST(LivePlayer, AHiddenScreenHoldsTheRun) {
+  PlayerRun run;
+  int held_waits = 0;
+  run.screen().on_wait = [&](std::uint64_t frame, ScreenInput& input) {
+    if (frame == 1 && held_waits == 0) input.SetHidden(true);
+    if (frame == 1 && ++held_waits == 5) input.SetHidden(false);
+  };
+  run.Run(3);
+  EXPECT_EQ(held_waits, 5);
+  EXPECT_NE(std::find(run.log.words.begin(), run.log.words.end(), "hidden"), run.log.words.end());
+}
+
+}  // namespace
+}  // namespace host
