@@ -364,6 +364,38 @@ test('link.cheerfire.chained', async () => {
   await replay.close();
 });
 
+// The window's seek and pause keys work in the page too: 5 s forward, 5 s back (a fresh machine
+// run to there with the keys typed before it), Ctrl+F9; the frame held is the desktop's.
+test('seek.cheerfire.keys', async () => {
+  const page = await openPage(`cheerfire.html?time=${TIME}&t=100f`);
+  await untilFrame(page, 110);
+  await page.keyboard.press('KeyV', { delay: 40 });
+  const chord = async (key) => {
+    await page.keyboard.down('Control');
+    await page.keyboard.press(key);
+    await page.keyboard.up('Control');
+  };
+  await chord('ArrowRight');
+  await until(page, 'seeking forward', () => window.vgaFrame >= 460);
+  const ahead = await frameNow(page);
+  await chord('ArrowLeft');
+  await until(page, 'seeking back', (f) => window.vgaFrame < f - 200 &&
+    !document.getElementById('status').textContent.includes('seeking'), ahead);
+  await chord('F9');
+  await until(page, 'paused by Ctrl+F9',
+              () => document.getElementById('status').textContent.endsWith(' paused'));
+  check(await page.$eval('#pause', (b) => b.textContent) === 'Resume',
+        'paused by Ctrl+F9, the pause button says Pause');
+  const held = await shown(page);
+  const link = await makeLink(page);
+  check(/v:down@\d+f/.test(link.searchParams.get('keys') ?? ''),
+        `the link ${link.href} lost the V typed before the seek back`);
+  const replay = await expectLinkReplays(link, 'cheerfire', held.frame, held.pixels,
+                                         'cheerfire after seeking');
+  await replay.close();
+  await page.close();
+});
+
 test('index', async () => {
   const page = await openPage('index.html');
   const pictures = await page.$$eval('img', (images) => images.map((image) =>
