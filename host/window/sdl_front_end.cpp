@@ -17,20 +17,21 @@
 #include <utility>
 #include <vector>
 
+#include "host/front_end.h"
 #include "host/picture/frame_converter.h"
+#include "host/picture/picture_geometry.h"
+#include "host/picture/scanlines.h"
 #include "host/player/frame_pacer.h"
 #include "host/player/frame_picture.h"
-#include "host/front_end.h"
 #include "host/player/live_clock.h"
 #include "host/player/play_state_text.h"
-#include "host/run_session.h"
-#include "host/picture/scanlines.h"
 #include "host/player/seek_keys.h"
-#include "host/picture/picture_geometry.h"
+#include "host/player/viewer_keys.h"
+#include "host/run_session.h"
 #include "host/window/scancode_table.h"
 #include "host/window/screenshot.h"
 #include "host/window/state_line.h"
-#include "host/player/viewer_keys.h"
+#include "host/window/state_line_band.h"
 #include "host/window/window_stats.h"
 #include "host/window/x11_connection.h"
 
@@ -137,7 +138,7 @@ class SdlFrontEnd final : public FrontEnd {
       : title_(std::move(title)),
         options_(options.window),
         seek_keys_(options.start_at_frame,
-              !options.dump_dir && !options.png_dir && !options.video_path) {}
+                   !options.dump_dir && !options.png_dir && !options.video_path) {}
   ~SdlFrontEnd() override;
 
   std::string Open();
@@ -159,16 +160,12 @@ class SdlFrontEnd final : public FrontEnd {
   void DrawScanlines(const SDL_Rect& picture);
   // The renderer path's state line: a texture of the band, blended over the picture.
   void DrawStateLineTexture(const PictureRect& place);
-  // Makes band_ the state line's band for a picture at `place`; true when it changed.
-  bool PrepareBand(const PictureRect& place);
   // Shows `text` over the top of the picture from the next draw on; empty: no line.
   void SetStateLine(std::string text);
   // Handles the events waiting; false when the window was closed.
   bool HandleEvents(const platform::Frame& frame, KeyInput& keys);
-  bool HandleEvent(const SDL_Event& event, const platform::Frame& frame,
-                   KeyInput& keys);
-  void HandleKey(const SDL_KeyboardEvent& key, const platform::Frame& frame,
-                 KeyInput& keys);
+  bool HandleEvent(const SDL_Event& event, const platform::Frame& frame, KeyInput& keys);
+  void HandleKey(const SDL_KeyboardEvent& key, const platform::Frame& frame, KeyInput& keys);
   void RunViewerAction(ViewerAction action, const platform::Frame& frame);
   // The rate of virtual to real time while frames are hurried through, for the state line.
   void MeasureHurry(const platform::Frame& frame, bool hurry, Nanoseconds now);
@@ -186,8 +183,8 @@ class SdlFrontEnd final : public FrontEnd {
   WindowOptions options_;
   SeekKeys seek_keys_;
   SeekControl& seek_ = seek_keys_.control();
-  bool live_ = false;       // the first frame at or after --start-at has come
-  bool hurrying_ = false;   // the frame being presented is gone through without waiting
+  bool live_ = false;      // the first frame at or after --start-at has come
+  bool hurrying_ = false;  // the frame being presented is gone through without waiting
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -224,12 +221,7 @@ class SdlFrontEnd final : public FrontEnd {
   bool display_lost_ = false;
   // The line drawn over the top of the picture; empty: none. It lives only in the window.
   std::string state_line_;
-  // The band of state_line_ as ARGB words with alpha, for the picture width and scale it was
-  // made for.
-  std::vector<std::uint32_t> band_;
-  std::string band_text_;
-  int band_width_ = 0;
-  int band_scale_ = 0;
+  StateLineBand band_;
   // The action of each key held down as a viewer key: its repeats and its release stay out of
   // the machine as well, even when the modifier goes up first.
   std::array<ViewerAction, SDL_NUM_SCANCODES> viewer_keys_down_{};
@@ -391,34 +383,12 @@ void SdlFrontEnd::ScaleIntoSurface(const platform::Frame& frame) {
                            {place.x, place.y, place.width, place.height}, options_.crt);
   // The band's rows only, laid over the picture just scaled; the next scale restores them.
   if (!state_line_.empty() && place.width > 0) {
-    PrepareBand(place);
-    const int rows = std::min(StateLineHeight(band_scale_), place.height);
-    const auto width = static_cast<std::size_t>(place.width);
-    for (int y = 0; y < rows; ++y) {
-      BlendOver(band_.data() + static_cast<std::size_t>(y) * width,
-                pixels + static_cast<std::size_t>(place.y + y) * pitch +
-                    static_cast<std::size_t>(place.x),
-                width);
-    }
+    band_.Prepare(state_line_, place);
+    band_.BlendInto(pixels, pitch, place);
   }
   surface_line_ = state_line_;
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   if (target != surface) SDL_BlitSurface(target, nullptr, surface, nullptr);
-}
-
-bool SdlFrontEnd::PrepareBand(const PictureRect& place) {
-  const int scale = StateLineScale(place.width, place.height);
-  if (band_text_ == state_line_ && band_width_ == place.width && band_scale_ == scale) {
-    return false;
-  }
-  band_.resize(static_cast<std::size_t>(place.width) *
-               static_cast<std::size_t>(StateLineHeight(scale)));
-  RenderStateLine(state_line_, scale, place.width, band_.data(),
-                  static_cast<std::size_t>(place.width));
-  band_text_ = state_line_;
-  band_width_ = place.width;
-  band_scale_ = scale;
-  return true;
 }
 
 void SdlFrontEnd::DrawScanlines(const SDL_Rect& picture) {
@@ -446,8 +416,8 @@ void SdlFrontEnd::DrawScanlines(const SDL_Rect& picture) {
 
 void SdlFrontEnd::DrawStateLineTexture(const PictureRect& place) {
   if (place.width <= 0) return;
-  bool changed = PrepareBand(place);
-  const int rows = std::min(StateLineHeight(band_scale_), place.height);
+  bool changed = band_.Prepare(state_line_, place);
+  const int rows = band_.RowsOver(place);
   if (state_texture_ == nullptr || state_texture_width_ != place.width ||
       state_texture_height_ != rows) {
     if (state_texture_ != nullptr) SDL_DestroyTexture(state_texture_);
@@ -462,7 +432,7 @@ void SdlFrontEnd::DrawStateLineTexture(const PictureRect& place) {
   }
   if (state_texture_ == nullptr) return;
   if (changed) {
-    SDL_UpdateTexture(state_texture_, nullptr, band_.data(),
+    SDL_UpdateTexture(state_texture_, nullptr, band_.pixels(),
                       place.width * static_cast<int>(sizeof(std::uint32_t)));
   }
   const SDL_Rect band{place.x, place.y, place.width, rows};
@@ -636,8 +606,7 @@ void SdlFrontEnd::UpdateStateLine(const platform::Frame& frame, bool seeking, Na
   SetStateLine(StateLineText(title_, frame.number, frame.tick, flags));
 }
 
-FrontEnd::Status SdlFrontEnd::WhilePaused(const platform::Frame& frame,
-                                          KeyInput& keys) {
+FrontEnd::Status SdlFrontEnd::WhilePaused(const platform::Frame& frame, KeyInput& keys) {
   step_requested_ = false;
   UpdateStateLine(frame, false, MonotonicNow());
   if (uploaded_frame_ != frame.number || redraw_needed_) {
