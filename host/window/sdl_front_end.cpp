@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,10 +29,12 @@
 #include "host/player/seek_keys.h"
 #include "host/player/viewer_keys.h"
 #include "host/run_session.h"
+#include "host/window/scaled_surface.h"
 #include "host/window/scancode_table.h"
 #include "host/window/screenshot.h"
 #include "host/window/state_line.h"
 #include "host/window/state_line_band.h"
+#include "host/window/window_picture.h"
 #include "host/window/window_stats.h"
 #include "host/window/x11_connection.h"
 
@@ -152,9 +155,6 @@ class SdlFrontEnd final : public FrontEnd {
   // True when the frame shows what the window shows already.
   void Upload(const platform::Frame& frame);
   void Draw(const platform::Frame& frame);
-  // The window's surface path: the frame scaled by us into the window's own pixels, and the
-  // state line over it.
-  void ScaleIntoSurface(const platform::Frame& frame);
   // The renderer path's scanlines: a 1-pixel-wide mask as tall as the picture, stretched
   // across it and multiplied in.
   void DrawScanlines(const SDL_Rect& picture);
@@ -196,12 +196,7 @@ class SdlFrontEnd final : public FrontEnd {
   std::string renderer_name_;
   // Without a renderer the frame goes to the window's surface, scaled by us and shown 1:1.
   bool use_surface_ = false;
-  SDL_Surface* scaled_surface_ = nullptr;  // the surface the current frame was scaled into
-  int scaled_width_ = 0;
-  int scaled_height_ = 0;
-  // Where the window's surface is not 32-bit xRGB or xBGR: our pixels, converted by SDL's blit.
-  SDL_Surface* staging_ = nullptr;
-  std::string surface_line_;  // the state line the surface shows
+  std::unique_ptr<WindowPicture> picture_;
   Nanoseconds refresh_period_ = 1'000'000'000 / 60;
 
   // What the window shows, to leave out presents that would show it again: bannershow's and
@@ -209,7 +204,6 @@ class SdlFrontEnd final : public FrontEnd {
   FramePicture shown_;
 
   FrameConverter converter_;
-  PixelOrder converter_order_ = PixelOrder::kArgbWords;
   std::uint64_t uploaded_frame_ = ~std::uint64_t{0};
 
   FramePacer pacer_;
@@ -243,8 +237,11 @@ class SdlFrontEnd final : public FrontEnd {
 SdlFrontEnd::~SdlFrontEnd() {
   WriteStats();
   // SDL's teardown would talk to a server that is no longer there; the process ends soon.
-  if (display_lost_) return;
-  if (staging_ != nullptr) SDL_FreeSurface(staging_);
+  if (display_lost_) {
+    if (picture_ != nullptr) picture_->Abandon();
+    return;
+  }
+  picture_.reset();
   if (state_texture_ != nullptr) SDL_DestroyTexture(state_texture_);
   if (scanline_texture_ != nullptr) SDL_DestroyTexture(scanline_texture_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
@@ -288,6 +285,7 @@ std::string SdlFrontEnd::Open() {
   std::string error = use_surface_ ? OpenSurface() : OpenRenderer();
   if (!error.empty() && use_surface_ && options_.renderer == WindowRenderer::kAuto) {
     use_surface_ = false;
+    picture_.reset();
     error = OpenRenderer();
   }
   if (!error.empty()) return error;
@@ -310,17 +308,8 @@ std::string SdlFrontEnd::OpenSurface() {
                  " are presented at their deadlines\n";
     options_.vsync = false;
   }
-  // Left to itself, SDL would back the window's surface with a texture of its OpenGL renderer:
-  // the very cost this path is here to avoid. The X11 framebuffer is shared memory.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr) {
-    return std::string("cannot draw in the window (") + SDL_GetError() +
-           "); run with --headless to run without one";
-  }
-  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  SDL_UpdateWindowSurface(window_);
-  return {};
+  picture_ = std::make_unique<ScaledSurface>(window_, options_);
+  return picture_->Open();
 }
 
 std::string SdlFrontEnd::OpenRenderer() {
@@ -347,48 +336,6 @@ std::string SdlFrontEnd::OpenRenderer() {
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
   return {};
-}
-
-void SdlFrontEnd::ScaleIntoSurface(const platform::Frame& frame) {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr) return;
-  scaled_surface_ = surface;
-  scaled_width_ = surface->w;
-  scaled_height_ = surface->h;
-  const Uint32 format = surface->format->format;
-  const bool words = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
-  const bool bytes = format == SDL_PIXELFORMAT_BGR888 || format == SDL_PIXELFORMAT_ABGR8888;
-  SDL_Surface* target = surface;
-  if (!words && !bytes) {
-    if (staging_ == nullptr || staging_->w != surface->w || staging_->h != surface->h) {
-      if (staging_ != nullptr) SDL_FreeSurface(staging_);
-      staging_ =
-          SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
-      if (staging_ == nullptr) return;
-    }
-    target = staging_;
-  }
-  const PixelOrder order = bytes ? PixelOrder::kRgbaBytes : PixelOrder::kArgbWords;
-  if (order != converter_order_) {
-    converter_ = FrameConverter(order);
-    converter_order_ = order;
-  }
-  const PictureRect place =
-      FitPicture(target->w, target->h, options_.aspect_correct, options_.integer_scaling);
-  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-  // 32-bit rows are whole words, so the pitch is a multiple of 4.
-  auto* pixels = static_cast<std::uint32_t*>(target->pixels);
-  const std::size_t pitch = static_cast<std::size_t>(target->pitch) / sizeof(std::uint32_t);
-  converter_.ConvertScaled(frame, pixels, pitch, target->w, target->h,
-                           {place.x, place.y, place.width, place.height}, options_.crt);
-  // The band's rows only, laid over the picture just scaled; the next scale restores them.
-  if (!state_line_.empty() && place.width > 0) {
-    band_.Prepare(state_line_, place);
-    band_.BlendInto(pixels, pitch, place);
-  }
-  surface_line_ = state_line_;
-  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-  if (target != surface) SDL_BlitSurface(target, nullptr, surface, nullptr);
 }
 
 void SdlFrontEnd::DrawScanlines(const SDL_Rect& picture) {
@@ -451,7 +398,7 @@ void SdlFrontEnd::Upload(const platform::Frame& frame) {
   shown_.Remember(frame);
   uploaded_frame_ = frame.number;
   if (use_surface_) {
-    ScaleIntoSurface(frame);
+    picture_->Upload(frame, state_line_);
     return;
   }
   void* pixels = nullptr;
@@ -465,13 +412,7 @@ void SdlFrontEnd::Upload(const platform::Frame& frame) {
 
 void SdlFrontEnd::Draw(const platform::Frame& frame) {
   if (use_surface_) {
-    // A resize or a fullscreen switch gives the window a new surface, to be drawn anew.
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    // So does a state line put up or taken down: the rows under it are scaled anew.
-    if (surface != nullptr && (surface != scaled_surface_ || surface->w != scaled_width_ ||
-                               surface->h != scaled_height_ || surface_line_ != state_line_)) {
-      ScaleIntoSurface(frame);
-    }
+    picture_->Draw(frame, state_line_);
   } else {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
@@ -486,7 +427,7 @@ void SdlFrontEnd::Draw(const platform::Frame& frame) {
   const Nanoseconds cpu_before = ThreadCpuNow();
   const Nanoseconds wall_before = MonotonicNow();
   if (use_surface_) {
-    SDL_UpdateWindowSurface(window_);
+    picture_->Present();
   } else {
     SDL_RenderPresent(renderer_);
   }
