@@ -4,7 +4,6 @@
 #include <sys/resource.h>
 #include <time.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -19,9 +18,7 @@
 #include <vector>
 
 #include "host/front_end.h"
-#include "host/picture/frame_converter.h"
 #include "host/picture/picture_geometry.h"
-#include "host/picture/scanlines.h"
 #include "host/player/frame_pacer.h"
 #include "host/player/frame_picture.h"
 #include "host/player/live_clock.h"
@@ -32,8 +29,7 @@
 #include "host/window/scaled_surface.h"
 #include "host/window/scancode_table.h"
 #include "host/window/screenshot.h"
-#include "host/window/state_line.h"
-#include "host/window/state_line_band.h"
+#include "host/window/texture_picture.h"
 #include "host/window/window_picture.h"
 #include "host/window/window_stats.h"
 #include "host/window/x11_connection.h"
@@ -152,14 +148,10 @@ class SdlFrontEnd final : public FrontEnd {
  private:
   std::string OpenRenderer();
   std::string OpenSurface();
-  // True when the frame shows what the window shows already.
+  // Hands the frame to the picture; from then on it is what the window shows.
   void Upload(const platform::Frame& frame);
+  // Draws and presents the picture, with the present's own time measured apart.
   void Draw(const platform::Frame& frame);
-  // The renderer path's scanlines: a 1-pixel-wide mask as tall as the picture, stretched
-  // across it and multiplied in.
-  void DrawScanlines(const SDL_Rect& picture);
-  // The renderer path's state line: a texture of the band, blended over the picture.
-  void DrawStateLineTexture(const PictureRect& place);
   // Shows `text` over the top of the picture from the next draw on; empty: no line.
   void SetStateLine(std::string text);
   // Handles the events waiting; false when the window was closed.
@@ -186,16 +178,7 @@ class SdlFrontEnd final : public FrontEnd {
   bool live_ = false;      // the first frame at or after --start-at has come
   bool hurrying_ = false;  // the frame being presented is gone through without waiting
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  SDL_Texture* scanline_texture_ = nullptr;  // null while the picture is too short for gaps
-  int scanline_height_ = -1;                 // the picture height the mask was made for
-  SDL_Texture* state_texture_ = nullptr;
-  int state_texture_width_ = 0;
-  int state_texture_height_ = 0;
   std::string renderer_name_;
-  // Without a renderer the frame goes to the window's surface, scaled by us and shown 1:1.
-  bool use_surface_ = false;
   std::unique_ptr<WindowPicture> picture_;
   Nanoseconds refresh_period_ = 1'000'000'000 / 60;
 
@@ -203,7 +186,6 @@ class SdlFrontEnd final : public FrontEnd {
   // blocksmoke's pauses hold one picture for seconds.
   FramePicture shown_;
 
-  FrameConverter converter_;
   std::uint64_t uploaded_frame_ = ~std::uint64_t{0};
 
   FramePacer pacer_;
@@ -215,7 +197,6 @@ class SdlFrontEnd final : public FrontEnd {
   bool display_lost_ = false;
   // The line drawn over the top of the picture; empty: none. It lives only in the window.
   std::string state_line_;
-  StateLineBand band_;
   // The action of each key held down as a viewer key: its repeats and its release stay out of
   // the machine as well, even when the modifier goes up first.
   std::array<ViewerAction, SDL_NUM_SCANCODES> viewer_keys_down_{};
@@ -242,10 +223,6 @@ SdlFrontEnd::~SdlFrontEnd() {
     return;
   }
   picture_.reset();
-  if (state_texture_ != nullptr) SDL_DestroyTexture(state_texture_);
-  if (scanline_texture_ != nullptr) SDL_DestroyTexture(scanline_texture_);
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
@@ -276,15 +253,15 @@ std::string SdlFrontEnd::Open() {
   SDL_SetWindowMinimumSize(window_, 320, 200);
   if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   std::string gl_renderer;
-  use_surface_ = options_.renderer == WindowRenderer::kSoftware;
+  // Without a renderer the frame goes to the window's surface, scaled by us and shown 1:1.
+  bool use_surface = options_.renderer == WindowRenderer::kSoftware;
   // SDL_RENDER_DRIVER names a renderer of SDL's: that is a choice of the renderer path.
   if (options_.renderer == WindowRenderer::kAuto && !EnvironmentSet("SDL_RENDER_DRIVER")) {
     gl_renderer = OpenGlRendererName();
-    use_surface_ = DrawnOnTheCpu(gl_renderer);
+    use_surface = DrawnOnTheCpu(gl_renderer);
   }
-  std::string error = use_surface_ ? OpenSurface() : OpenRenderer();
-  if (!error.empty() && use_surface_ && options_.renderer == WindowRenderer::kAuto) {
-    use_surface_ = false;
+  std::string error = use_surface ? OpenSurface() : OpenRenderer();
+  if (!error.empty() && use_surface && options_.renderer == WindowRenderer::kAuto) {
     picture_.reset();
     error = OpenRenderer();
   }
@@ -313,77 +290,10 @@ std::string SdlFrontEnd::OpenSurface() {
 }
 
 std::string SdlFrontEnd::OpenRenderer() {
-  // An accelerated renderer first: on a machine without a GPU, Mesa's OpenGL path presents a
-  // large frame in about half the time of SDL's software renderer, which cannot keep 70 Hz.
-  const Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, vsync);
-  if (renderer_ == nullptr) {
-    return std::string("cannot draw in the window (") + SDL_GetError() +
-           "); run with --headless to run without one";
-  }
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer_, &info) == 0) renderer_name_ = info.name;
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               static_cast<int>(platform::kScreenWidth),
-                               static_cast<int>(platform::kScreenHeight));
-  if (texture_ == nullptr) {
-    return std::string("cannot make the window's picture (") + SDL_GetError() +
-           "); run with --headless to run without one";
-  }
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
-  return {};
-}
-
-void SdlFrontEnd::DrawScanlines(const SDL_Rect& picture) {
-  if (picture.h != scanline_height_) {
-    if (scanline_texture_ != nullptr) SDL_DestroyTexture(scanline_texture_);
-    scanline_texture_ = nullptr;
-    scanline_height_ = picture.h;
-    const std::vector<std::uint8_t> gap = ScanlineGapRows(picture.h);
-    if (std::find(gap.begin(), gap.end(), 1) == gap.end()) return;
-    constexpr std::uint32_t kLevel = kScanlineGapLevel;
-    std::vector<std::uint32_t> mask(gap.size());
-    for (std::size_t y = 0; y < gap.size(); ++y) {
-      mask[y] = gap[y] != 0 ? 0xFF000000u | kLevel << 16 | kLevel << 8 | kLevel : 0xFFFFFFFFu;
-    }
-    scanline_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_STATIC, 1, picture.h);
-    // Taller than the renderer's textures can be: the picture is shown plain.
-    if (scanline_texture_ == nullptr) return;
-    SDL_UpdateTexture(scanline_texture_, nullptr, mask.data(), sizeof(std::uint32_t));
-    SDL_SetTextureScaleMode(scanline_texture_, SDL_ScaleModeNearest);
-    SDL_SetTextureBlendMode(scanline_texture_, SDL_BLENDMODE_MOD);
-  }
-  if (scanline_texture_ != nullptr) SDL_RenderCopy(renderer_, scanline_texture_, nullptr, &picture);
-}
-
-void SdlFrontEnd::DrawStateLineTexture(const PictureRect& place) {
-  if (place.width <= 0) return;
-  bool changed = band_.Prepare(state_line_, place);
-  const int rows = band_.RowsOver(place);
-  if (state_texture_ == nullptr || state_texture_width_ != place.width ||
-      state_texture_height_ != rows) {
-    if (state_texture_ != nullptr) SDL_DestroyTexture(state_texture_);
-    state_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STREAMING, place.width, rows);
-    state_texture_width_ = place.width;
-    state_texture_height_ = rows;
-    if (state_texture_ == nullptr) return;
-    SDL_SetTextureScaleMode(state_texture_, SDL_ScaleModeNearest);
-    SDL_SetTextureBlendMode(state_texture_, SDL_BLENDMODE_BLEND);
-    changed = true;
-  }
-  if (state_texture_ == nullptr) return;
-  if (changed) {
-    SDL_UpdateTexture(state_texture_, nullptr, band_.pixels(),
-                      place.width * static_cast<int>(sizeof(std::uint32_t)));
-  }
-  const SDL_Rect band{place.x, place.y, place.width, rows};
-  SDL_RenderCopy(renderer_, state_texture_, nullptr, &band);
+  picture_ = std::make_unique<TexturePicture>(window_, options_);
+  std::string error = picture_->Open();
+  if (std::string name = picture_->name(); !name.empty()) renderer_name_ = std::move(name);
+  return error;
 }
 
 void SdlFrontEnd::SetStateLine(std::string text) {
@@ -397,40 +307,14 @@ void SdlFrontEnd::SetStateLine(std::string text) {
 void SdlFrontEnd::Upload(const platform::Frame& frame) {
   shown_.Remember(frame);
   uploaded_frame_ = frame.number;
-  if (use_surface_) {
-    picture_->Upload(frame, state_line_);
-    return;
-  }
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-  // ARGB8888 rows are whole 32-bit words, so the pitch is a multiple of 4.
-  converter_.Convert(frame, static_cast<std::uint32_t*>(pixels),
-                     static_cast<std::size_t>(pitch) / sizeof(std::uint32_t));
-  SDL_UnlockTexture(texture_);
+  picture_->Upload(frame, state_line_);
 }
 
 void SdlFrontEnd::Draw(const platform::Frame& frame) {
-  if (use_surface_) {
-    picture_->Draw(frame, state_line_);
-  } else {
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    const PictureRect place =
-        FitPicture(width, height, options_.aspect_correct, options_.integer_scaling);
-    const SDL_Rect destination{place.x, place.y, place.width, place.height};
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &destination);
-    if (options_.crt) DrawScanlines(destination);
-    if (!state_line_.empty()) DrawStateLineTexture(place);
-  }
+  picture_->Draw(frame, state_line_);
   const Nanoseconds cpu_before = ThreadCpuNow();
   const Nanoseconds wall_before = MonotonicNow();
-  if (use_surface_) {
-    picture_->Present();
-  } else {
-    SDL_RenderPresent(renderer_);
-  }
+  picture_->Present();
   last_present_end_ = MonotonicNow();
   present_cpu_ += ThreadCpuNow() - cpu_before;
   present_wall_ += last_present_end_ - wall_before;
