@@ -1,5 +1,6 @@
 // The live window, through SDL2: frames shown at their deadlines, keys in as set-1 bytes, and
-// the viewer's own keys. SDL is used here and in scancode_table.* only.
+// the viewer's own keys. How the frames are drawn is the window's picture's (window_picture.h).
+// SDL is used in host/window/ only.
 #include <SDL.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -8,14 +9,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <utility>
-#include <vector>
 
 #include "host/front_end.h"
 #include "host/picture/picture_geometry.h"
@@ -26,10 +24,9 @@
 #include "host/player/seek_keys.h"
 #include "host/player/viewer_keys.h"
 #include "host/run_session.h"
-#include "host/window/scaled_surface.h"
+#include "host/window/renderer_choice.h"
 #include "host/window/scancode_table.h"
 #include "host/window/screenshot.h"
-#include "host/window/texture_picture.h"
 #include "host/window/window_picture.h"
 #include "host/window/window_stats.h"
 #include "host/window/x11_connection.h"
@@ -55,69 +52,6 @@ Nanoseconds ProcessCpuNow() {
     return Nanoseconds{t.tv_sec} * 1'000'000'000 + Nanoseconds{t.tv_usec} * 1'000;
   };
   return ns(usage.ru_utime) + ns(usage.ru_stime);
-}
-
-bool EnvironmentSet(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
-}
-
-// Starts SDL's video on a real display; an error message when there is none. Left to itself,
-// SDL would fall back to its invisible "offscreen" driver when there is no display, and
-// probing Wayland without a compositor prints to stderr; so only the drivers whose display the
-// environment names are tried, unless SDL_VIDEODRIVER chooses one.
-std::string InitVideo() {
-  if (EnvironmentSet("SDL_VIDEODRIVER")) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return {};
-    return SDL_GetError();
-  }
-  std::vector<std::pair<const char*, std::string>> candidates;
-  if (EnvironmentSet("DISPLAY")) candidates.emplace_back("x11", std::getenv("DISPLAY"));
-  if (EnvironmentSet("WAYLAND_DISPLAY")) {
-    candidates.emplace_back("wayland", std::getenv("WAYLAND_DISPLAY"));
-  }
-  if (std::filesystem::exists("/dev/dri")) candidates.emplace_back("KMSDRM", "/dev/dri");
-  if (candidates.empty()) return "neither DISPLAY nor WAYLAND_DISPLAY is set";
-  std::string errors;
-  for (const auto& [driver, display] : candidates) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return {};
-    if (!errors.empty()) errors += "; ";
-    errors += display + ": " + SDL_GetError();
-  }
-  return errors;
-}
-
-// The name the OpenGL of this display gives itself (GL_RENDERER), read through a context on a
-// hidden window; empty when there is no OpenGL.
-std::string OpenGlRendererName() {
-  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (probe == nullptr) return {};
-  std::string name;
-  if (SDL_GLContext context = SDL_GL_CreateContext(probe); context != nullptr) {
-    constexpr unsigned kGlRenderer = 0x1F01;
-    using GetString = const unsigned char* (*)(unsigned);
-    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    if (get_string != nullptr) {
-      if (const unsigned char* text = get_string(kGlRenderer); text != nullptr) {
-        name = reinterpret_cast<const char*>(text);
-      }
-    }
-    SDL_GL_DeleteContext(context);
-  }
-  SDL_DestroyWindow(probe);
-  return name;
-}
-
-// Mesa's OpenGL drawn on the CPU. There every present of a scaled quad wakes the driver's
-// threads to draw a window-sized picture, most of a core at 1280 x 960, where our own scaler
-// and a 1:1 copy to the window cost a few per cent.
-bool DrawnOnTheCpu(std::string_view gl_renderer) {
-  if (gl_renderer.empty()) return true;
-  for (const std::string_view name : {"llvmpipe", "softpipe", "swrast"}) {
-    if (gl_renderer.find(name) != std::string_view::npos) return true;
-  }
-  return false;
 }
 
 // While fast-forwarding, or paused, the window is redrawn this often at most.
@@ -146,8 +80,6 @@ class SdlFrontEnd final : public FrontEnd {
   void Finish(const platform::Frame& last) override;
 
  private:
-  std::string OpenRenderer();
-  std::string OpenSurface();
   // Hands the frame to the picture; from then on it is what the window shows.
   void Upload(const platform::Frame& frame);
   // Draws and presents the picture, with the present's own time measured apart.
@@ -178,8 +110,8 @@ class SdlFrontEnd final : public FrontEnd {
   bool live_ = false;      // the first frame at or after --start-at has come
   bool hurrying_ = false;  // the frame being presented is gone through without waiting
   SDL_Window* window_ = nullptr;
-  std::string renderer_name_;
-  std::unique_ptr<WindowPicture> picture_;
+  std::string renderer_name_;               // what draws, for the statistics
+  std::unique_ptr<WindowPicture> picture_;  // null until the window opens with one
   Nanoseconds refresh_period_ = 1'000'000'000 / 60;
 
   // What the window shows, to leave out presents that would show it again: bannershow's and
@@ -252,21 +184,10 @@ std::string SdlFrontEnd::Open() {
   WatchX11Connection(window_);
   SDL_SetWindowMinimumSize(window_, 320, 200);
   if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
-  std::string gl_renderer;
-  // Without a renderer the frame goes to the window's surface, scaled by us and shown 1:1.
-  bool use_surface = options_.renderer == WindowRenderer::kSoftware;
-  // SDL_RENDER_DRIVER names a renderer of SDL's: that is a choice of the renderer path.
-  if (options_.renderer == WindowRenderer::kAuto && !EnvironmentSet("SDL_RENDER_DRIVER")) {
-    gl_renderer = OpenGlRendererName();
-    use_surface = DrawnOnTheCpu(gl_renderer);
-  }
-  std::string error = use_surface ? OpenSurface() : OpenRenderer();
-  if (!error.empty() && use_surface && options_.renderer == WindowRenderer::kAuto) {
-    picture_.reset();
-    error = OpenRenderer();
-  }
-  if (!error.empty()) return error;
-  if (!gl_renderer.empty()) renderer_name_ += " (OpenGL: " + gl_renderer + ")";
+  PictureChoice choice = OpenWindowPicture(window_, title_, options_);
+  renderer_name_ = std::move(choice.name);
+  if (!choice.error.empty()) return choice.error;
+  picture_ = std::move(choice.picture);
   SDL_DisplayMode mode{};
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
     refresh_period_ = 1'000'000'000 / mode.refresh_rate;
@@ -277,30 +198,11 @@ std::string SdlFrontEnd::Open() {
   return {};
 }
 
-std::string SdlFrontEnd::OpenSurface() {
-  renderer_name_ = "window surface";
-  if (options_.vsync) {
-    std::cerr << title_
-              << ": --vsync: the window's surface cannot wait for the display's refresh; frames"
-                 " are presented at their deadlines\n";
-    options_.vsync = false;
-  }
-  picture_ = std::make_unique<ScaledSurface>(window_, options_);
-  return picture_->Open();
-}
-
-std::string SdlFrontEnd::OpenRenderer() {
-  picture_ = std::make_unique<TexturePicture>(window_, options_);
-  std::string error = picture_->Open();
-  if (std::string name = picture_->name(); !name.empty()) renderer_name_ = std::move(name);
-  return error;
-}
-
 void SdlFrontEnd::SetStateLine(std::string text) {
   if (text == state_line_) return;
   state_line_ = std::move(text);
   // Drawn, or taken away, by the next draw even of an unchanged frame; the surface path
-  // scales the frame anew for it (Draw).
+  // scales the frame anew for it (ScaledSurface::Draw).
   redraw_needed_ = true;
 }
 

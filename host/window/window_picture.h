@@ -1,6 +1,6 @@
 // The window's picture: how frames get into an open SDL window and onto the screen, one of two
-// ways chosen when the window opens. What owns the window paces the frames and measures the
-// present; the picture only draws.
+// ways chosen when the window opens (host/window/renderer_choice.h). What owns the window paces
+// the frames and measures the present; the picture only draws.
 //
 // Open once, before anything else. For each frame to show: Upload it, then Draw and Present.
 // Draw and Present may come again without an Upload, for the same frame, when the window was
