@@ -1,37 +1,34 @@
 // The live window, through SDL2: frames shown at their deadlines, keys in as set-1 bytes, and
-// the viewer's own keys. SDL is used here and in scancode_table.* only.
+// the viewer's own keys. How the frames are drawn is the window's picture's (window_picture.h).
+// SDL is used in host/window/ only.
 #include <SDL.h>
 #include <sys/resource.h>
 #include <time.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
-#include <string_view>
 #include <utility>
-#include <vector>
 
-#include "host/picture/frame_converter.h"
+#include "host/front_end.h"
+#include "host/picture/picture_geometry.h"
 #include "host/player/frame_pacer.h"
 #include "host/player/frame_picture.h"
-#include "host/front_end.h"
 #include "host/player/live_clock.h"
 #include "host/player/play_state_text.h"
-#include "host/run_session.h"
-#include "host/picture/scanlines.h"
 #include "host/player/seek_keys.h"
-#include "host/picture/picture_geometry.h"
+#include "host/player/viewer_keys.h"
+#include "host/run_session.h"
+#include "host/window/renderer_choice.h"
 #include "host/window/scancode_table.h"
 #include "host/window/screenshot.h"
-#include "host/window/state_line.h"
-#include "host/player/viewer_keys.h"
 #include "host/player/pacing_stats.h"
+#include "host/window/window_picture.h"
 #include "host/window/x11_connection.h"
 
 namespace host {
@@ -57,69 +54,6 @@ Nanoseconds ProcessCpuNow() {
   return ns(usage.ru_utime) + ns(usage.ru_stime);
 }
 
-bool EnvironmentSet(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
-}
-
-// Starts SDL's video on a real display; an error message when there is none. Left to itself,
-// SDL would fall back to its invisible "offscreen" driver when there is no display, and
-// probing Wayland without a compositor prints to stderr; so only the drivers whose display the
-// environment names are tried, unless SDL_VIDEODRIVER chooses one.
-std::string InitVideo() {
-  if (EnvironmentSet("SDL_VIDEODRIVER")) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return {};
-    return SDL_GetError();
-  }
-  std::vector<std::pair<const char*, std::string>> candidates;
-  if (EnvironmentSet("DISPLAY")) candidates.emplace_back("x11", std::getenv("DISPLAY"));
-  if (EnvironmentSet("WAYLAND_DISPLAY")) {
-    candidates.emplace_back("wayland", std::getenv("WAYLAND_DISPLAY"));
-  }
-  if (std::filesystem::exists("/dev/dri")) candidates.emplace_back("KMSDRM", "/dev/dri");
-  if (candidates.empty()) return "neither DISPLAY nor WAYLAND_DISPLAY is set";
-  std::string errors;
-  for (const auto& [driver, display] : candidates) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return {};
-    if (!errors.empty()) errors += "; ";
-    errors += display + ": " + SDL_GetError();
-  }
-  return errors;
-}
-
-// The name the OpenGL of this display gives itself (GL_RENDERER), read through a context on a
-// hidden window; empty when there is no OpenGL.
-std::string OpenGlRendererName() {
-  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (probe == nullptr) return {};
-  std::string name;
-  if (SDL_GLContext context = SDL_GL_CreateContext(probe); context != nullptr) {
-    constexpr unsigned kGlRenderer = 0x1F01;
-    using GetString = const unsigned char* (*)(unsigned);
-    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    if (get_string != nullptr) {
-      if (const unsigned char* text = get_string(kGlRenderer); text != nullptr) {
-        name = reinterpret_cast<const char*>(text);
-      }
-    }
-    SDL_GL_DeleteContext(context);
-  }
-  SDL_DestroyWindow(probe);
-  return name;
-}
-
-// Mesa's OpenGL drawn on the CPU. There every present of a scaled quad wakes the driver's
-// threads to draw a window-sized picture, most of a core at 1280 x 960, where our own scaler
-// and a 1:1 copy to the window cost a few per cent.
-bool DrawnOnTheCpu(std::string_view gl_renderer) {
-  if (gl_renderer.empty()) return true;
-  for (const std::string_view name : {"llvmpipe", "softpipe", "swrast"}) {
-    if (gl_renderer.find(name) != std::string_view::npos) return true;
-  }
-  return false;
-}
-
 // While fast-forwarding, or paused, the window is redrawn this often at most.
 constexpr Nanoseconds kFastForwardRedraw = 16'000'000;
 // While frames are hurried through, the events are looked at this often.
@@ -137,7 +71,7 @@ class SdlFrontEnd final : public FrontEnd {
       : title_(std::move(title)),
         options_(options.window),
         seek_keys_(options.start_at_frame,
-              !options.dump_dir && !options.png_dir && !options.video_path) {}
+                   !options.dump_dir && !options.png_dir && !options.video_path) {}
   ~SdlFrontEnd() override;
 
   std::string Open();
@@ -146,29 +80,16 @@ class SdlFrontEnd final : public FrontEnd {
   void Finish(const platform::Frame& last) override;
 
  private:
-  std::string OpenRenderer();
-  std::string OpenSurface();
-  // True when the frame shows what the window shows already.
+  // Hands the frame to the picture; from then on it is what the window shows.
   void Upload(const platform::Frame& frame);
+  // Draws and presents the picture, with the present's own time measured apart.
   void Draw(const platform::Frame& frame);
-  // The window's surface path: the frame scaled by us into the window's own pixels, and the
-  // state line over it.
-  void ScaleIntoSurface(const platform::Frame& frame);
-  // The renderer path's scanlines: a 1-pixel-wide mask as tall as the picture, stretched
-  // across it and multiplied in.
-  void DrawScanlines(const SDL_Rect& picture);
-  // The renderer path's state line: a texture of the band, blended over the picture.
-  void DrawStateLineTexture(const PictureRect& place);
-  // Makes band_ the state line's band for a picture at `place`; true when it changed.
-  bool PrepareBand(const PictureRect& place);
   // Shows `text` over the top of the picture from the next draw on; empty: no line.
   void SetStateLine(std::string text);
   // Handles the events waiting; false when the window was closed.
   bool HandleEvents(const platform::Frame& frame, KeyInput& keys);
-  bool HandleEvent(const SDL_Event& event, const platform::Frame& frame,
-                   KeyInput& keys);
-  void HandleKey(const SDL_KeyboardEvent& key, const platform::Frame& frame,
-                 KeyInput& keys);
+  bool HandleEvent(const SDL_Event& event, const platform::Frame& frame, KeyInput& keys);
+  void HandleKey(const SDL_KeyboardEvent& key, const platform::Frame& frame, KeyInput& keys);
   void RunViewerAction(ViewerAction action, const platform::Frame& frame);
   // The rate of virtual to real time while frames are hurried through, for the state line.
   void MeasureHurry(const platform::Frame& frame, bool hurry, Nanoseconds now);
@@ -186,33 +107,17 @@ class SdlFrontEnd final : public FrontEnd {
   WindowOptions options_;
   SeekKeys seek_keys_;
   SeekControl& seek_ = seek_keys_.control();
-  bool live_ = false;       // the first frame at or after --start-at has come
-  bool hurrying_ = false;   // the frame being presented is gone through without waiting
+  bool live_ = false;      // the first frame at or after --start-at has come
+  bool hurrying_ = false;  // the frame being presented is gone through without waiting
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  SDL_Texture* scanline_texture_ = nullptr;  // null while the picture is too short for gaps
-  int scanline_height_ = -1;                 // the picture height the mask was made for
-  SDL_Texture* state_texture_ = nullptr;
-  int state_texture_width_ = 0;
-  int state_texture_height_ = 0;
-  std::string renderer_name_;
-  // Without a renderer the frame goes to the window's surface, scaled by us and shown 1:1.
-  bool use_surface_ = false;
-  SDL_Surface* scaled_surface_ = nullptr;  // the surface the current frame was scaled into
-  int scaled_width_ = 0;
-  int scaled_height_ = 0;
-  // Where the window's surface is not 32-bit xRGB or xBGR: our pixels, converted by SDL's blit.
-  SDL_Surface* staging_ = nullptr;
-  std::string surface_line_;  // the state line the surface shows
+  std::string renderer_name_;               // what draws, for the statistics
+  std::unique_ptr<WindowPicture> picture_;  // null until the window opens with one
   Nanoseconds refresh_period_ = 1'000'000'000 / 60;
 
   // What the window shows, to leave out presents that would show it again: bannershow's and
   // blocksmoke's pauses hold one picture for seconds.
   FramePicture shown_;
 
-  FrameConverter converter_;
-  PixelOrder converter_order_ = PixelOrder::kArgbWords;
   std::uint64_t uploaded_frame_ = ~std::uint64_t{0};
 
   FramePacer pacer_;
@@ -224,12 +129,6 @@ class SdlFrontEnd final : public FrontEnd {
   bool display_lost_ = false;
   // The line drawn over the top of the picture; empty: none. It lives only in the window.
   std::string state_line_;
-  // The band of state_line_ as ARGB words with alpha, for the picture width and scale it was
-  // made for.
-  std::vector<std::uint32_t> band_;
-  std::string band_text_;
-  int band_width_ = 0;
-  int band_scale_ = 0;
   // The action of each key held down as a viewer key: its repeats and its release stay out of
   // the machine as well, even when the modifier goes up first.
   std::array<ViewerAction, SDL_NUM_SCANCODES> viewer_keys_down_{};
@@ -251,12 +150,11 @@ class SdlFrontEnd final : public FrontEnd {
 SdlFrontEnd::~SdlFrontEnd() {
   WriteStats();
   // SDL's teardown would talk to a server that is no longer there; the process ends soon.
-  if (display_lost_) return;
-  if (staging_ != nullptr) SDL_FreeSurface(staging_);
-  if (state_texture_ != nullptr) SDL_DestroyTexture(state_texture_);
-  if (scanline_texture_ != nullptr) SDL_DestroyTexture(scanline_texture_);
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (display_lost_) {
+    if (picture_ != nullptr) picture_->Abandon();
+    return;
+  }
+  picture_.reset();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
@@ -286,20 +184,10 @@ std::string SdlFrontEnd::Open() {
   WatchX11Connection(window_);
   SDL_SetWindowMinimumSize(window_, 320, 200);
   if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
-  std::string gl_renderer;
-  use_surface_ = options_.renderer == WindowRenderer::kSoftware;
-  // SDL_RENDER_DRIVER names a renderer of SDL's: that is a choice of the renderer path.
-  if (options_.renderer == WindowRenderer::kAuto && !EnvironmentSet("SDL_RENDER_DRIVER")) {
-    gl_renderer = OpenGlRendererName();
-    use_surface_ = DrawnOnTheCpu(gl_renderer);
-  }
-  std::string error = use_surface_ ? OpenSurface() : OpenRenderer();
-  if (!error.empty() && use_surface_ && options_.renderer == WindowRenderer::kAuto) {
-    use_surface_ = false;
-    error = OpenRenderer();
-  }
-  if (!error.empty()) return error;
-  if (!gl_renderer.empty()) renderer_name_ += " (OpenGL: " + gl_renderer + ")";
+  PictureChoice choice = OpenWindowPicture(window_, title_, options_);
+  renderer_name_ = std::move(choice.name);
+  if (!choice.error.empty()) return choice.error;
+  picture_ = std::move(choice.picture);
   SDL_DisplayMode mode{};
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
     refresh_period_ = 1'000'000'000 / mode.refresh_rate;
@@ -310,216 +198,25 @@ std::string SdlFrontEnd::Open() {
   return {};
 }
 
-std::string SdlFrontEnd::OpenSurface() {
-  renderer_name_ = "window surface";
-  if (options_.vsync) {
-    std::cerr << title_
-              << ": --vsync: the window's surface cannot wait for the display's refresh; frames"
-                 " are presented at their deadlines\n";
-    options_.vsync = false;
-  }
-  // Left to itself, SDL would back the window's surface with a texture of its OpenGL renderer:
-  // the very cost this path is here to avoid. The X11 framebuffer is shared memory.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr) {
-    return std::string("cannot draw in the window (") + SDL_GetError() +
-           "); run with --headless to run without one";
-  }
-  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  SDL_UpdateWindowSurface(window_);
-  return {};
-}
-
-std::string SdlFrontEnd::OpenRenderer() {
-  // An accelerated renderer first: on a machine without a GPU, Mesa's OpenGL path presents a
-  // large frame in about half the time of SDL's software renderer, which cannot keep 70 Hz.
-  const Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, vsync);
-  if (renderer_ == nullptr) {
-    return std::string("cannot draw in the window (") + SDL_GetError() +
-           "); run with --headless to run without one";
-  }
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer_, &info) == 0) renderer_name_ = info.name;
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               static_cast<int>(platform::kScreenWidth),
-                               static_cast<int>(platform::kScreenHeight));
-  if (texture_ == nullptr) {
-    return std::string("cannot make the window's picture (") + SDL_GetError() +
-           "); run with --headless to run without one";
-  }
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
-  return {};
-}
-
-void SdlFrontEnd::ScaleIntoSurface(const platform::Frame& frame) {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr) return;
-  scaled_surface_ = surface;
-  scaled_width_ = surface->w;
-  scaled_height_ = surface->h;
-  const Uint32 format = surface->format->format;
-  const bool words = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
-  const bool bytes = format == SDL_PIXELFORMAT_BGR888 || format == SDL_PIXELFORMAT_ABGR8888;
-  SDL_Surface* target = surface;
-  if (!words && !bytes) {
-    if (staging_ == nullptr || staging_->w != surface->w || staging_->h != surface->h) {
-      if (staging_ != nullptr) SDL_FreeSurface(staging_);
-      staging_ =
-          SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
-      if (staging_ == nullptr) return;
-    }
-    target = staging_;
-  }
-  const PixelOrder order = bytes ? PixelOrder::kRgbaBytes : PixelOrder::kArgbWords;
-  if (order != converter_order_) {
-    converter_ = FrameConverter(order);
-    converter_order_ = order;
-  }
-  const PictureRect place =
-      FitPicture(target->w, target->h, options_.aspect_correct, options_.integer_scaling);
-  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-  // 32-bit rows are whole words, so the pitch is a multiple of 4.
-  auto* pixels = static_cast<std::uint32_t*>(target->pixels);
-  const std::size_t pitch = static_cast<std::size_t>(target->pitch) / sizeof(std::uint32_t);
-  converter_.ConvertScaled(frame, pixels, pitch, target->w, target->h,
-                           {place.x, place.y, place.width, place.height}, options_.crt);
-  // The band's rows only, laid over the picture just scaled; the next scale restores them.
-  if (!state_line_.empty() && place.width > 0) {
-    PrepareBand(place);
-    const int rows = std::min(StateLineHeight(band_scale_), place.height);
-    const auto width = static_cast<std::size_t>(place.width);
-    for (int y = 0; y < rows; ++y) {
-      BlendOver(band_.data() + static_cast<std::size_t>(y) * width,
-                pixels + static_cast<std::size_t>(place.y + y) * pitch +
-                    static_cast<std::size_t>(place.x),
-                width);
-    }
-  }
-  surface_line_ = state_line_;
-  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-  if (target != surface) SDL_BlitSurface(target, nullptr, surface, nullptr);
-}
-
-bool SdlFrontEnd::PrepareBand(const PictureRect& place) {
-  const int scale = StateLineScale(place.width, place.height);
-  if (band_text_ == state_line_ && band_width_ == place.width && band_scale_ == scale) {
-    return false;
-  }
-  band_.resize(static_cast<std::size_t>(place.width) *
-               static_cast<std::size_t>(StateLineHeight(scale)));
-  RenderStateLine(state_line_, scale, place.width, band_.data(),
-                  static_cast<std::size_t>(place.width));
-  band_text_ = state_line_;
-  band_width_ = place.width;
-  band_scale_ = scale;
-  return true;
-}
-
-void SdlFrontEnd::DrawScanlines(const SDL_Rect& picture) {
-  if (picture.h != scanline_height_) {
-    if (scanline_texture_ != nullptr) SDL_DestroyTexture(scanline_texture_);
-    scanline_texture_ = nullptr;
-    scanline_height_ = picture.h;
-    const std::vector<std::uint8_t> gap = ScanlineGapRows(picture.h);
-    if (std::find(gap.begin(), gap.end(), 1) == gap.end()) return;
-    constexpr std::uint32_t kLevel = kScanlineGapLevel;
-    std::vector<std::uint32_t> mask(gap.size());
-    for (std::size_t y = 0; y < gap.size(); ++y) {
-      mask[y] = gap[y] != 0 ? 0xFF000000u | kLevel << 16 | kLevel << 8 | kLevel : 0xFFFFFFFFu;
-    }
-    scanline_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_STATIC, 1, picture.h);
-    // Taller than the renderer's textures can be: the picture is shown plain.
-    if (scanline_texture_ == nullptr) return;
-    SDL_UpdateTexture(scanline_texture_, nullptr, mask.data(), sizeof(std::uint32_t));
-    SDL_SetTextureScaleMode(scanline_texture_, SDL_ScaleModeNearest);
-    SDL_SetTextureBlendMode(scanline_texture_, SDL_BLENDMODE_MOD);
-  }
-  if (scanline_texture_ != nullptr) SDL_RenderCopy(renderer_, scanline_texture_, nullptr, &picture);
-}
-
-void SdlFrontEnd::DrawStateLineTexture(const PictureRect& place) {
-  if (place.width <= 0) return;
-  bool changed = PrepareBand(place);
-  const int rows = std::min(StateLineHeight(band_scale_), place.height);
-  if (state_texture_ == nullptr || state_texture_width_ != place.width ||
-      state_texture_height_ != rows) {
-    if (state_texture_ != nullptr) SDL_DestroyTexture(state_texture_);
-    state_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STREAMING, place.width, rows);
-    state_texture_width_ = place.width;
-    state_texture_height_ = rows;
-    if (state_texture_ == nullptr) return;
-    SDL_SetTextureScaleMode(state_texture_, SDL_ScaleModeNearest);
-    SDL_SetTextureBlendMode(state_texture_, SDL_BLENDMODE_BLEND);
-    changed = true;
-  }
-  if (state_texture_ == nullptr) return;
-  if (changed) {
-    SDL_UpdateTexture(state_texture_, nullptr, band_.data(),
-                      place.width * static_cast<int>(sizeof(std::uint32_t)));
-  }
-  const SDL_Rect band{place.x, place.y, place.width, rows};
-  SDL_RenderCopy(renderer_, state_texture_, nullptr, &band);
-}
-
 void SdlFrontEnd::SetStateLine(std::string text) {
   if (text == state_line_) return;
   state_line_ = std::move(text);
   // Drawn, or taken away, by the next draw even of an unchanged frame; the surface path
-  // scales the frame anew for it (Draw).
+  // scales the frame anew for it (ScaledSurface::Draw).
   redraw_needed_ = true;
 }
 
 void SdlFrontEnd::Upload(const platform::Frame& frame) {
   shown_.Remember(frame);
   uploaded_frame_ = frame.number;
-  if (use_surface_) {
-    ScaleIntoSurface(frame);
-    return;
-  }
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-  // ARGB8888 rows are whole 32-bit words, so the pitch is a multiple of 4.
-  converter_.Convert(frame, static_cast<std::uint32_t*>(pixels),
-                     static_cast<std::size_t>(pitch) / sizeof(std::uint32_t));
-  SDL_UnlockTexture(texture_);
+  picture_->Upload(frame, state_line_);
 }
 
 void SdlFrontEnd::Draw(const platform::Frame& frame) {
-  if (use_surface_) {
-    // A resize or a fullscreen switch gives the window a new surface, to be drawn anew.
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    // So does a state line put up or taken down: the rows under it are scaled anew.
-    if (surface != nullptr && (surface != scaled_surface_ || surface->w != scaled_width_ ||
-                               surface->h != scaled_height_ || surface_line_ != state_line_)) {
-      ScaleIntoSurface(frame);
-    }
-  } else {
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    const PictureRect place =
-        FitPicture(width, height, options_.aspect_correct, options_.integer_scaling);
-    const SDL_Rect destination{place.x, place.y, place.width, place.height};
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &destination);
-    if (options_.crt) DrawScanlines(destination);
-    if (!state_line_.empty()) DrawStateLineTexture(place);
-  }
+  picture_->Draw(frame, state_line_);
   const Nanoseconds cpu_before = ThreadCpuNow();
   const Nanoseconds wall_before = MonotonicNow();
-  if (use_surface_) {
-    SDL_UpdateWindowSurface(window_);
-  } else {
-    SDL_RenderPresent(renderer_);
-  }
+  picture_->Present();
   last_present_end_ = MonotonicNow();
   present_cpu_ += ThreadCpuNow() - cpu_before;
   present_wall_ += last_present_end_ - wall_before;
@@ -636,8 +333,7 @@ void SdlFrontEnd::UpdateStateLine(const platform::Frame& frame, bool seeking, Na
   SetStateLine(StateLineText(title_, frame.number, frame.tick, flags));
 }
 
-FrontEnd::Status SdlFrontEnd::WhilePaused(const platform::Frame& frame,
-                                          KeyInput& keys) {
+FrontEnd::Status SdlFrontEnd::WhilePaused(const platform::Frame& frame, KeyInput& keys) {
   step_requested_ = false;
   UpdateStateLine(frame, false, MonotonicNow());
   if (uploaded_frame_ != frame.number || redraw_needed_) {
