@@ -1,12 +1,9 @@
-// Where frames go to be seen: the live window, a terminal, a browser canvas. The headless host
-// has none.
+// Where frames go to be seen: the live player (host/player/live_player.h), which shows them on
+// a window, a terminal or a browser canvas. The headless host has none.
 #pragma once
 
-#include <memory>
-#include <string>
-
-#include "host/player/key_input.h"
 #include "host/cli/options.h"
+#include "host/player/key_input.h"
 #include "platform/frame.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"
@@ -35,12 +32,5 @@ class FrontEnd {
   // The program has ended; `last` is the screen as it left it.
   virtual void Finish(const platform::Frame& last) = 0;
 };
-
-// The live window, or an error message saying why there is none (no display, say).
-struct WindowOpenResult {
-  std::unique_ptr<FrontEnd> front_end;
-  std::string error;
-};
-WindowOpenResult OpenWindowFrontEnd(const std::string& title, const HostOptions& options);
 
 }  // namespace host

@@ -86,21 +86,16 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
   const HostOptions& options = std::get<HostOptions>(parsed);
   const std::string prefix = program.name + ": ";
 
+  // A live run is the player, showing it on the screen asked for.
   std::unique_ptr<FrontEnd> front_end;
-  if (options.terminal) {
-    ScreenOpenResult terminal = OpenTerminalScreen(program.name, options);
-    if (!terminal.screen) {
-      std::cerr << prefix << terminal.error << '\n';
+  if (!options.headless) {
+    ScreenOpenResult screen = options.terminal ? OpenTerminalScreen(program.name, options)
+                                               : OpenWindowScreen(program.name, options);
+    if (!screen.screen) {
+      std::cerr << prefix << screen.error << '\n';
       return 1;
     }
-    front_end = std::make_unique<LivePlayer>(program.name, options, std::move(terminal.screen));
-  } else if (!options.headless) {
-    WindowOpenResult window = OpenWindowFrontEnd(program.name, options);
-    if (!window.front_end) {
-      std::cerr << prefix << window.error << '\n';
-      return 1;
-    }
-    front_end = std::move(window.front_end);
+    front_end = std::make_unique<LivePlayer>(program.name, options, std::move(screen.screen));
   }
 
   FrameOutputs outputs;

@@ -1,9 +1,9 @@
 // Builds without the window front-end: every run must be headless.
-#include "host/front_end.h"
+#include "host/screens.h"
 
 namespace host {
 
-WindowOpenResult OpenWindowFrontEnd(const std::string&, const HostOptions&) {
+ScreenOpenResult OpenWindowScreen(const std::string&, const HostOptions&) {
   return {nullptr, "this build has no window; run with --headless"};
 }
 

@@ -10,12 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "host/front_end.h"
 #include "host/picture/frame_converter.h"
 #include "host/player/live_clock.h"
-#include "host/player/live_player.h"
 #include "host/player/pc_keys.h"
 #include "host/player/screen.h"
+#include "host/screens.h"
 #include "host/web/dom_key_codes.h"
 
 namespace host {
@@ -155,8 +154,8 @@ class WebScreen final : public Screen {
 
 }  // namespace
 
-WindowOpenResult OpenWindowFrontEnd(const std::string& title, const HostOptions& options) {
-  return {std::make_unique<LivePlayer>(title, options, std::make_unique<WebScreen>()), {}};
+ScreenOpenResult OpenWindowScreen(const std::string&, const HostOptions&) {
+  return {std::make_unique<WebScreen>(), {}};
 }
 
 }  // namespace host
