@@ -13,6 +13,10 @@
 #     over the window, frames presented and frames more than one frame late: min/median/max.
 #     Paths: gpu (SDL's OpenGL renderer), gpu-lp1 (the same with llvmpipe held to one thread),
 #     sdl-soft (SDL's own software renderer), surface (our scaler into the window's surface).
+#
+#   bench/window/measure_window.sh --programs BEFORE AFTER [SECONDS] [RUNS] [WINDOW OPTIONS...]
+#     the same figures for two builds of a program in their default window, interleaved
+#     within each round: a change measured against the code before it.
 set -euo pipefail
 work=$(mktemp -d)
 xvfb_pid=""
@@ -42,7 +46,7 @@ stop_xvfb() {
 # CPU time of a process so far, user and system, in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
-if [ "${1:-}" != --paths ]; then
+if [ "${1:-}" != --paths ] && [ "${1:-}" != --programs ]; then
   program=$1
   seconds=${2:-60}
   shift $(( $# >= 2 ? 2 : 1 ))
@@ -58,13 +62,20 @@ if [ "${1:-}" != --paths ]; then
   exit 0
 fi
 
+mode=$1
 shift
+paths=(gpu gpu-lp1 sdl-soft surface)
+if [ "$mode" = --programs ]; then
+  before=$1 after=$2
+  shift 2
+  paths=(before after)
+  set -- "$after" "$@"
+fi
 program=$1
 seconds=${2:-20}
 runs=${3:-5}
 shift $(( $# >= 3 ? 3 : $# ))
 hz=$(getconf CLK_TCK)
-paths=(gpu gpu-lp1 sdl-soft surface)
 scales=(2 4)
 results="$work/results"
 : >"$results"
@@ -79,6 +90,8 @@ one_window() {
     gpu-lp1) args+=(--renderer gpu); env_args+=(LP_NUM_THREADS=1) ;;
     sdl-soft) args+=(--renderer gpu); env_args+=(SDL_RENDER_DRIVER=software) ;;
     surface) args+=(--renderer software) ;;
+    before) program=$before ;;
+    after) program=$after ;;
   esac
   start_xvfb
   env "${env_args[@]}" VGA_WINDOW_STATS="$work/stats" "$program" "${args[@]}" "$@" \
