@@ -36,7 +36,8 @@ class ScriptedScreen final : public Screen {
  public:
   ScriptedScreen(ScreenLog& log, bool releases) : log_(log), releases_(releases) {}
 
-  // Input handed over at the first wait of frame `frame`.
+  // Input handed over at the first wait at or after frame `frame` (hurried frames may have
+  // none).
   std::map<std::uint64_t, std::vector<ScreenKey>> keys_at;
   // Called at every wait while frame `frame` is presented, after its keys.
   std::function<void(std::uint64_t frame, ScreenInput&)> on_wait;
@@ -59,7 +60,7 @@ class ScriptedScreen final : public Screen {
 
  private:
   void Hand(ScreenInput& input) {
-    if (auto keys = keys_at.find(frame_); keys != keys_at.end()) {
+    if (auto keys = keys_at.begin(); keys != keys_at.end() && keys->first <= frame_) {
       for (const ScreenKey& key : keys->second) {
         const KeyRoute route = input.RouteKey(key);
         log_.routes.push_back(route);
@@ -105,6 +106,7 @@ class PlayerRun {
     return FrontEnd::Status::kRunning;
   }
   LivePlayer& player() { return *player_; }
+  std::uint64_t next() const { return next_; }
 
   ScreenLog log;
   KeyRecord record;
@@ -263,6 +265,28 @@ TEST(LivePlayer, SaysWhySeekingBackIsRefused) {
   run.Run(402);
   ASSERT_GE(run.log.words.size(), 2u);
   EXPECT_EQ(run.log.words.back(), "no seeking back while --dump, --png or --video take the frames");
+}
+
+// Fast-forward lasts while Ctrl+F11 is held, so it needs the key's release: a screen that
+// reports none (a plain terminal) keeps pacing.
+TEST(LivePlayer, FastForwardLastsWhileHeldWhereReleasesAreReported) {
+  for (const bool releases : {true, false}) {
+    SCOPED_TRACE(releases ? "releases reported" : "no releases");
+    PlayerRun run({}, releases);
+    run.screen().keys_at[5] = {Key("f11", KeyTransition::kPress, true)};
+    // Fast-forwarded frames look at the input only every few milliseconds: the release comes
+    // at one of them.
+    run.screen().keys_at[60] = {Key("f11", KeyTransition::kRelease)};
+    while (!run.screen().keys_at.empty() && run.next() < 100'000'000) run.Run(run.next());
+    const std::uint64_t released = run.next() - 1;
+    run.Run(released + 10);
+    std::vector<std::uint64_t> expected;
+    for (std::uint64_t frame = 0; frame <= released + 10; ++frame) {
+      // Paced up to the key, then not until a frame after its release.
+      if (!releases || frame <= 5 || frame > released) expected.push_back(frame);
+    }
+    EXPECT_EQ(run.log.paced, expected);
+  }
 }
 
 // A hidden page holds the run as a pause does, without pausing it.
