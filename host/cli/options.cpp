@@ -3,17 +3,19 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <set>
+#include <variant>
+#include <vector>
 
 #include "host/cli/option_values.h"
-#include "host/player/pc_keys.h"
 #include "host/outputs/video_container.h"
+#include "host/player/pc_keys.h"
 #include "host/player/viewer_keys.h"
 #include "platform/clock.h"
 
@@ -96,7 +98,8 @@ std::vector<std::pair<std::string, std::string>> RecordedRunOptions(std::string_
       if (blank > at) words.emplace_back(line.substr(at, blank - at));
       at = blank + 1;
     }
-    for (std::size_t i = 0; i + 1 < words.size(); i += 2) found.emplace_back(words[i], words[i + 1]);
+    for (std::size_t i = 0; i + 1 < words.size(); i += 2)
+      found.emplace_back(words[i], words[i + 1]);
   }
   return found;
 }
@@ -114,6 +117,42 @@ std::string KeyNameList() {
     names += key.name;
   }
   return names;
+}
+
+// One option as --help shows it and CLI11 binds it.
+struct OptionEntry {
+  std::string name;
+  std::string value_name;  // how the help names the value: N, FILE; empty for a flag
+  std::string help;
+  std::variant<bool*, std::optional<std::string>*> bound;
+  bool value_after_equals_only = false;  // and may be left out
+};
+
+OptionEntry Flag(std::string name, bool& given, std::string help) {
+  return {std::move(name), {}, std::move(help), &given, false};
+}
+
+OptionEntry Value(std::string name, std::string value_name, std::optional<std::string>& value,
+                  std::string help) {
+  return {std::move(name), std::move(value_name), std::move(help), &value, false};
+}
+
+OptionEntry ValueAfterEquals(std::string name, std::string value_name,
+                             std::optional<std::string>& value, std::string help) {
+  return {std::move(name), std::move(value_name), std::move(help), &value, true};
+}
+
+void AddOptions(CLI::App& app, const std::vector<OptionEntry>& entries) {
+  for (const OptionEntry& entry : entries) {
+    if (bool* const* flag = std::get_if<bool*>(&entry.bound)) {
+      app.add_flag(entry.name, **flag, entry.help);
+      continue;
+    }
+    CLI::Option* option =
+        app.add_option(entry.name, *std::get<std::optional<std::string>*>(entry.bound), entry.help);
+    if (entry.value_after_equals_only) option->expected(0, 1);
+    option->type_name(entry.value_name);
+  }
 }
 
 bool NamesAnOption(const CLI::App& app, std::string_view word) {
@@ -209,89 +248,71 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
   std::optional<std::string> frames, seconds, keys, time, memory, heap, speed, dump_dir, png_dir,
       video_path, range, scale, screenshot_dir, start_at, video_quality, renderer, record_keys,
       terminal;
-  app.add_flag("--headless", options.headless, "No window and no sleeping: run in virtual time");
-  app.add_option("--terminal", terminal,
-                 "Live in this terminal instead of a window: half blocks in 24-bit colour (or "
-                 "symbols where it has 256 colours or fewer), or real pixels with =kitty or "
-                 "=sixel; =auto (the default) picks by what the terminal says")
-      ->expected(0, 1)
-      ->type_name("[=auto|kitty|sixel]");
-  app.add_option("--frames", frames,
-                 "Stop after N frames, at most " + std::to_string(kLastFrame + 1))
-      ->type_name("N");
-  app.add_option(
-         "--seconds", seconds,
-         "Stop after S seconds of virtual time, at most " + std::to_string(LongestRunSeconds()))
-      ->type_name("S");
-  app.add_option("--keys", keys,
-                 "Key events at virtual times, comma-separated: esc@2.5 (pressed, released a "
-                 "frame later), esc:down@2, esc:up@3.2, space@140f (frames); @FILE reads them "
-                 "from FILE, one or more a line, # starting a comment. A recording's --time, "
-                 "--speed, --memory, --heap and --frames apply unless given here")
-      ->type_name("LIST|@FILE");
-  app.add_option("--record-keys", record_keys,
-                 "Live: write every key event of the run, with its frame, to FILE when the run "
-                 "ends, for --keys @FILE to replay the run exactly")
-      ->type_name("FILE");
-  app.add_option(
-         "--time", time,
-         "Time of day the machine reports, HH:MM:SS or HH:MM:SS.hh (default: the real time)")
-      ->type_name("HH:MM:SS.hh");
-  app.add_option("--memory", memory,
-                 "Conventional memory for DOS in KiB, 0 to " + std::to_string(kMaxMemoryKib) +
-                     " (default " + std::to_string(platform::kDefaultConventionalMemoryKib) + ")")
-      ->type_name("KIB");
-  app.add_option("--heap", heap,
-                 "Run-time heap size in bytes, 0 to " + std::to_string(kMaxHeapBytes) +
-                     " (default " + std::to_string(platform::kDefaultHeapBytes) + ")")
-      ->type_name("BYTES");
-  app.add_option("--speed", speed,
-                 "Machine speed: scales the whole cost table (2 = twice as fast), " +
-                     PlainDecimal(kMinSpeed) + " to " + PlainDecimal(kMaxSpeed) + " (default 1)")
-      ->type_name("F");
-  app.add_option("--dump", dump_dir,
-                 "Write each frame to DIR/NNNNNN.vga (65,536 bytes of video memory, then 768 "
-                 "of DAC) and DIR/index.tsv")
-      ->type_name("DIR");
-  app.add_option("--png", png_dir, "Write each frame to DIR/NNNNNN.png (320 x 200)")
-      ->type_name("DIR");
-  app.add_option("--video", video_path,
-                 "Record the frames to FILE with ffmpeg (1280 x 960, 4:3, 70.086 frames a "
-                 "second); FILE's ending says the kind: " +
-                     VideoContainerNames())
-      ->type_name("FILE");
-  app.add_option("--video-quality", video_quality,
-                 "How --video encodes: " + VideoQualityNames() + " (default good)")
-      ->type_name("Q");
-  app.add_option("--dump-frames", range,
-                 "Limit --dump, --png and --video to frames A to B (A- for open)")
-      ->type_name("A-B");
-  app.add_option("--scale", scale,
-                 "Window: starting size, N times 320 x 240 (320 x 200 with --no-aspect), 1 to " +
-                     std::to_string(kMaxScale) + "; default: the largest that fits, at most 4")
-      ->type_name("N");
-  app.add_option("--start-at", start_at,
-                 "Live: run without sleeping up to T (seconds, or frames as 140f), then play live")
-      ->type_name("T");
-  app.add_flag("--paused", options.window.start_paused,
-               "Live: start paused, at the first frame played live");
   bool square_pixels = false;
-  app.add_flag("--no-aspect", square_pixels,
-               "Window: square pixels instead of the 4:3 picture of the time");
-  app.add_flag("--integer", options.window.integer_scaling, "Window: whole-number scaling only");
-  app.add_flag("--crt", options.window.crt,
-               "Window: as a CRT showed it, each line with a darker gap below (from 2 window rows "
-               "a line up); screenshots and files stay raw");
-  app.add_flag("--fullscreen", options.window.fullscreen, "Window: start in fullscreen");
-  app.add_flag("--vsync", options.window.vsync,
-               "Window: present on the display's refresh instead of at each frame's deadline");
-  app.add_option("--renderer", renderer,
-                 "Window: gpu (SDL's renderer) or software (our own scaler); default: by the "
-                 "OpenGL there is")
-      ->type_name("gpu|software");
-  app.add_option("--screenshots", screenshot_dir,
-                 "Window: directory for the screenshots of Ctrl+F12 (default: the current one)")
-      ->type_name("DIR");
+  AddOptions(
+      app,
+      {Flag("--headless", options.headless, "No window and no sleeping: run in virtual time"),
+       ValueAfterEquals("--terminal", "[=auto|kitty|sixel]", terminal,
+                        "Live in this terminal instead of a window: half blocks in 24-bit colour "
+                        "(or symbols where it has 256 colours or fewer), or real pixels with "
+                        "=kitty or =sixel; =auto (the default) picks by what the terminal says"),
+       Value("--frames", "N", frames,
+             "Stop after N frames, at most " + std::to_string(kLastFrame + 1)),
+       Value(
+           "--seconds", "S", seconds,
+           "Stop after S seconds of virtual time, at most " + std::to_string(LongestRunSeconds())),
+       Value("--keys", "LIST|@FILE", keys,
+             "Key events at virtual times, comma-separated: esc@2.5 (pressed, released a frame "
+             "later), esc:down@2, esc:up@3.2, space@140f (frames); @FILE reads them from FILE, one "
+             "or more a line, # starting a comment. A recording's --time, --speed, --memory, "
+             "--heap and --frames apply unless given here"),
+       Value("--record-keys", "FILE", record_keys,
+             "Live: write every key event of the run, with its frame, to FILE when the run ends, "
+             "for --keys @FILE to replay the run exactly"),
+       Value("--time", "HH:MM:SS.hh", time,
+             "Time of day the machine reports, HH:MM:SS or HH:MM:SS.hh (default: the real time)"),
+       Value("--memory", "KIB", memory,
+             "Conventional memory for DOS in KiB, 0 to " + std::to_string(kMaxMemoryKib) +
+                 " (default " + std::to_string(platform::kDefaultConventionalMemoryKib) + ")"),
+       Value("--heap", "BYTES", heap,
+             "Run-time heap size in bytes, 0 to " + std::to_string(kMaxHeapBytes) + " (default " +
+                 std::to_string(platform::kDefaultHeapBytes) + ")"),
+       Value("--speed", "F", speed,
+             "Machine speed: scales the whole cost table (2 = twice as fast), " +
+                 PlainDecimal(kMinSpeed) + " to " + PlainDecimal(kMaxSpeed) + " (default 1)"),
+       Value("--dump", "DIR", dump_dir,
+             "Write each frame to DIR/NNNNNN.vga (65,536 bytes of video memory, then 768 of DAC) "
+             "and DIR/index.tsv"),
+       Value("--png", "DIR", png_dir, "Write each frame to DIR/NNNNNN.png (320 x 200)"),
+       Value("--video", "FILE", video_path,
+             "Record the frames to FILE with ffmpeg (1280 x 960, 4:3, 70.086 frames a second); "
+             "FILE's ending says the kind: " +
+                 VideoContainerNames()),
+       Value("--video-quality", "Q", video_quality,
+             "How --video encodes: " + VideoQualityNames() + " (default good)"),
+       Value("--dump-frames", "A-B", range,
+             "Limit --dump, --png and --video to frames A to B (A- for open)"),
+       Value("--scale", "N", scale,
+             "Window: starting size, N times 320 x 240 (320 x 200 with --no-aspect), 1 to " +
+                 std::to_string(kMaxScale) + "; default: the largest that fits, at most 4"),
+       Value("--start-at", "T", start_at,
+             "Live: run without sleeping up to T (seconds, or frames as 140f), then play live"),
+       Flag("--paused", options.window.start_paused,
+            "Live: start paused, at the first frame played live"),
+       Flag("--no-aspect", square_pixels,
+            "Window: square pixels instead of the 4:3 picture of the time"),
+       Flag("--integer", options.window.integer_scaling, "Window: whole-number scaling only"),
+       Flag("--crt", options.window.crt,
+            "Window: as a CRT showed it, each line with a darker gap below (from 2 window rows a "
+            "line up); screenshots and files stay raw"),
+       Flag("--fullscreen", options.window.fullscreen, "Window: start in fullscreen"),
+       Flag("--vsync", options.window.vsync,
+            "Window: present on the display's refresh instead of at each frame's deadline"),
+       Value("--renderer", "gpu|software", renderer,
+             "Window: gpu (SDL's renderer) or software (our own scaler); default: by the OpenGL "
+             "there is"),
+       Value("--screenshots", "DIR", screenshot_dir,
+             "Window: directory for the screenshots of Ctrl+F12 (default: the current one)")});
 
   auto fail = [&](const std::string& message) {
     err << program << ": " << message << "\n";
@@ -429,7 +450,8 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
     const NumberText read = ParseDecimal(*speed, options.speed);
     if (read == NumberText::kNotANumber) return fail(head + " is not a number like 2 or 0.5");
     if (read != NumberText::kOk || options.speed < kMinSpeed || options.speed > kMaxSpeed) {
-      return fail(head + " is not in the range " + PlainDecimal(kMinSpeed) + " to " + PlainDecimal(kMaxSpeed));
+      return fail(head + " is not in the range " + PlainDecimal(kMinSpeed) + " to " +
+                  PlainDecimal(kMaxSpeed));
     }
   }
   if (scale) {
@@ -448,7 +470,8 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
   if (record_keys) {
     if (record_keys->empty()) return fail("--record-keys: empty file name");
     if (options.headless) {
-      return fail("--record-keys records what is typed in a live run; --headless has no keys to record");
+      return fail(
+          "--record-keys records what is typed in a live run; --headless has no keys to record");
     }
     std::error_code error;
     if (std::filesystem::is_directory(*record_keys, error)) {
