@@ -54,4 +54,15 @@ std::vector<OptionEntry> RunOptionEntries(RunValues& run, HostOptions& options);
 std::string ReadRecording(RunValues& run, HostOptions& options);
 std::string CheckRun(const RunValues& run, HostOptions& options);
 
+// The outputs: the frame files, the video, the keys recorded and the screenshots.
+struct OutputValues {
+  std::optional<std::string> dump_dir, png_dir, video_path, video_quality, frame_range, record_keys,
+      screenshot_dir;
+};
+
+std::vector<OptionEntry> OutputOptionEntries(OutputValues& outputs);
+// All but --dump-frames, which is judged last of all the options.
+std::string CheckOutputFiles(const OutputValues& outputs, HostOptions& options);
+std::string CheckOutputFrames(const OutputValues& outputs, HostOptions& options);
+
 }  // namespace host

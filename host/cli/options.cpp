@@ -189,33 +189,19 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
       "bad option; 130, 143 and 129 after SIGINT, SIGTERM and SIGHUP.");
 
   RunValues run;
+  OutputValues outputs;
   // Every value is taken as text and checked below, so that each refusal is one line of ours
   // and a value given empty is refused rather than dropped.
-  std::optional<std::string> dump_dir, png_dir, video_path, range, scale, screenshot_dir,
-      video_quality, renderer, record_keys, terminal;
+  std::optional<std::string> scale, renderer, terminal;
   bool square_pixels = false;
   AddInHelpOrder(
       app,
       {RunOptionEntries(run, options),
+       OutputOptionEntries(outputs),
        {ValueAfterEquals("--terminal", "[=auto|kitty|sixel]", terminal,
                          "Live in this terminal instead of a window: half blocks in 24-bit colour "
                          "(or symbols where it has 256 colours or fewer), or real pixels with "
                          "=kitty or =sixel; =auto (the default) picks by what the terminal says"),
-        Value("--record-keys", "FILE", record_keys,
-              "Live: write every key event of the run, with its frame, to FILE when the run ends, "
-              "for --keys @FILE to replay the run exactly"),
-        Value("--dump", "DIR", dump_dir,
-              "Write each frame to DIR/NNNNNN.vga (65,536 bytes of video memory, then 768 of DAC) "
-              "and DIR/index.tsv"),
-        Value("--png", "DIR", png_dir, "Write each frame to DIR/NNNNNN.png (320 x 200)"),
-        Value("--video", "FILE", video_path,
-              "Record the frames to FILE with ffmpeg (1280 x 960, 4:3, 70.086 frames a second); "
-              "FILE's ending says the kind: " +
-                  VideoContainerNames()),
-        Value("--video-quality", "Q", video_quality,
-              "How --video encodes: " + VideoQualityNames() + " (default good)"),
-        Value("--dump-frames", "A-B", range,
-              "Limit --dump, --png and --video to frames A to B (A- for open)"),
         Value("--scale", "N", scale,
               "Window: starting size, N times 320 x 240 (320 x 200 with --no-aspect), 1 to " +
                   std::to_string(kMaxScale) + "; default: the largest that fits, at most 4"),
@@ -230,9 +216,7 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
              "Window: present on the display's refresh instead of at each frame's deadline"),
         Value("--renderer", "gpu|software", renderer,
               "Window: gpu (SDL's renderer) or software (our own scaler); default: by the OpenGL "
-              "there is"),
-        Value("--screenshots", "DIR", screenshot_dir,
-              "Window: directory for the screenshots of Ctrl+F12 (default: the current one)")}});
+              "there is")}});
 
   auto fail = [&](const std::string& message) {
     err << program << ": " << message << "\n";
@@ -276,7 +260,7 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
         {"--fullscreen", options.window.fullscreen},
         {"--vsync", options.window.vsync},
         {"--renderer", renderer.has_value()},
-        {"--screenshots", screenshot_dir.has_value()}};
+        {"--screenshots", outputs.screenshot_dir.has_value()}};
     for (const auto& [option, given] : window_only) {
       if (given) return fail(std::string(option) + " is for the window, not --terminal");
     }
@@ -290,47 +274,7 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
     }
     options.window.scale = static_cast<int>(number);
   }
-  const std::pair<const char*, std::optional<std::string>*> directories[] = {
-      {"--dump", &dump_dir}, {"--png", &png_dir}, {"--screenshots", &screenshot_dir}};
-  for (const auto& [option, dir] : directories) {
-    if (*dir && (*dir)->empty()) return fail(std::string(option) + ": empty directory name");
-  }
-  if (dump_dir) options.dump_dir = *dump_dir;
-  if (record_keys) {
-    if (record_keys->empty()) return fail("--record-keys: empty file name");
-    if (options.headless) {
-      return fail(
-          "--record-keys records what is typed in a live run; --headless has no keys to record");
-    }
-    std::error_code error;
-    if (std::filesystem::is_directory(*record_keys, error)) {
-      return fail("--record-keys: " + ShownPath(*record_keys) + " is a directory");
-    }
-    options.record_keys_path = *record_keys;
-  }
-  if (png_dir) options.png_dir = *png_dir;
-  if (screenshot_dir) options.window.screenshot_dir = *screenshot_dir;
-  if (video_path) {
-    if (video_path->empty()) return fail("--video: empty file name");
-    if (!VideoContainerFor(*video_path)) {
-      return fail("--video: " + Quoted(*video_path) + " is not a kind of file we write (" +
-                  VideoContainerNames() + ")");
-    }
-    options.video_path = *video_path;
-  }
-  if (video_quality) {
-    const auto quality = VideoQualityNamed(*video_quality);
-    if (!quality) {
-      return fail("--video-quality: " + Quoted(*video_quality) + " is not " + VideoQualityNames());
-    }
-    options.video_quality = *quality;
-  }
-  if (options.video_path) {
-    if (std::string refusal = VideoQualityRefusal(*options.video_path, options.video_quality);
-        !refusal.empty()) {
-      return fail(refusal);
-    }
-  }
+  if (std::string error = CheckOutputFiles(outputs, options); !error.empty()) return fail(error);
   if (renderer) {
     if (*renderer == "gpu") {
       options.window.renderer = WindowRenderer::kGpu;
@@ -340,32 +284,7 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
       return fail("--renderer: " + Quoted(*renderer) + " is not gpu or software");
     }
   }
-  if (range) {
-    const std::string head = "--dump-frames: " + Quoted(*range);
-    const std::size_t dash = range->find('-');
-    const std::string_view all(*range);
-    NumberText first = NumberText::kNotANumber, last = NumberText::kOk;
-    if (dash != std::string::npos) {
-      first = ParseWholeNumber(all.substr(0, dash), options.output_frames.first);
-      if (dash + 1 < all.size())
-        last = ParseWholeNumber(all.substr(dash + 1), options.output_frames.last);
-    }
-    const auto bad = [](NumberText n) {
-      return n == NumberText::kNotANumber || n == NumberText::kNegative;
-    };
-    if (bad(first) || bad(last) ||
-        (first == NumberText::kOk && last == NumberText::kOk &&
-         options.output_frames.first > options.output_frames.last)) {
-      return fail(head + " is not A-B (or A-) with A <= B");
-    }
-    const bool open_end = dash + 1 == all.size();
-    if (first == NumberText::kTooLarge || last == NumberText::kTooLarge ||
-        options.output_frames.first > kLastFrame ||
-        (!open_end && options.output_frames.last > kLastFrame)) {
-      return fail(head + " goes past frame " + std::to_string(kLastFrame) +
-                  ", the last a run can reach");
-    }
-  }
+  if (std::string error = CheckOutputFrames(outputs, options); !error.empty()) return fail(error);
   return options;
 }
 
