@@ -65,4 +65,16 @@ std::vector<OptionEntry> OutputOptionEntries(OutputValues& outputs);
 std::string CheckOutputFiles(const OutputValues& outputs, HostOptions& options);
 std::string CheckOutputFrames(const OutputValues& outputs, HostOptions& options);
 
+// The window: its size, its picture's shape and look, and how it draws. Its flags are bound to
+// WindowOptions itself.
+struct WindowValues {
+  std::optional<std::string> scale, renderer;
+  bool square_pixels = false;  // --no-aspect
+};
+
+std::vector<OptionEntry> WindowOptionEntries(WindowValues& window, WindowOptions& options);
+// --scale and --no-aspect, judged before the outputs; --renderer is judged after them.
+std::string CheckWindowSize(const WindowValues& window, WindowOptions& options);
+std::string CheckWindowRenderer(const WindowValues& window, WindowOptions& options);
+
 }  // namespace host

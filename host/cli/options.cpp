@@ -55,8 +55,6 @@ std::string CheckWholeNumber(const std::string& option, const std::string& text,
 
 namespace {
 
-constexpr std::uint64_t kMaxScale = 16;
-
 // The order --help lists the options in, kept by the man pages made from it; the groups offer
 // theirs in the order of the README's tables. An option not named here is listed last.
 constexpr std::string_view kHelpOrder[] = {
@@ -190,33 +188,19 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
 
   RunValues run;
   OutputValues outputs;
+  WindowValues window;
   // Every value is taken as text and checked below, so that each refusal is one line of ours
   // and a value given empty is refused rather than dropped.
-  std::optional<std::string> scale, renderer, terminal;
-  bool square_pixels = false;
-  AddInHelpOrder(
-      app,
-      {RunOptionEntries(run, options),
-       OutputOptionEntries(outputs),
-       {ValueAfterEquals("--terminal", "[=auto|kitty|sixel]", terminal,
-                         "Live in this terminal instead of a window: half blocks in 24-bit colour "
-                         "(or symbols where it has 256 colours or fewer), or real pixels with "
-                         "=kitty or =sixel; =auto (the default) picks by what the terminal says"),
-        Value("--scale", "N", scale,
-              "Window: starting size, N times 320 x 240 (320 x 200 with --no-aspect), 1 to " +
-                  std::to_string(kMaxScale) + "; default: the largest that fits, at most 4"),
-        Flag("--no-aspect", square_pixels,
-             "Window: square pixels instead of the 4:3 picture of the time"),
-        Flag("--integer", options.window.integer_scaling, "Window: whole-number scaling only"),
-        Flag("--crt", options.window.crt,
-             "Window: as a CRT showed it, each line with a darker gap below (from 2 window rows a "
-             "line up); screenshots and files stay raw"),
-        Flag("--fullscreen", options.window.fullscreen, "Window: start in fullscreen"),
-        Flag("--vsync", options.window.vsync,
-             "Window: present on the display's refresh instead of at each frame's deadline"),
-        Value("--renderer", "gpu|software", renderer,
-              "Window: gpu (SDL's renderer) or software (our own scaler); default: by the OpenGL "
-              "there is")}});
+  std::optional<std::string> terminal;
+  AddInHelpOrder(app,
+                 {RunOptionEntries(run, options),
+                  OutputOptionEntries(outputs),
+                  WindowOptionEntries(window, options.window),
+                  {ValueAfterEquals(
+                      "--terminal", "[=auto|kitty|sixel]", terminal,
+                      "Live in this terminal instead of a window: half blocks in 24-bit colour "
+                      "(or symbols where it has 256 colours or fewer), or real pixels with "
+                      "=kitty or =sixel; =auto (the default) picks by what the terminal says")}});
 
   auto fail = [&](const std::string& message) {
     err << program << ": " << message << "\n";
@@ -240,7 +224,6 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
 
   if (std::string error = ReadRecording(run, options); !error.empty()) return fail(error);
 
-  options.window.aspect_correct = !square_pixels;
   if (terminal) {
     if (terminal->empty() || *terminal == "auto") {
       options.terminal = TerminalRequest::kAuto;
@@ -254,35 +237,24 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
     if (options.headless) return fail("--terminal and --headless exclude each other");
     // The terminal fits the picture to its own size and has none of the window's drawing.
     const std::pair<const char*, bool> window_only[] = {
-        {"--scale", scale.has_value()},
-        {"--no-aspect", square_pixels},
+        {"--scale", window.scale.has_value()},
+        {"--no-aspect", window.square_pixels},
         {"--integer", options.window.integer_scaling},
         {"--fullscreen", options.window.fullscreen},
         {"--vsync", options.window.vsync},
-        {"--renderer", renderer.has_value()},
+        {"--renderer", window.renderer.has_value()},
         {"--screenshots", outputs.screenshot_dir.has_value()}};
     for (const auto& [option, given] : window_only) {
       if (given) return fail(std::string(option) + " is for the window, not --terminal");
     }
   }
   if (std::string error = CheckRun(run, options); !error.empty()) return fail(error);
-  std::uint64_t number = 0;
-  if (scale) {
-    const WholeNumberRange limits{1, kMaxScale, "", "a scale"};
-    if (auto error = CheckWholeNumber("--scale", *scale, limits, number); !error.empty()) {
-      return fail(error);
-    }
-    options.window.scale = static_cast<int>(number);
+  if (std::string error = CheckWindowSize(window, options.window); !error.empty()) {
+    return fail(error);
   }
   if (std::string error = CheckOutputFiles(outputs, options); !error.empty()) return fail(error);
-  if (renderer) {
-    if (*renderer == "gpu") {
-      options.window.renderer = WindowRenderer::kGpu;
-    } else if (*renderer == "software") {
-      options.window.renderer = WindowRenderer::kSoftware;
-    } else {
-      return fail("--renderer: " + Quoted(*renderer) + " is not gpu or software");
-    }
+  if (std::string error = CheckWindowRenderer(window, options.window); !error.empty()) {
+    return fail(error);
   }
   if (std::string error = CheckOutputFrames(outputs, options); !error.empty()) return fail(error);
   return options;
