@@ -42,7 +42,8 @@ struct WholeNumberRange {
 std::string CheckWholeNumber(const std::string& option, const std::string& text,
                              const WholeNumberRange& range, std::uint64_t& value);
 
-// The run: how long, with which keys, on what machine, and how a live run starts.
+// The run: how long, with which keys, on what machine, and how a live run starts. Its flags
+// (--headless, --paused) are bound to HostOptions itself.
 struct RunValues {
   std::optional<std::string> frames, seconds, keys, time, memory, heap, speed, start_at;
   bool keys_from_file = false;  // --keys @FILE, whose events ReadRecording has taken
@@ -76,5 +77,15 @@ std::vector<OptionEntry> WindowOptionEntries(WindowValues& window, WindowOptions
 // --scale and --no-aspect, judged before the outputs; --renderer is judged after them.
 std::string CheckWindowSize(const WindowValues& window, WindowOptions& options);
 std::string CheckWindowRenderer(const WindowValues& window, WindowOptions& options);
+
+// The terminal, for a live run in it instead of a window.
+struct TerminalValues {
+  std::optional<std::string> request;  // empty: --terminal without a value
+};
+
+std::vector<OptionEntry> TerminalOptionEntries(TerminalValues& terminal);
+// Also refuses --terminal beside --headless or any of the window's options.
+std::string CheckTerminal(const TerminalValues& terminal, const WindowValues& window,
+                          const OutputValues& outputs, HostOptions& options);
 
 }  // namespace host

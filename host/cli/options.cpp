@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <ostream>
 #include <set>
@@ -13,7 +14,6 @@
 
 #include "host/cli/option_groups.h"
 #include "host/cli/option_values.h"
-#include "host/outputs/video_container.h"
 #include "host/player/pc_keys.h"
 #include "host/player/viewer_keys.h"
 
@@ -55,8 +55,9 @@ std::string CheckWholeNumber(const std::string& option, const std::string& text,
 
 namespace {
 
-// The order --help lists the options in, kept by the man pages made from it; the groups offer
-// theirs in the order of the README's tables. An option not named here is listed last.
+// The options are added to the app, and so listed by --help, in this order whatever order the
+// groups offer them in: the man pages are made from the help. An option not named here is
+// listed last.
 constexpr std::string_view kHelpOrder[] = {
     "--headless",    "--terminal",   "--frames", "--seconds",       "--keys",
     "--record-keys", "--time",       "--memory", "--heap",          "--speed",
@@ -96,6 +97,21 @@ std::string KeyNameList() {
     names += key.name;
   }
   return names;
+}
+
+std::string HelpFooter() {
+  return "Keys of the window, never passed to the program:\n" + ViewerKeyHelp() +
+         "Closing the window ends the program (exit code 0). With VGA_WINDOW_STATS=FILE in the "
+         "environment the window writes its pacing figures to FILE at the end.\n\nIn the "
+         "terminal (--terminal) Ctrl+F9 and Ctrl+F10 pause and step as in the window, and Ctrl+C "
+         "stops the run as SIGINT does. Where the terminal reports no key releases, each key is "
+         "held for 11 frames (157 ms) and then released.\n\nKey names for "
+         "--keys: " +
+         KeyNameList() +
+         "\n\nA run's last line on standard error says how it ended. The exit code is the "
+         "program's own; 0 when the host stopped it (--frames, --seconds, the window closed); 1 "
+         "when an output cannot be written, there is no display or the display went away; 2 for a "
+         "bad option; 130, 143 and 129 after SIGINT, SIGTERM and SIGHUP.";
 }
 
 bool NamesAnOption(const CLI::App& app, std::string_view word) {
@@ -172,35 +188,15 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
   CLI::App app{summary, program};
   app.set_version_flag("--version", program + " 0.1.0");
   app.get_formatter()->column_width(30);
-  app.footer(
-      "Keys of the window, never passed to the program:\n" + ViewerKeyHelp() +
-      "Closing the window ends the program (exit code 0). With VGA_WINDOW_STATS=FILE in the "
-      "environment the window writes its pacing figures to FILE at the end.\n\nIn the "
-      "terminal (--terminal) Ctrl+F9 and Ctrl+F10 pause and step as in the window, and Ctrl+C "
-      "stops the run as SIGINT does. Where the terminal reports no key releases, each key is "
-      "held for 11 frames (157 ms) and then released.\n\nKey names for "
-      "--keys: " +
-      KeyNameList() +
-      "\n\nA run's last line on standard error says how it ended. The exit code is the "
-      "program's own; 0 when the host stopped it (--frames, --seconds, the window closed); 1 "
-      "when an output cannot be written, there is no display or the display went away; 2 for a "
-      "bad option; 130, 143 and 129 after SIGINT, SIGTERM and SIGHUP.");
+  app.footer(HelpFooter());
 
   RunValues run;
   OutputValues outputs;
   WindowValues window;
-  // Every value is taken as text and checked below, so that each refusal is one line of ours
-  // and a value given empty is refused rather than dropped.
-  std::optional<std::string> terminal;
+  TerminalValues terminal;
   AddInHelpOrder(app,
-                 {RunOptionEntries(run, options),
-                  OutputOptionEntries(outputs),
-                  WindowOptionEntries(window, options.window),
-                  {ValueAfterEquals(
-                      "--terminal", "[=auto|kitty|sixel]", terminal,
-                      "Live in this terminal instead of a window: half blocks in 24-bit colour "
-                      "(or symbols where it has 256 colours or fewer), or real pixels with "
-                      "=kitty or =sixel; =auto (the default) picks by what the terminal says")}});
+                 {RunOptionEntries(run, options), OutputOptionEntries(outputs),
+                  WindowOptionEntries(window, options.window), TerminalOptionEntries(terminal)});
 
   auto fail = [&](const std::string& message) {
     err << program << ": " << message << "\n";
@@ -222,41 +218,20 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
     return fail(cut ? message + "..." : message);
   }
 
-  if (std::string error = ReadRecording(run, options); !error.empty()) return fail(error);
-
-  if (terminal) {
-    if (terminal->empty() || *terminal == "auto") {
-      options.terminal = TerminalRequest::kAuto;
-    } else if (*terminal == "kitty") {
-      options.terminal = TerminalRequest::kKitty;
-    } else if (*terminal == "sixel") {
-      options.terminal = TerminalRequest::kSixel;
-    } else {
-      return fail("--terminal: " + Quoted(*terminal) + " is not auto, kitty or sixel");
-    }
-    if (options.headless) return fail("--terminal and --headless exclude each other");
-    // The terminal fits the picture to its own size and has none of the window's drawing.
-    const std::pair<const char*, bool> window_only[] = {
-        {"--scale", window.scale.has_value()},
-        {"--no-aspect", window.square_pixels},
-        {"--integer", options.window.integer_scaling},
-        {"--fullscreen", options.window.fullscreen},
-        {"--vsync", options.window.vsync},
-        {"--renderer", window.renderer.has_value()},
-        {"--screenshots", outputs.screenshot_dir.has_value()}};
-    for (const auto& [option, given] : window_only) {
-      if (given) return fail(std::string(option) + " is for the window, not --terminal");
-    }
+  // Of two bad options the one these checks reach first is reported, so their order stays as
+  // it is. The recording comes first: it brings values that the run's checks judge as if given.
+  const std::function<std::string()> checks[] = {
+      [&] { return ReadRecording(run, options); },
+      [&] { return CheckTerminal(terminal, window, outputs, options); },
+      [&] { return CheckRun(run, options); },
+      [&] { return CheckWindowSize(window, options.window); },
+      [&] { return CheckOutputFiles(outputs, options); },
+      [&] { return CheckWindowRenderer(window, options.window); },
+      [&] { return CheckOutputFrames(outputs, options); },
+  };
+  for (const auto& check : checks) {
+    if (std::string refusal = check(); !refusal.empty()) return fail(refusal);
   }
-  if (std::string error = CheckRun(run, options); !error.empty()) return fail(error);
-  if (std::string error = CheckWindowSize(window, options.window); !error.empty()) {
-    return fail(error);
-  }
-  if (std::string error = CheckOutputFiles(outputs, options); !error.empty()) return fail(error);
-  if (std::string error = CheckWindowRenderer(window, options.window); !error.empty()) {
-    return fail(error);
-  }
-  if (std::string error = CheckOutputFrames(outputs, options); !error.empty()) return fail(error);
   return options;
 }
 
