@@ -2,39 +2,37 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <array>
-#include <charconv>
-#include <cmath>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <functional>
+#include <iterator>
 #include <ostream>
 #include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
 
+#include "host/cli/option_groups.h"
 #include "host/cli/option_values.h"
 #include "host/player/pc_keys.h"
-#include "host/outputs/video_container.h"
 #include "host/player/viewer_keys.h"
-#include "platform/clock.h"
 
 namespace host {
 
-namespace {
+OptionEntry Flag(std::string name, bool& given, std::string help) {
+  return {std::move(name), {}, std::move(help), &given, false};
+}
 
-constexpr double kMinSpeed = 0.01;
-constexpr double kMaxSpeed = 100.0;
-constexpr std::uint64_t kMaxMemoryKib = 640;
-constexpr std::uint64_t kMaxHeapBytes = 16 * 1024 * 1024;
-constexpr std::uint64_t kMaxScale = 16;
+OptionEntry Value(std::string name, std::string value_name, std::optional<std::string>& value,
+                  std::string help) {
+  return {std::move(name), std::move(value_name), std::move(help), &value, false};
+}
 
-struct WholeNumberRange {
-  std::uint64_t min;
-  std::uint64_t max;
-  const char* unit;  // after the limits in messages: " KiB"
-  const char* what;  // "a heap size"
-};
+OptionEntry ValueAfterEquals(std::string name, std::string value_name,
+                             std::optional<std::string>& value, std::string help) {
+  return {std::move(name), std::move(value_name), std::move(help), &value, true};
+}
 
-// The value of a whole-number option, or the line that refuses it.
 std::string CheckWholeNumber(const std::string& option, const std::string& text,
                              const WholeNumberRange& range, std::uint64_t& value) {
   const std::string head = option + ": " + Quoted(text);
@@ -55,56 +53,41 @@ std::string CheckWholeNumber(const std::string& option, const std::string& text,
   return head + " is more than " + std::to_string(range.max) + range.unit;
 }
 
-// A key file is read whole; anything this large is not one.
-constexpr std::size_t kMaxKeyFileBytes = 64 << 20;
+namespace {
 
-// The contents of `path`, or the line that says why it cannot be read.
-std::string ReadKeyFile(const std::string& path, std::string& contents) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return "cannot read " + ShownPath(path) + ": " + std::strerror(errno);
-  char buffer[65536];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    contents.append(buffer, got);
-    if (contents.size() > kMaxKeyFileBytes) break;
+// The options are added to the app, and so listed by --help, in this order whatever order the
+// groups offer them in: the man pages are made from the help. An option not named here is
+// listed last.
+constexpr std::string_view kHelpOrder[] = {
+    "--headless",    "--terminal",   "--frames", "--seconds",       "--keys",
+    "--record-keys", "--time",       "--memory", "--heap",          "--speed",
+    "--dump",        "--png",        "--video",  "--video-quality", "--dump-frames",
+    "--scale",       "--start-at",   "--paused", "--no-aspect",     "--integer",
+    "--crt",         "--fullscreen", "--vsync",  "--renderer",      "--screenshots"};
+
+void AddOption(CLI::App& app, const OptionEntry& entry) {
+  if (bool* const* flag = std::get_if<bool*>(&entry.bound)) {
+    app.add_flag(entry.name, **flag, entry.help);
+    return;
   }
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  std::fclose(file);
-  if (failed) return "cannot read " + ShownPath(path) + ": " + std::strerror(error);
-  if (contents.size() > kMaxKeyFileBytes) {
-    return ShownPath(path) + " is larger than " + std::to_string(kMaxKeyFileBytes >> 20) +
-           " MiB, too large for a key script";
-  }
-  return {};
+  CLI::Option* option =
+      app.add_option(entry.name, *std::get<std::optional<std::string>*>(entry.bound), entry.help);
+  if (entry.value_after_equals_only) option->expected(0, 1);
+  option->type_name(entry.value_name);
 }
 
-// The options a recording's "# run:" line names, as pairs of option and value.
-std::vector<std::pair<std::string, std::string>> RecordedRunOptions(std::string_view contents) {
-  std::vector<std::pair<std::string, std::string>> found;
-  constexpr std::string_view kRunLine = "# run: ";
-  std::size_t start = 0;
-  while (start < contents.size()) {
-    const std::size_t end = std::min(contents.find('\n', start), contents.size());
-    std::string_view line = contents.substr(start, end - start);
-    start = end + 1;
-    if (!line.starts_with(kRunLine)) continue;
-    line.remove_prefix(kRunLine.size());
-    std::vector<std::string> words;
-    for (std::size_t at = 0; at < line.size();) {
-      const std::size_t blank = std::min(line.find(' ', at), line.size());
-      if (blank > at) words.emplace_back(line.substr(at, blank - at));
-      at = blank + 1;
-    }
-    for (std::size_t i = 0; i + 1 < words.size(); i += 2) found.emplace_back(words[i], words[i + 1]);
+void AddInHelpOrder(CLI::App& app, const std::vector<std::vector<OptionEntry>>& groups) {
+  std::vector<const OptionEntry*> entries;
+  for (const auto& group : groups) {
+    for (const OptionEntry& entry : group) entries.push_back(&entry);
   }
-  return found;
-}
-
-// Whole seconds, so that every --seconds refused is more than this.
-std::uint64_t LongestRunSeconds() {
-  return static_cast<std::uint64_t>(static_cast<double>(kLastFrame + 1) /
-                                    platform::kFramesPerSecond);
+  const auto place = [](const OptionEntry* entry) {
+    return std::find(std::begin(kHelpOrder), std::end(kHelpOrder), entry->name) -
+           std::begin(kHelpOrder);
+  };
+  std::stable_sort(entries.begin(), entries.end(),
+                   [&](const OptionEntry* a, const OptionEntry* b) { return place(a) < place(b); });
+  for (const OptionEntry* entry : entries) AddOption(app, *entry);
 }
 
 std::string KeyNameList() {
@@ -114,6 +97,21 @@ std::string KeyNameList() {
     names += key.name;
   }
   return names;
+}
+
+std::string HelpFooter() {
+  return "Keys of the window, never passed to the program:\n" + ViewerKeyHelp() +
+         "Closing the window ends the program (exit code 0). With VGA_WINDOW_STATS=FILE in the "
+         "environment the window writes its pacing figures to FILE at the end.\n\nIn the "
+         "terminal (--terminal) Ctrl+F9 and Ctrl+F10 pause and step as in the window, and Ctrl+C "
+         "stops the run as SIGINT does. Where the terminal reports no key releases, each key is "
+         "held for 11 frames (157 ms) and then released.\n\nKey names for "
+         "--keys: " +
+         KeyNameList() +
+         "\n\nA run's last line on standard error says how it ended. The exit code is the "
+         "program's own; 0 when the host stopped it (--frames, --seconds, the window closed); 1 "
+         "when an output cannot be written, there is no display or the display went away; 2 for a "
+         "bad option; 130, 143 and 129 after SIGINT, SIGTERM and SIGHUP.";
 }
 
 bool NamesAnOption(const CLI::App& app, std::string_view word) {
@@ -190,108 +188,15 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
   CLI::App app{summary, program};
   app.set_version_flag("--version", program + " 0.1.0");
   app.get_formatter()->column_width(30);
-  app.footer(
-      "Keys of the window, never passed to the program:\n" + ViewerKeyHelp() +
-      "Closing the window ends the program (exit code 0). With VGA_WINDOW_STATS=FILE in the "
-      "environment the window writes its pacing figures to FILE at the end.\n\nIn the "
-      "terminal (--terminal) Ctrl+F9 and Ctrl+F10 pause and step as in the window, and Ctrl+C "
-      "stops the run as SIGINT does. Where the terminal reports no key releases, each key is "
-      "held for 11 frames (157 ms) and then released.\n\nKey names for "
-      "--keys: " +
-      KeyNameList() +
-      "\n\nA run's last line on standard error says how it ended. The exit code is the "
-      "program's own; 0 when the host stopped it (--frames, --seconds, the window closed); 1 "
-      "when an output cannot be written, there is no display or the display went away; 2 for a "
-      "bad option; 130, 143 and 129 after SIGINT, SIGTERM and SIGHUP.");
+  app.footer(HelpFooter());
 
-  // Every value is taken as text and checked below, so that each refusal is one line of ours
-  // and a value given empty is refused rather than dropped.
-  std::optional<std::string> frames, seconds, keys, time, memory, heap, speed, dump_dir, png_dir,
-      video_path, range, scale, screenshot_dir, start_at, video_quality, renderer, record_keys,
-      terminal;
-  app.add_flag("--headless", options.headless, "No window and no sleeping: run in virtual time");
-  app.add_option("--terminal", terminal,
-                 "Live in this terminal instead of a window: half blocks in 24-bit colour (or "
-                 "symbols where it has 256 colours or fewer), or real pixels with =kitty or "
-                 "=sixel; =auto (the default) picks by what the terminal says")
-      ->expected(0, 1)
-      ->type_name("[=auto|kitty|sixel]");
-  app.add_option("--frames", frames,
-                 "Stop after N frames, at most " + std::to_string(kLastFrame + 1))
-      ->type_name("N");
-  app.add_option(
-         "--seconds", seconds,
-         "Stop after S seconds of virtual time, at most " + std::to_string(LongestRunSeconds()))
-      ->type_name("S");
-  app.add_option("--keys", keys,
-                 "Key events at virtual times, comma-separated: esc@2.5 (pressed, released a "
-                 "frame later), esc:down@2, esc:up@3.2, space@140f (frames); @FILE reads them "
-                 "from FILE, one or more a line, # starting a comment. A recording's --time, "
-                 "--speed, --memory, --heap and --frames apply unless given here")
-      ->type_name("LIST|@FILE");
-  app.add_option("--record-keys", record_keys,
-                 "Live: write every key event of the run, with its frame, to FILE when the run "
-                 "ends, for --keys @FILE to replay the run exactly")
-      ->type_name("FILE");
-  app.add_option(
-         "--time", time,
-         "Time of day the machine reports, HH:MM:SS or HH:MM:SS.hh (default: the real time)")
-      ->type_name("HH:MM:SS.hh");
-  app.add_option("--memory", memory,
-                 "Conventional memory for DOS in KiB, 0 to " + std::to_string(kMaxMemoryKib) +
-                     " (default " + std::to_string(platform::kDefaultConventionalMemoryKib) + ")")
-      ->type_name("KIB");
-  app.add_option("--heap", heap,
-                 "Run-time heap size in bytes, 0 to " + std::to_string(kMaxHeapBytes) +
-                     " (default " + std::to_string(platform::kDefaultHeapBytes) + ")")
-      ->type_name("BYTES");
-  app.add_option("--speed", speed,
-                 "Machine speed: scales the whole cost table (2 = twice as fast), " +
-                     PlainDecimal(kMinSpeed) + " to " + PlainDecimal(kMaxSpeed) + " (default 1)")
-      ->type_name("F");
-  app.add_option("--dump", dump_dir,
-                 "Write each frame to DIR/NNNNNN.vga (65,536 bytes of video memory, then 768 "
-                 "of DAC) and DIR/index.tsv")
-      ->type_name("DIR");
-  app.add_option("--png", png_dir, "Write each frame to DIR/NNNNNN.png (320 x 200)")
-      ->type_name("DIR");
-  app.add_option("--video", video_path,
-                 "Record the frames to FILE with ffmpeg (1280 x 960, 4:3, 70.086 frames a "
-                 "second); FILE's ending says the kind: " +
-                     VideoContainerNames())
-      ->type_name("FILE");
-  app.add_option("--video-quality", video_quality,
-                 "How --video encodes: " + VideoQualityNames() + " (default good)")
-      ->type_name("Q");
-  app.add_option("--dump-frames", range,
-                 "Limit --dump, --png and --video to frames A to B (A- for open)")
-      ->type_name("A-B");
-  app.add_option("--scale", scale,
-                 "Window: starting size, N times 320 x 240 (320 x 200 with --no-aspect), 1 to " +
-                     std::to_string(kMaxScale) + "; default: the largest that fits, at most 4")
-      ->type_name("N");
-  app.add_option("--start-at", start_at,
-                 "Live: run without sleeping up to T (seconds, or frames as 140f), then play live")
-      ->type_name("T");
-  app.add_flag("--paused", options.window.start_paused,
-               "Live: start paused, at the first frame played live");
-  bool square_pixels = false;
-  app.add_flag("--no-aspect", square_pixels,
-               "Window: square pixels instead of the 4:3 picture of the time");
-  app.add_flag("--integer", options.window.integer_scaling, "Window: whole-number scaling only");
-  app.add_flag("--crt", options.window.crt,
-               "Window: as a CRT showed it, each line with a darker gap below (from 2 window rows "
-               "a line up); screenshots and files stay raw");
-  app.add_flag("--fullscreen", options.window.fullscreen, "Window: start in fullscreen");
-  app.add_flag("--vsync", options.window.vsync,
-               "Window: present on the display's refresh instead of at each frame's deadline");
-  app.add_option("--renderer", renderer,
-                 "Window: gpu (SDL's renderer) or software (our own scaler); default: by the "
-                 "OpenGL there is")
-      ->type_name("gpu|software");
-  app.add_option("--screenshots", screenshot_dir,
-                 "Window: directory for the screenshots of Ctrl+F12 (default: the current one)")
-      ->type_name("DIR");
+  RunValues run;
+  OutputValues outputs;
+  WindowValues window;
+  TerminalValues terminal;
+  AddInHelpOrder(app,
+                 {RunOptionEntries(run, options), OutputOptionEntries(outputs),
+                  WindowOptionEntries(window, options.window), TerminalOptionEntries(terminal)});
 
   auto fail = [&](const std::string& message) {
     err << program << ": " << message << "\n";
@@ -313,206 +218,19 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
     return fail(cut ? message + "..." : message);
   }
 
-  // A recording brings the options its run had; those given here win.
-  std::optional<std::string> keys_file;
-  if (keys && keys->starts_with('@')) {
-    keys_file = keys->substr(1);
-    if (keys_file->empty()) return fail("--keys: '@' names no file");
-    std::string contents;
-    if (std::string error = ReadKeyFile(*keys_file, contents); !error.empty()) {
-      return fail("--keys: " + error);
-    }
-    KeyScriptParse parsed = ParseKeyFile(contents);
-    if (!parsed.error.empty()) return fail("--keys " + ShownPath(*keys_file) + ": " + parsed.error);
-    options.keys = std::move(parsed.events);
-    for (const auto& [name, value] : RecordedRunOptions(contents)) {
-      std::optional<std::string>* const option = name == "--time"     ? &time
-                                                 : name == "--speed"  ? &speed
-                                                 : name == "--memory" ? &memory
-                                                 : name == "--heap"   ? &heap
-                                                 : name == "--frames" ? &frames
-                                                                      : nullptr;
-      if (option == nullptr || *option || (name == "--frames" && seconds)) continue;
-      *option = value;
-    }
-  }
-
-  options.window.aspect_correct = !square_pixels;
-  if (terminal) {
-    if (terminal->empty() || *terminal == "auto") {
-      options.terminal = TerminalRequest::kAuto;
-    } else if (*terminal == "kitty") {
-      options.terminal = TerminalRequest::kKitty;
-    } else if (*terminal == "sixel") {
-      options.terminal = TerminalRequest::kSixel;
-    } else {
-      return fail("--terminal: " + Quoted(*terminal) + " is not auto, kitty or sixel");
-    }
-    if (options.headless) return fail("--terminal and --headless exclude each other");
-    // The terminal fits the picture to its own size and has none of the window's drawing.
-    const std::pair<const char*, bool> window_only[] = {
-        {"--scale", scale.has_value()},
-        {"--no-aspect", square_pixels},
-        {"--integer", options.window.integer_scaling},
-        {"--fullscreen", options.window.fullscreen},
-        {"--vsync", options.window.vsync},
-        {"--renderer", renderer.has_value()},
-        {"--screenshots", screenshot_dir.has_value()}};
-    for (const auto& [option, given] : window_only) {
-      if (given) return fail(std::string(option) + " is for the window, not --terminal");
-    }
-  }
-  std::uint64_t number = 0;
-  if (frames) {
-    const WholeNumberRange limits{0, kLastFrame + 1, " frames, the longest run",
-                                  "a count of frames"};
-    if (auto error = CheckWholeNumber("--frames", *frames, limits, number); !error.empty()) {
-      return fail(error);
-    }
-    options.frame_limit = number;
-  }
-  if (seconds) {
-    double value = 0;
-    const std::string head = "--seconds: " + Quoted(*seconds);
-    const NumberText read = ParseDecimal(*seconds, value);
-    if (read == NumberText::kNotANumber)
-      return fail(head + " is not a number of seconds like 10 or 2.5");
-    if (read == NumberText::kNegative) return fail(head + ": a time cannot be negative");
-    // The frame count is checked as a double, before it becomes an integer that could not hold it.
-    const double from_seconds = std::floor(value * platform::kFramesPerSecond + 1e-9);
-    if (read == NumberText::kTooLarge || !(from_seconds <= static_cast<double>(kLastFrame + 1))) {
-      return fail(head + " is more than " + std::to_string(LongestRunSeconds()) +
-                  " seconds, the longest run");
-    }
-    const auto limit = static_cast<std::uint64_t>(from_seconds);
-    options.frame_limit = options.frame_limit ? std::min(*options.frame_limit, limit) : limit;
-  }
-  if (keys && !keys_file) {
-    KeyScriptParse parsed = ParseKeyScript(*keys);
-    if (!parsed.error.empty()) return fail("--keys: " + parsed.error);
-    options.keys = std::move(parsed.events);
-  }
-  if (start_at) {
-    const std::string head = "--start-at: " + Quoted(*start_at);
-    switch (ParseVirtualTime(*start_at, options.start_at_frame)) {
-      case TimeText::kOk:
-        break;
-      case TimeText::kMalformed:
-        return fail(head + " is not seconds (2.5) or frames (140f)");
-      case TimeText::kTooLate:
-        return fail(head + " is past frame " + std::to_string(kLastFrame) +
-                    ", the last a run can reach");
-    }
-  }
-  if (time) {
-    options.time_of_day = ParseTimeOfDay(*time);
-    if (!options.time_of_day) {
-      return fail("--time: " + Quoted(*time) + " is not a time of day HH:MM:SS or HH:MM:SS.hh");
-    }
-  }
-  if (memory) {
-    const WholeNumberRange limits{0, kMaxMemoryKib, " KiB", "an amount of memory"};
-    if (auto error = CheckWholeNumber("--memory", *memory, limits, number); !error.empty()) {
-      return fail(error);
-    }
-    options.memory_kib = static_cast<std::uint32_t>(number);
-  }
-  if (heap) {
-    const WholeNumberRange limits{0, kMaxHeapBytes, " bytes", "a heap size"};
-    if (auto error = CheckWholeNumber("--heap", *heap, limits, number); !error.empty()) {
-      return fail(error);
-    }
-    options.heap_bytes = static_cast<std::uint32_t>(number);
-  }
-  if (speed) {
-    const std::string head = "--speed: " + Quoted(*speed);
-    const NumberText read = ParseDecimal(*speed, options.speed);
-    if (read == NumberText::kNotANumber) return fail(head + " is not a number like 2 or 0.5");
-    if (read != NumberText::kOk || options.speed < kMinSpeed || options.speed > kMaxSpeed) {
-      return fail(head + " is not in the range " + PlainDecimal(kMinSpeed) + " to " + PlainDecimal(kMaxSpeed));
-    }
-  }
-  if (scale) {
-    const WholeNumberRange limits{1, kMaxScale, "", "a scale"};
-    if (auto error = CheckWholeNumber("--scale", *scale, limits, number); !error.empty()) {
-      return fail(error);
-    }
-    options.window.scale = static_cast<int>(number);
-  }
-  const std::pair<const char*, std::optional<std::string>*> directories[] = {
-      {"--dump", &dump_dir}, {"--png", &png_dir}, {"--screenshots", &screenshot_dir}};
-  for (const auto& [option, dir] : directories) {
-    if (*dir && (*dir)->empty()) return fail(std::string(option) + ": empty directory name");
-  }
-  if (dump_dir) options.dump_dir = *dump_dir;
-  if (record_keys) {
-    if (record_keys->empty()) return fail("--record-keys: empty file name");
-    if (options.headless) {
-      return fail("--record-keys records what is typed in a live run; --headless has no keys to record");
-    }
-    std::error_code error;
-    if (std::filesystem::is_directory(*record_keys, error)) {
-      return fail("--record-keys: " + ShownPath(*record_keys) + " is a directory");
-    }
-    options.record_keys_path = *record_keys;
-  }
-  if (png_dir) options.png_dir = *png_dir;
-  if (screenshot_dir) options.window.screenshot_dir = *screenshot_dir;
-  if (video_path) {
-    if (video_path->empty()) return fail("--video: empty file name");
-    if (!VideoContainerFor(*video_path)) {
-      return fail("--video: " + Quoted(*video_path) + " is not a kind of file we write (" +
-                  VideoContainerNames() + ")");
-    }
-    options.video_path = *video_path;
-  }
-  if (video_quality) {
-    const auto quality = VideoQualityNamed(*video_quality);
-    if (!quality) {
-      return fail("--video-quality: " + Quoted(*video_quality) + " is not " + VideoQualityNames());
-    }
-    options.video_quality = *quality;
-  }
-  if (options.video_path) {
-    if (std::string refusal = VideoQualityRefusal(*options.video_path, options.video_quality);
-        !refusal.empty()) {
-      return fail(refusal);
-    }
-  }
-  if (renderer) {
-    if (*renderer == "gpu") {
-      options.window.renderer = WindowRenderer::kGpu;
-    } else if (*renderer == "software") {
-      options.window.renderer = WindowRenderer::kSoftware;
-    } else {
-      return fail("--renderer: " + Quoted(*renderer) + " is not gpu or software");
-    }
-  }
-  if (range) {
-    const std::string head = "--dump-frames: " + Quoted(*range);
-    const std::size_t dash = range->find('-');
-    const std::string_view all(*range);
-    NumberText first = NumberText::kNotANumber, last = NumberText::kOk;
-    if (dash != std::string::npos) {
-      first = ParseWholeNumber(all.substr(0, dash), options.output_frames.first);
-      if (dash + 1 < all.size())
-        last = ParseWholeNumber(all.substr(dash + 1), options.output_frames.last);
-    }
-    const auto bad = [](NumberText n) {
-      return n == NumberText::kNotANumber || n == NumberText::kNegative;
-    };
-    if (bad(first) || bad(last) ||
-        (first == NumberText::kOk && last == NumberText::kOk &&
-         options.output_frames.first > options.output_frames.last)) {
-      return fail(head + " is not A-B (or A-) with A <= B");
-    }
-    const bool open_end = dash + 1 == all.size();
-    if (first == NumberText::kTooLarge || last == NumberText::kTooLarge ||
-        options.output_frames.first > kLastFrame ||
-        (!open_end && options.output_frames.last > kLastFrame)) {
-      return fail(head + " goes past frame " + std::to_string(kLastFrame) +
-                  ", the last a run can reach");
-    }
+  // Of two bad options the one these checks reach first is reported, so their order stays as
+  // it is. The recording comes first: it brings values that the run's checks judge as if given.
+  const std::function<std::string()> checks[] = {
+      [&] { return ReadRecording(run, options); },
+      [&] { return CheckTerminal(terminal, window, outputs, options); },
+      [&] { return CheckRun(run, options); },
+      [&] { return CheckWindowSize(window, options.window); },
+      [&] { return CheckOutputFiles(outputs, options); },
+      [&] { return CheckWindowRenderer(window, options.window); },
+      [&] { return CheckOutputFrames(outputs, options); },
+  };
+  for (const auto& check : checks) {
+    if (std::string refusal = check(); !refusal.empty()) return fail(refusal);
   }
   return options;
 }

@@ -1,0 +1,212 @@
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "host/cli/option_groups.h"
+#include "host/cli/option_values.h"
+#include "platform/clock.h"
+
+namespace host {
+
+namespace {
+
+constexpr double kMinSpeed = 0.01;
+constexpr double kMaxSpeed = 100.0;
+constexpr std::uint64_t kMaxMemoryKib = 640;
+constexpr std::uint64_t kMaxHeapBytes = 16 * 1024 * 1024;
+
+// A key file is read whole; anything this large is not one.
+constexpr std::size_t kMaxKeyFileBytes = 64 << 20;
+
+// The contents of `path`, or the line that says why it cannot be read.
+std::string ReadKeyFile(const std::string& path, std::string& contents) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return "cannot read " + ShownPath(path) + ": " + std::strerror(errno);
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    contents.append(buffer, got);
+    if (contents.size() > kMaxKeyFileBytes) break;
+  }
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  std::fclose(file);
+  if (failed) return "cannot read " + ShownPath(path) + ": " + std::strerror(error);
+  if (contents.size() > kMaxKeyFileBytes) {
+    return ShownPath(path) + " is larger than " + std::to_string(kMaxKeyFileBytes >> 20) +
+           " MiB, too large for a key script";
+  }
+  return {};
+}
+
+// The options a recording's "# run:" line names, as pairs of option and value.
+std::vector<std::pair<std::string, std::string>> RecordedRunOptions(std::string_view contents) {
+  std::vector<std::pair<std::string, std::string>> found;
+  constexpr std::string_view kRunLine = "# run: ";
+  std::size_t start = 0;
+  while (start < contents.size()) {
+    const std::size_t end = std::min(contents.find('\n', start), contents.size());
+    std::string_view line = contents.substr(start, end - start);
+    start = end + 1;
+    if (!line.starts_with(kRunLine)) continue;
+    line.remove_prefix(kRunLine.size());
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < line.size();) {
+      const std::size_t blank = std::min(line.find(' ', at), line.size());
+      if (blank > at) words.emplace_back(line.substr(at, blank - at));
+      at = blank + 1;
+    }
+    for (std::size_t i = 0; i + 1 < words.size(); i += 2)
+      found.emplace_back(words[i], words[i + 1]);
+  }
+  return found;
+}
+
+// Whole seconds, so that every --seconds refused is more than this.
+std::uint64_t LongestRunSeconds() {
+  return static_cast<std::uint64_t>(static_cast<double>(kLastFrame + 1) /
+                                    platform::kFramesPerSecond);
+}
+
+// --seconds as a frame limit, the smaller one where --frames gave one too.
+std::string CheckSeconds(const std::string& seconds, HostOptions& options) {
+  double value = 0;
+  const std::string head = "--seconds: " + Quoted(seconds);
+  const NumberText read = ParseDecimal(seconds, value);
+  if (read == NumberText::kNotANumber) return head + " is not a number of seconds like 10 or 2.5";
+  if (read == NumberText::kNegative) return head + ": a time cannot be negative";
+  // The frame count is checked as a double, before it becomes an integer that could not hold it.
+  const double from_seconds = std::floor(value * platform::kFramesPerSecond + 1e-9);
+  if (read == NumberText::kTooLarge || !(from_seconds <= static_cast<double>(kLastFrame + 1))) {
+    return head + " is more than " + std::to_string(LongestRunSeconds()) +
+           " seconds, the longest run";
+  }
+  const auto limit = static_cast<std::uint64_t>(from_seconds);
+  options.frame_limit = options.frame_limit ? std::min(*options.frame_limit, limit) : limit;
+  return {};
+}
+
+std::string CheckSpeed(const std::string& speed, double& value) {
+  const std::string head = "--speed: " + Quoted(speed);
+  const NumberText read = ParseDecimal(speed, value);
+  if (read == NumberText::kNotANumber) return head + " is not a number like 2 or 0.5";
+  if (read != NumberText::kOk || value < kMinSpeed || value > kMaxSpeed) {
+    return head + " is not in the range " + PlainDecimal(kMinSpeed) + " to " +
+           PlainDecimal(kMaxSpeed);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<OptionEntry> RunOptionEntries(RunValues& run, HostOptions& options) {
+  return {
+      Flag("--headless", options.headless, "No window and no sleeping: run in virtual time"),
+      Value("--frames", "N", run.frames,
+            "Stop after N frames, at most " + std::to_string(kLastFrame + 1)),
+      Value("--seconds", "S", run.seconds,
+            "Stop after S seconds of virtual time, at most " + std::to_string(LongestRunSeconds())),
+      Value("--keys", "LIST|@FILE", run.keys,
+            "Key events at virtual times, comma-separated: esc@2.5 (pressed, released a frame "
+            "later), esc:down@2, esc:up@3.2, space@140f (frames); @FILE reads them from FILE, one "
+            "or more a line, # starting a comment. A recording's --time, --speed, --memory, "
+            "--heap and --frames apply unless given here"),
+      Value("--time", "HH:MM:SS.hh", run.time,
+            "Time of day the machine reports, HH:MM:SS or HH:MM:SS.hh (default: the real time)"),
+      Value("--memory", "KIB", run.memory,
+            "Conventional memory for DOS in KiB, 0 to " + std::to_string(kMaxMemoryKib) +
+                " (default " + std::to_string(platform::kDefaultConventionalMemoryKib) + ")"),
+      Value("--heap", "BYTES", run.heap,
+            "Run-time heap size in bytes, 0 to " + std::to_string(kMaxHeapBytes) + " (default " +
+                std::to_string(platform::kDefaultHeapBytes) + ")"),
+      Value("--speed", "F", run.speed,
+            "Machine speed: scales the whole cost table (2 = twice as fast), " +
+                PlainDecimal(kMinSpeed) + " to " + PlainDecimal(kMaxSpeed) + " (default 1)"),
+      Value("--start-at", "T", run.start_at,
+            "Live: run without sleeping up to T (seconds, or frames as 140f), then play live"),
+      Flag("--paused", options.window.start_paused,
+           "Live: start paused, at the first frame played live"),
+  };
+}
+
+std::string ReadRecording(RunValues& run, HostOptions& options) {
+  if (!run.keys || !run.keys->starts_with('@')) return {};
+  run.keys_from_file = true;
+  const std::string path = run.keys->substr(1);
+  if (path.empty()) return "--keys: '@' names no file";
+  std::string contents;
+  if (std::string error = ReadKeyFile(path, contents); !error.empty()) return "--keys: " + error;
+  KeyScriptParse parsed = ParseKeyFile(contents);
+  if (!parsed.error.empty()) return "--keys " + ShownPath(path) + ": " + parsed.error;
+  options.keys = std::move(parsed.events);
+  for (const auto& [name, value] : RecordedRunOptions(contents)) {
+    std::optional<std::string>* const option = name == "--time"     ? &run.time
+                                               : name == "--speed"  ? &run.speed
+                                               : name == "--memory" ? &run.memory
+                                               : name == "--heap"   ? &run.heap
+                                               : name == "--frames" ? &run.frames
+                                                                    : nullptr;
+    if (option == nullptr || *option || (name == "--frames" && run.seconds)) continue;
+    *option = value;
+  }
+  return {};
+}
+
+std::string CheckRun(const RunValues& run, HostOptions& options) {
+  std::uint64_t number = 0;
+  if (run.frames) {
+    const WholeNumberRange limits{0, kLastFrame + 1, " frames, the longest run",
+                                  "a count of frames"};
+    if (auto error = CheckWholeNumber("--frames", *run.frames, limits, number); !error.empty()) {
+      return error;
+    }
+    options.frame_limit = number;
+  }
+  if (run.seconds) {
+    if (auto error = CheckSeconds(*run.seconds, options); !error.empty()) return error;
+  }
+  if (run.keys && !run.keys_from_file) {
+    KeyScriptParse parsed = ParseKeyScript(*run.keys);
+    if (!parsed.error.empty()) return "--keys: " + parsed.error;
+    options.keys = std::move(parsed.events);
+  }
+  if (run.start_at) {
+    const std::string head = "--start-at: " + Quoted(*run.start_at);
+    switch (ParseVirtualTime(*run.start_at, options.start_at_frame)) {
+      case TimeText::kOk:
+        break;
+      case TimeText::kMalformed:
+        return head + " is not seconds (2.5) or frames (140f)";
+      case TimeText::kTooLate:
+        return head + " is past frame " + std::to_string(kLastFrame) + ", the last a run can reach";
+    }
+  }
+  if (run.time) {
+    options.time_of_day = ParseTimeOfDay(*run.time);
+    if (!options.time_of_day) {
+      return "--time: " + Quoted(*run.time) + " is not a time of day HH:MM:SS or HH:MM:SS.hh";
+    }
+  }
+  if (run.memory) {
+    const WholeNumberRange limits{0, kMaxMemoryKib, " KiB", "an amount of memory"};
+    if (auto error = CheckWholeNumber("--memory", *run.memory, limits, number); !error.empty()) {
+      return error;
+    }
+    options.memory_kib = static_cast<std::uint32_t>(number);
+  }
+  if (run.heap) {
+    const WholeNumberRange limits{0, kMaxHeapBytes, " bytes", "a heap size"};
+    if (auto error = CheckWholeNumber("--heap", *run.heap, limits, number); !error.empty()) {
+      return error;
+    }
+    options.heap_bytes = static_cast<std::uint32_t>(number);
+  }
+  if (run.speed) return CheckSpeed(*run.speed, options.speed);
+  return {};
+}
+
+}  // namespace host
