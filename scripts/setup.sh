@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need from Debian's packages, if it is missing.
 #
-#   setup.sh [web] [web-test]
+#   setup.sh [web] [web-test] [terminal-test]
 # Runs apt-get as root, or through sudo.
 set -euo pipefail
 
@@ -17,7 +17,8 @@ packages=(
 )
 
 # Groups beyond the desktop build, named on the command line: `setup.sh web` for the browser
-# build, `setup.sh web-test` for its tests in a real browser.
+# build, `setup.sh web-test` for its tests in a real browser, `setup.sh terminal-test` for the
+# terminal front-end's tests in real terminal emulators under Xvfb.
 for group in "$@"; do
   case $group in
     web) packages+=(emscripten python3 nodejs) ;;
@@ -26,8 +27,13 @@ for group in "$@"; do
       # Node.js from elsewhere (NodeSource) brings its own npm, which Debian's npm conflicts with.
       command -v npm >/dev/null || packages+=(npm)
       ;;
+    terminal-test)
+      # kitty draws with OpenGL: Mesa's llvmpipe under Xvfb. The terminals are given a font by
+      # name, so that a cell's size in pixels is the same on every machine.
+      packages+=(xterm kitty mlterm libgl1-mesa-dri fonts-dejavu-core fontconfig)
+      ;;
     *)
-      echo "setup: no group '$group' (web, web-test)" >&2
+      echo "setup: no group '$group' (web, web-test, terminal-test)" >&2
       exit 2
       ;;
   esac

@@ -3,7 +3,7 @@
 # browser build in a real (headless) browser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh web web-test
+scripts/setup.sh web web-test terminal-test
 # The site and the browser tests' own packages first: the release tests drive the site.
 scripts/web.sh
 npm ci --prefix tests/web --no-audit --no-fund --loglevel=error

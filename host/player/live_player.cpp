@@ -99,11 +99,14 @@ FrontEnd::Status LivePlayer::Present(const platform::Frame& frame, KeyInput& key
   } else {
     stats_.RecordSkipped();
   }
-  screen_->WaitForInput(0, *this);
-  if (const Status status = ScreenStatus(); status != Status::kRunning) return status;
-  if (seek_keys_.TakeGoingBack()) {
-    screen_->Restarting(seek_.target());
-    return Status::kSeekBack;
+  // A paced frame's wait took the input; an unpaced one looks once.
+  if (!paced) {
+    screen_->WaitForInput(0, *this);
+    if (const Status status = ScreenStatus(); status != Status::kRunning) return status;
+    if (seek_keys_.TakeGoingBack()) {
+      screen_->Restarting(seek_.target());
+      return Status::kSeekBack;
+    }
   }
   host_cpu += ThreadCpuNow() - cpu_after_wait - present_cpu_;
   if (paced) stats_.RecordCpu(host_cpu, present_cpu_, present_wall_);
@@ -197,7 +200,9 @@ void LivePlayer::UpdateState(const platform::Frame& frame, bool seeking, Nanosec
     words = "hidden";
   }
   state_.over_picture = paused_ || hidden_ || seeking || fast_forward_ || now < state_line_until_;
-  state_.line = StateLineText(title_, frame.number, frame.tick, words);
+  // Most frames of a run show no state line: it is made only while it is to be seen.
+  state_.line = state_.over_picture ? StateLineText(title_, frame.number, frame.tick, words)
+                                    : std::string();
   state_.words = std::move(words);
   state_.paused = paused_;
 }

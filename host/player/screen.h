@@ -20,9 +20,9 @@ struct PlayState {
   // "paused", "seeking to 1:05.00", "seeking to the end", "x48", why a seek key was refused;
   // empty while the run plays.
   std::string words;
-  // The state line: "cheerfire  1:05.32  frame 4578  paused". Always made; `over_picture`
-  // says whether a screen that lays it over the picture shows it now (while the run is held,
-  // hurried, or for a while after a viewer key).
+  // The state line, "cheerfire  1:05.32  frame 4578  paused", while a screen that lays it
+  // over the picture is to show it (the run held or hurried, or for a while after a viewer
+  // key); empty otherwise.
   std::string line;
   bool over_picture = false;
   bool paused = false;
