@@ -99,14 +99,13 @@ FrontEnd::Status LivePlayer::Present(const platform::Frame& frame, KeyInput& key
   } else {
     stats_.RecordSkipped();
   }
-  // A paced frame's wait took the input; an unpaced one looks once.
-  if (!paced) {
-    screen_->WaitForInput(0, *this);
-    if (const Status status = ScreenStatus(); status != Status::kRunning) return status;
-    if (seek_keys_.TakeGoingBack()) {
-      screen_->Restarting(seek_.target());
-      return Status::kSeekBack;
-    }
+  // One look at the input a frame, after the present (the window's event pump costs as much
+  // as a small present).
+  screen_->WaitForInput(0, *this);
+  if (const Status status = ScreenStatus(); status != Status::kRunning) return status;
+  if (seek_keys_.TakeGoingBack()) {
+    screen_->Restarting(seek_.target());
+    return Status::kSeekBack;
   }
   host_cpu += ThreadCpuNow() - cpu_after_wait - present_cpu_;
   if (paced) stats_.RecordCpu(host_cpu, present_cpu_, present_wall_);

@@ -113,8 +113,8 @@ class Screen {
     (void)frame;
     (void)input;
   }
-  // Waits until `deadline` on the monotonic clock, exactly, handing the input that came
-  // meanwhile to `input` by the end at the latest.
+  // Waits until `deadline` on the monotonic clock, exactly. Input that comes meanwhile may be
+  // handed to `input` then, or at the look that follows the frame's Show (WaitForInput).
   virtual void WaitUntil(Nanoseconds deadline, ScreenInput& input) = 0;
   // Waits for input for at most `at_most` (0: only takes what is there), handing it to
   // `input`.

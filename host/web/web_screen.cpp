@@ -52,14 +52,14 @@ class WebScreen final : public Screen {
   State state() override { return State::kOpen; }
   void FrameTaken(const platform::Frame& frame, ScreenInput&) override { frame_ = frame.number; }
 
-  void WaitUntil(Nanoseconds deadline, ScreenInput& input) override {
+  // The keys typed meanwhile go in at the look after the frame is shown.
+  void WaitUntil(Nanoseconds deadline, ScreenInput&) override {
     // The browser's timers fire late, never early, and in whole milliseconds.
     for (Nanoseconds left = deadline - MonotonicNow(); left >= 1'000'000;
          left = deadline - MonotonicNow()) {
       emscripten_sleep(static_cast<unsigned>(left / 1'000'000));
     }
     if (MonotonicNow() - deadline > kFrameNanoseconds) ++late_frames_;
-    Deliver(input);
   }
   void WaitForInput(Nanoseconds at_most, ScreenInput& input) override {
     if (at_most >= 1'000'000) emscripten_sleep(static_cast<unsigned>(at_most / 1'000'000));

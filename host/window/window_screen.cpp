@@ -200,9 +200,9 @@ ShowResult WindowScreen::Show(const ShownFrame& shown) {
   return Draw(shown.frame);
 }
 
-void WindowScreen::WaitUntil(Nanoseconds deadline, ScreenInput& input) {
+void WindowScreen::WaitUntil(Nanoseconds deadline, ScreenInput&) {
+  // The events are taken after the present, by the look that follows it.
   if (deadline > MonotonicNow()) SleepUntil(deadline);
-  HandleEvents(input);
 }
 
 void WindowScreen::WaitForInput(Nanoseconds at_most, ScreenInput& input) {
