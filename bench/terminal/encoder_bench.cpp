@@ -109,7 +109,7 @@ void PixelBenchmark(benchmark::State& state, Encode encode) {
 void BM_KittyOurs(benchmark::State& state) {
   PixelBenchmark(state, [](const std::vector<std::uint32_t>& pixels,
                            const host::TerminalPlace& place, std::string& out) {
-    host::EncodeKittyImage(pixels.data(), place.width, place.height, place.columns, place.rows,
+    host::EncodeKittyImage(pixels.data(), place.width, place.height, place.columns, place.rows, 1,
                            out);
   });
 }

@@ -81,7 +81,11 @@ std::string CheckWindowRenderer(const WindowValues& window, WindowOptions& optio
 // The terminal, for a live run in it instead of a window.
 struct TerminalValues {
   std::optional<std::string> request;  // empty: --terminal without a value
+  std::optional<std::string> rate;
 };
+
+// Whether `word`, after an option whose value may be left out, is that value.
+bool IsOptionalValueWord(std::string_view option, std::string_view word);
 
 std::vector<OptionEntry> TerminalOptionEntries(TerminalValues& terminal);
 // Also refuses --terminal beside --headless or any of the window's options.

@@ -59,11 +59,12 @@ namespace {
 // groups offer them in: the man pages are made from the help. An option not named here is
 // listed last.
 constexpr std::string_view kHelpOrder[] = {
-    "--headless",    "--terminal",   "--frames", "--seconds",       "--keys",
-    "--record-keys", "--time",       "--memory", "--heap",          "--speed",
-    "--dump",        "--png",        "--video",  "--video-quality", "--dump-frames",
-    "--scale",       "--start-at",   "--paused", "--no-aspect",     "--integer",
-    "--crt",         "--fullscreen", "--vsync",  "--renderer",      "--screenshots"};
+    "--headless",    "--terminal",    "--terminal-rate", "--frames", "--seconds",
+    "--keys",        "--record-keys", "--time",          "--memory", "--heap",
+    "--speed",       "--dump",        "--png",           "--video",  "--video-quality",
+    "--dump-frames", "--scale",       "--start-at",      "--paused", "--no-aspect",
+    "--integer",     "--crt",         "--fullscreen",    "--vsync",  "--renderer",
+    "--screenshots"};
 
 void AddOption(CLI::App& app, const OptionEntry& entry) {
   if (bool* const* flag = std::get_if<bool*>(&entry.bound)) {
@@ -144,10 +145,15 @@ std::string SplitWords(const CLI::App& app, int argc, const char* const* argv,
       }
       if (!given.insert(name).second) return name + " is given more than once";
       if (option->get_items_expected_min() == 0) {
-        // A value that may be left out is given after '=' only: the next word is never it.
+        // A value that may be left out is given after '=', or as the next word only when that
+        // is one of the option's own words (--terminal kitty), as users type it.
         words.push_back(name);
         if (inline_value && name.size() + 1 == word.size()) return name + "=: empty value";
-        if (inline_value) words.emplace_back(word.substr(name.size() + 1));
+        if (inline_value) {
+          words.emplace_back(word.substr(name.size() + 1));
+        } else if (i + 1 < argc && IsOptionalValueWord(name, argv[i + 1])) {
+          words.emplace_back(argv[++i]);
+        }
         continue;
       }
       words.push_back(name);

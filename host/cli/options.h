@@ -38,17 +38,19 @@ struct WindowOptions {
   bool integer_scaling = false;
   bool fullscreen = false;
   bool vsync = false;
-  bool crt = false;  // scanlines over the picture, as a CRT showed it; never in the files
+  bool crt = false;           // scanlines over the picture, as a CRT showed it; never in the files
   bool start_paused = false;  // paused at the first frame shown live (after --start-at)
   std::filesystem::path screenshot_dir = ".";  // where the viewer's screenshots go
 };
 
 // --terminal: what the terminal is asked to show; auto picks by what it says of itself.
-enum class TerminalRequest { kAuto, kKitty, kSixel };
+enum class TerminalRequest { kAuto, kBlocks, kSymbols, kKitty, kSixel };
 
 struct HostOptions {
   bool headless = false;
-  std::optional<TerminalRequest> terminal;   // live in the terminal instead of a window
+  std::optional<TerminalRequest> terminal;  // live in the terminal instead of a window
+  // Bytes a second the terminal is sent at most; 0: no budget. Unset: by where it is.
+  std::optional<std::uint64_t> terminal_rate;
   std::optional<std::uint64_t> frame_limit;  // the smaller of --frames and --seconds
   std::vector<ScheduledKeyBytes> keys;
   // Where a live run writes the key events it was given, to be replayed with --keys @FILE.

@@ -51,4 +51,38 @@ TerminalPlace FitInTerminal(const TerminalGeometry& terminal, int unit_width, in
   return place;
 }
 
+TerminalPlace LimitPicture(const TerminalPlace& place, const TerminalGeometry& terminal,
+                           int max_width, int max_height, int band_height) {
+  if (place.width < 1 || place.height < 1 || terminal.cell_width < 1 || terminal.cell_height < 1) {
+    return place;
+  }
+  // Rows above the last one, and above the status line's when there is one.
+  const int rows_free = std::max(1, terminal.rows - 1 - (place.status_row >= 0 ? 1 : 0));
+  const double scale =
+      std::min({1.0, double(max_width) / place.width, double(max_height) / place.height,
+                double(rows_free * terminal.cell_height) / place.height});
+  int width = std::max(1, static_cast<int>(std::floor(place.width * scale)));
+  int height = std::max(1, static_cast<int>(std::floor(place.height * scale)));
+  if (scale < 1.0) {
+    // The 4:3 shape kept: the side that was not the limit follows the other.
+    width =
+        std::min(width, static_cast<int>(std::lround(height * double(place.width) / place.height)));
+  }
+  if (band_height > 1 && height >= band_height && height % band_height != 0) {
+    height -= height % band_height;
+    width =
+        std::min(width, static_cast<int>(std::lround(height * double(place.width) / place.height)));
+  }
+  TerminalPlace limited = place;
+  limited.width = width;
+  limited.height = height;
+  limited.columns = (width + terminal.cell_width - 1) / terminal.cell_width;
+  limited.rows = (height + terminal.cell_height - 1) / terminal.cell_height;
+  const int rows = place.status_row >= 0 ? terminal.rows - 1 : terminal.rows;
+  limited.column = (terminal.columns - limited.columns) / 2;
+  limited.row = std::max(0, (rows - limited.rows) / 2);
+  if (place.status_row >= 0) limited.status_row = limited.row + limited.rows;
+  return limited;
+}
+
 }  // namespace host

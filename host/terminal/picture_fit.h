@@ -31,4 +31,12 @@ struct TerminalPlace {
 TerminalPlace FitInTerminal(const TerminalGeometry& terminal, int unit_width, int unit_height,
                             bool whole_cells);
 
+// A pixel picture as placed by FitInTerminal, made to fit within `max_width` x `max_height`
+// pixels (the largest graphic the terminal draws) and to a height of whole bands of
+// `band_height` pixel rows (sixel draws in bands of six: a picture that ends inside one would
+// reach into the next cell row), centred again. The picture never reaches the terminal's last
+// row, where drawing it would scroll the screen.
+TerminalPlace LimitPicture(const TerminalPlace& place, const TerminalGeometry& terminal,
+                           int max_width, int max_height, int band_height);
+
 }  // namespace host

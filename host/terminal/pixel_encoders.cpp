@@ -60,8 +60,14 @@ std::uint8_t NearestRegister(const std::vector<std::uint32_t>& colours, std::uin
 
 }  // namespace
 
+void KittyDeleteImage(int id, std::string& out) {
+  out += "\x1b_Ga=d,d=I,i=";
+  AppendNumber(out, id);
+  out += ",q=2\x1b\\";
+}
+
 void EncodeKittyImage(const std::uint32_t* pixels, int width, int height, int columns, int rows,
-                      std::string& out) {
+                      int id, std::string& out) {
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   std::vector<std::uint8_t> rgb(count * 3);
   for (std::size_t i = 0; i < count; ++i) {
@@ -86,7 +92,9 @@ void EncodeKittyImage(const std::uint32_t* pixels, int width, int height, int co
     const bool last = at + kChunk >= payload.size();
     out += "\x1b_G";
     if (at == 0) {
-      out += "a=T,i=1,p=1,C=1,f=24,o=z,s=";
+      out += "a=T,i=";
+      AppendNumber(out, id);
+      out += ",p=1,C=1,f=24,o=z,s=";
       AppendNumber(out, width);
       out += ",v=";
       AppendNumber(out, height);

@@ -14,10 +14,14 @@ struct ChafaTermInfo;
 namespace host {
 
 // One image of `width` x `height` 0xRRGGBB words (the top byte is ignored) shown over
-// `columns` x `rows` cells at the cursor, as image 1: each frame replaces the one before, so the
-// terminal keeps one image however long the run. RGB, compressed with zlib, in base64 chunks.
+// `columns` x `rows` cells at the cursor, as image `id`. RGB, compressed with zlib, in base64
+// chunks. Sent under the id of the image shown, it would replace that one, which would then be
+// gone while the new one uploads: a run shows each frame as a new image over the last and
+// then deletes that one (KittyDeleteImage), so the terminal keeps two at most.
 void EncodeKittyImage(const std::uint32_t* pixels, int width, int height, int columns, int rows,
-                      std::string& out);
+                      int id, std::string& out);
+// Deletes image `id` and frees its data.
+void KittyDeleteImage(int id, std::string& out);
 
 // The same image as a sixel string, at the cursor. A frame has at most 256 colours, so each
 // colour gets a register of its own and is shown as exactly as sixel's registers can hold it

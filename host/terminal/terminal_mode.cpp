@@ -1,6 +1,7 @@
 #include "host/terminal/terminal_mode.h"
 
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -26,18 +27,42 @@ volatile std::sig_atomic_t g_restore_length = 0;
 struct sigaction g_previous[kFatalSignals.size()];
 bool g_handlers_installed = false;
 
-extern "C" void OnFatalSignal(int signal_number) {
-  if (g_fd >= 0) {
-    std::size_t length = static_cast<std::size_t>(g_restore_length);
-    const char* bytes = g_restore;
-    while (length > 0) {
-      const ssize_t written = write(g_fd, bytes, length);
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) break;
+Nanoseconds SignalSafeNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return Nanoseconds{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+// Writes the restore bytes from a signal handler: only async-signal-safe calls. The descriptor
+// is non-blocking and may be full of a frame the terminal has not taken yet: the handler waits
+// for room (up to a second) instead of giving up, and the bytes begin with CAN, which ends
+// whatever sequence the frame was cut off in.
+void WriteRestoreFromHandler() {
+  std::size_t length = static_cast<std::size_t>(g_restore_length);
+  const char* bytes = g_restore;
+  const Nanoseconds give_up = SignalSafeNow() + 1'000'000'000;
+  while (length > 0) {
+    const ssize_t written = write(g_fd, bytes, length);
+    if (written > 0) {
       bytes += written;
       length -= static_cast<std::size_t>(written);
+      continue;
     }
-    if (g_raw != 0) tcsetattr(g_fd, TCSANOW, &g_saved);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;
+    const Nanoseconds left = give_up - SignalSafeNow();
+    if (left <= 0) return;
+    pollfd out{g_fd, POLLOUT, 0};
+    poll(&out, 1, static_cast<int>(left / 1'000'000) + 1);
+  }
+}
+
+extern "C" void OnFatalSignal(int signal_number) {
+  if (g_fd >= 0) {
+    const int saved_errno = errno;
+    WriteRestoreFromHandler();
+    if (g_raw != 0) tcsetattr(g_fd, TCSADRAIN, &g_saved);
+    errno = saved_errno;
   }
   // On to the handler that was there (the sanitizers' report, or the default core dump).
   for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
@@ -137,8 +162,14 @@ void TerminalMode::Arm(const TerminalModeFlags& flags) {
 void TerminalMode::Leave() {
   if (fd_ < 0) return;
   if (armed_) WriteAll(fd_, RestoreBytes(flags_), MonotonicNow() + 1'000'000'000);
-  // The keys typed but not read (a release's sequence) are dropped with the raw mode.
-  if (raw_) tcsetattr(fd_, TCSAFLUSH, &saved_);
+  if (raw_) {
+    // What was typed during the run (a last release's sequence) belongs to it and is read
+    // away; what is typed from now on, while the last bytes drain, is the shell's.
+    char discard[256];
+    while (read(fd_, discard, sizeof discard) > 0) {
+    }
+    tcsetattr(fd_, TCSADRAIN, &saved_);
+  }
   g_restore_length = 0;
   g_raw = 0;
   g_fd = -1;

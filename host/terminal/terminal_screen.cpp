@@ -49,15 +49,19 @@ constexpr Nanoseconds kQueryTimeout = 500'000'000;
 // A cell's size in pixels when the terminal does not say, for the pixel modes.
 constexpr int kDefaultCellWidth = 8;
 constexpr int kDefaultCellHeight = 16;
-// The text modes send at most this much a second on average: over SSH the bytes a terminal
-// has not drawn yet wait in buffers this end cannot see, where they would hold the picture
-// behind the program. A frame that comes before its share of the budget is left out.
-constexpr std::uint64_t kTextBytesPerSecond = 1'000'000;
+// Over SSH the bytes a terminal has not drawn yet wait in buffers this end cannot see, where
+// they would hold the picture behind the program: there the run sends at most this much a
+// second on average, and a frame that comes before its share of the budget is left out.
+// Locally the terminal sets the pace: a frame is left out while the last one is still going.
+constexpr std::uint64_t kRemoteBytesPerSecond = 1'000'000;
 
 class TerminalScreen final : public Screen {
  public:
   TerminalScreen(std::string title, const HostOptions& options)
-      : title_(std::move(title)), request_(*options.terminal) {}
+      : title_(std::move(title)),
+        request_(*options.terminal),
+        over_ssh_(std::getenv("SSH_CONNECTION") != nullptr || std::getenv("SSH_TTY") != nullptr),
+        bytes_per_second_(options.terminal_rate.value_or(over_ssh_ ? kRemoteBytesPerSecond : 0)) {}
   ~TerminalScreen() override;
 
   std::string Open();
@@ -88,6 +92,16 @@ class TerminalScreen final : public Screen {
 
   std::string title_;
   TerminalRequest request_;
+  bool over_ssh_;
+  std::uint64_t bytes_per_second_;  // 0: no budget
+  // Frames go out between the begin and end of a synchronized update, shown once whole.
+  bool synchronized_update_ = false;
+  // The largest sixel graphic the terminal draws.
+  int sixel_max_width_ = kDefaultSixelMaxSize;
+  int sixel_max_height_ = kDefaultSixelMaxSize;
+  // The kitty image shown now: each frame is a new image over it, and only then is the old
+  // one deleted, so that the picture is never missing while one uploads.
+  int kitty_image_ = 0;
   int fd_ = -1;
   TerminalMode mode_;
   TerminalModeFlags flags_;
@@ -165,7 +179,7 @@ std::string TerminalScreen::Open() {
   if (std::string error = mode_.MakeRaw(fd_); !error.empty()) return "--terminal: " + error;
 
   // The questions, and the answers until the device attributes end them.
-  pending_ = std::string(TerminalQueries());
+  pending_ = TerminalQueries(std::getenv("TMUX") != nullptr);
   std::string answers;
   const Nanoseconds give_up = MonotonicNow() + kQueryTimeout;
   TerminalReport report;
@@ -187,14 +201,18 @@ std::string TerminalScreen::Open() {
   report = ReadTerminalReport(answers);
   const char* term = std::getenv("TERM");
   const char* colorterm = std::getenv("COLORTERM");
-  const TerminalChoice choice = ChooseTerminalPicture(
-      request_, report, term ? term : "", colorterm ? colorterm : "",
-      std::getenv("SSH_CONNECTION") != nullptr || std::getenv("SSH_TTY") != nullptr);
+  const TerminalChoice choice = ChooseTerminalPicture(request_, report, term ? term : "",
+                                                      colorterm ? colorterm : "", over_ssh_);
   picture_ = choice.picture;
   std::cerr << title_ << ": terminal: " << choice.note << '\n';
 
   geometry_.cell_width = report.cell_width;
   geometry_.cell_height = report.cell_height;
+  synchronized_update_ = report.synchronized_update;
+  if (report.sixel_max_width > 0) {
+    sixel_max_width_ = report.sixel_max_width;
+    sixel_max_height_ = report.sixel_max_height;
+  }
   flags_.kitty_keyboard = report.kitty_keyboard;
   flags_.kitty_graphics = picture_ == TerminalPicture::kKitty;
   holder_ = std::make_unique<KeyHolder>(flags_.kitty_keyboard);
@@ -267,6 +285,9 @@ void TerminalScreen::LayOut() {
       }
       geometry_ = pixels;
       place_ = FitInTerminal(pixels, pixels.cell_width, pixels.cell_height, true);
+      if (picture_ == TerminalPicture::kSixel) {
+        place_ = LimitPicture(place_, pixels, sixel_max_width_, sixel_max_height_, 6);
+      }
       break;
     }
     case TerminalPicture::kSymbols256:
@@ -285,6 +306,7 @@ void TerminalScreen::LayOut() {
   layout_valid_ = true;
   pending_ += "\x1b[0m\x1b[2J";
   if (flags_.kitty_graphics) pending_ += "\x1b_Ga=d,d=A,q=2\x1b\\";
+  kitty_image_ = 0;
 }
 
 void TerminalScreen::AppendStatus(const platform::Frame& frame, const PlayState& state) {
@@ -313,6 +335,10 @@ bool TerminalScreen::Draw(const platform::Frame& frame, bool changed, const Play
     return false;
   }
   if (first_present_ == 0) first_present_ = MonotonicNow();
+  // Where the terminal knows synchronized updates it shows the frame only once it is whole:
+  // no rows of one frame over another's.
+  constexpr std::string_view kBeginUpdate = "\x1b[?2026h";
+  if (synchronized_update_) pending_ += kBeginUpdate;
   if (g_resized != 0 || !layout_valid_) LayOut();
   if (picture_ == TerminalPicture::kHalfBlocks) {
     converter_.ConvertScaled(frame, scaled_.data(), static_cast<std::size_t>(place_.width),
@@ -331,8 +357,11 @@ bool TerminalScreen::Draw(const platform::Frame& frame, bool changed, const Play
           "\x1b[" + std::to_string(place_.row + 1) + ';' + std::to_string(place_.column + 1) + 'H';
     }
     if (picture_ == TerminalPicture::kKitty) {
+      const int shown = kitty_image_;
+      kitty_image_ = shown == 1 ? 2 : 1;
       EncodeKittyImage(scaled_.data(), place_.width, place_.height, place_.columns, place_.rows,
-                       pending_);
+                       kitty_image_, pending_);
+      if (shown != 0) KittyDeleteImage(shown, pending_);
     } else if (picture_ == TerminalPicture::kSixel) {
       EncodeSixelImage(scaled_.data(), place_.width, place_.height, pending_);
     } else {
@@ -341,9 +370,18 @@ bool TerminalScreen::Draw(const platform::Frame& frame, bool changed, const Play
     }
   }
   AppendStatus(frame, state);
+  if (synchronized_update_) {
+    if (pending_.size() == kBeginUpdate.size()) {
+      pending_.clear();
+    } else {
+      pending_ += "\x1b[?2026l";
+    }
+  }
   if (!pending_.empty()) ++shown_;
-  budget_at_ = MonotonicNow() +
-               static_cast<Nanoseconds>(pending_.size() * 1'000'000'000ULL / kTextBytesPerSecond);
+  if (bytes_per_second_ > 0) {
+    budget_at_ = MonotonicNow() +
+                 static_cast<Nanoseconds>(pending_.size() * 1'000'000'000ULL / bytes_per_second_);
+  }
   Flush();
   return true;
 }
@@ -354,10 +392,7 @@ ShowResult TerminalScreen::Show(const ShownFrame& shown) {
 }
 
 bool TerminalScreen::WantsFrame(Nanoseconds, bool) {
-  const bool text = picture_ == TerminalPicture::kHalfBlocks ||
-                    picture_ == TerminalPicture::kSymbols256 ||
-                    picture_ == TerminalPicture::kSymbols16;
-  if (text && MonotonicNow() < budget_at_) {
+  if (bytes_per_second_ > 0 && MonotonicNow() < budget_at_) {
     ++dropped_;
     return false;
   }

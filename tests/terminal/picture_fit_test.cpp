@@ -59,5 +59,45 @@ TEST(FitInTerminal, TheShapeIs43WithinAUnitEverywhere) {
   }
 }
 
+// A sixel picture stays within the terminal's largest graphic, in whole bands of six pixel rows,
+// and off the last row, where drawing it would scroll the screen.
+TEST(LimitPicture, KeepsASixelPictureWithinTheTerminalsLimitAndOffItsLastRow) {
+  struct Case {
+    const char* what;
+    TerminalGeometry terminal;
+    int max_width, max_height;
+  };
+  const Case cases[] = {
+      // 160 x 60 cells of 8 x 16 would give 1256 x 944: over 1000 wide, as xterm refuses.
+      {"xterm's default limit", {160, 60, 8, 16}, 1000, 1000},
+      {"a raised limit", {160, 60, 8, 16}, 2000, 2000},
+      {"a reported limit", {200, 60, 10, 20}, 1280, 1024},
+      {"no room for a status line", {20, 3, 8, 16}, 1000, 1000},
+      {"80 x 25 of 10 x 20", {80, 25, 10, 20}, 1000, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TerminalPlace fitted =
+        FitInTerminal(c.terminal, c.terminal.cell_width, c.terminal.cell_height, true);
+    const TerminalPlace p = LimitPicture(fitted, c.terminal, c.max_width, c.max_height, 6);
+    EXPECT_LE(p.width, c.max_width);
+    EXPECT_LE(p.height, c.max_height);
+    EXPECT_LE(p.width, fitted.width);
+    EXPECT_EQ(p.height % 6, 0);
+    // 4:3 within the whole cells the fitted picture was rounded to.
+    EXPECT_NEAR(p.width * 3, p.height * 4, 3 * c.terminal.cell_width + 4 * 6);
+    // Covers whole cells around it, centred, and never the last row.
+    EXPECT_GE(p.columns * c.terminal.cell_width, p.width);
+    EXPECT_GE(p.rows * c.terminal.cell_height, p.height);
+    EXPECT_GE(p.column, 0);
+    EXPECT_LE(p.column + p.columns, c.terminal.columns);
+    EXPECT_LE(p.row + p.rows, c.terminal.rows - 1);
+    if (fitted.status_row >= 0) {
+      EXPECT_EQ(p.status_row, p.row + p.rows);
+      EXPECT_LT(p.status_row, c.terminal.rows);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace host

@@ -33,7 +33,7 @@ std::vector<std::uint32_t> Fixture() {
 TEST(KittyImage, DecodesToTheSamePixelsAsOneReplacedImage) {
   const std::vector<std::uint32_t> pixels = Fixture();
   std::string out;
-  EncodeKittyImage(pixels.data(), kWidth, kHeight, kColumns, kRows, out);
+  EncodeKittyImage(pixels.data(), kWidth, kHeight, kColumns, kRows, 1, out);
   terminal_test::Image image = terminal_test::ReadKittyImage(out);
   ASSERT_EQ(image.error, "");
   EXPECT_EQ(image.keys["a"], "T");

@@ -171,11 +171,13 @@ class TerminalPty : public ::testing::Test {
   }
   // The picture checked against the headless frame at every pixel, within `tolerance` a channel.
   void ExpectFrame(const terminal_test::Image& image, const std::vector<std::uint8_t>& dump,
-                   int tolerance) {
+                   int tolerance, bool sixel) {
     ASSERT_EQ(image.error, "");
     ASSERT_FALSE(dump.empty());
-    const host::TerminalPlace place = host::FitInTerminal(
-        {kColumns, kRows, kCellWidth, kCellHeight}, kCellWidth, kCellHeight, true);
+    const host::TerminalGeometry geometry{kColumns, kRows, kCellWidth, kCellHeight};
+    host::TerminalPlace place = host::FitInTerminal(geometry, kCellWidth, kCellHeight, true);
+    // Sixel keeps off the last row, in whole bands of six pixel rows.
+    if (sixel) place = host::LimitPicture(place, geometry, 1000, 1000, 6);
     ASSERT_EQ(image.width, place.width);
     ASSERT_EQ(image.height, place.height);
     int worst = 0;
@@ -211,7 +213,7 @@ TEST_F(TerminalPty, KittyTerminalGetsItsPicturesAndItsKeysReleases) {
   EXPECT_NE(Stderr().find("terminal: kitty graphics protocol\n"), std::string::npos) << Stderr();
   EXPECT_NE(run.output().find("\x1b[>11u"), std::string::npos) << "no kitty keyboard protocol";
   ExpectFrame(terminal_test::ReadKittyImage(LastFrom(run.output(), "\x1b_Ga=T")), HeadlessFrame(70),
-              0);
+              0, false);
   // Ctrl+F9 resumes; Esc goes down and, a second later, up: cheerfire fades out and ends.
   run.Send("\x1b[20;5~");
   run.Send("\x1b[20;5:3~");
@@ -246,7 +248,8 @@ TEST_F(TerminalPty, SixelTerminalIsNamedAndDrawsThePicture) {
   ASSERT_TRUE(run.ReadUntil("paused", 20)) << Stderr();
   EXPECT_NE(Stderr().find("terminal: sixel\n"), std::string::npos) << Stderr();
   // Registers in whole per cents: within 1.3 steps of 255.
-  ExpectFrame(terminal_test::ReadSixel(LastFrom(run.output(), "\x1bP")), HeadlessFrame(70), 2);
+  ExpectFrame(terminal_test::ReadSixel(LastFrom(run.output(), "\x1bP")), HeadlessFrame(70), 2,
+              true);
   // Without the keyboard protocol, Ctrl+C is a byte: it stops the run as SIGINT does.
   run.Send("\x03");
   EXPECT_EQ(run.Wait(10), 130);

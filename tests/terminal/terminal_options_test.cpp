@@ -21,7 +21,7 @@ std::variant<HostOptions, int> Parse(std::vector<std::string> args, std::string&
   return result;
 }
 
-TEST(TerminalOption, TakesItsValueAfterAnEqualsSignOnly) {
+TEST(TerminalOption, TakesItsValueAfterAnEqualsSignOrAsItsOwnWord) {
   struct Case {
     std::vector<std::string> args;
     TerminalRequest want;
@@ -31,7 +31,12 @@ TEST(TerminalOption, TakesItsValueAfterAnEqualsSignOnly) {
       {{"--terminal=auto"}, TerminalRequest::kAuto},
       {{"--terminal=kitty"}, TerminalRequest::kKitty},
       {{"--terminal=sixel", "--start-at", "70f", "--paused"}, TerminalRequest::kSixel},
-      // The word after it is never its value: here another option's.
+      {{"--terminal=blocks"}, TerminalRequest::kBlocks},
+      {{"--terminal=symbols"}, TerminalRequest::kSymbols},
+      // As users type it: the next word is its value when it is one of its words.
+      {{"--terminal", "kitty"}, TerminalRequest::kKitty},
+      {{"--terminal", "blocks", "--frames", "5"}, TerminalRequest::kBlocks},
+      // Otherwise the word after it is never its value: here another option's.
       {{"--terminal", "--frames", "5"}, TerminalRequest::kAuto},
   };
   for (const Case& c : cases) {
@@ -50,9 +55,13 @@ TEST(TerminalOption, RefusesBadValuesAndWindowOptionsInOneLine) {
     std::string line;
   };
   const Case cases[] = {
-      {{"--terminal=blocks"}, "prog: --terminal: 'blocks' is not auto, kitty or sixel\n"},
+      {{"--terminal=pixels"},
+       "prog: --terminal: 'pixels' is not auto, blocks, symbols, kitty or sixel\n"},
       {{"--terminal="}, "prog: --terminal=: empty value\n"},
-      {{"--terminal", "kitty"}, "prog: unexpected argument 'kitty' (see --help)\n"},
+      {{"--terminal", "pixels"}, "prog: unexpected argument 'pixels' (see --help)\n"},
+      {{"--terminal-rate", "1000"}, "prog: --terminal-rate is for --terminal\n"},
+      {{"--terminal", "--terminal-rate", "1e6"},
+       "prog: --terminal-rate: '1e6' is not a whole number in digits\n"},
       {{"--terminal", "--terminal=sixel"}, "prog: --terminal is given more than once\n"},
       {{"--terminal", "--headless"}, "prog: --terminal and --headless exclude each other\n"},
       {{"--terminal", "--scale", "2"}, "prog: --scale is for the window, not --terminal\n"},

@@ -28,6 +28,42 @@ TEST(TerminalReport, ReadsTheAnswersAndKeepsTheRest) {
   EXPECT_FALSE(refused.complete) << "no device attributes yet";
 }
 
+TEST(TerminalReport, ReadsTheSixelLimitSynchronizedUpdatesAndDirectColour) {
+  struct Case {
+    const char* what;
+    std::string answers;
+    int max_width, max_height;
+    bool synchronized, direct;
+  };
+  const Case cases[] = {
+      {"xterm as a vt340",
+       "\x1b[?2;0;1000;1000S\x1b[?2026;0$y\x1bP1$r0;38:2::1:2:3m\x1b\\\x1b[?63;4c", 1000, 1000,
+       false, true},
+      {"kitty", "\x1b[?2026;2$y\x1bP1$r0;38:2:1:2:3m\x1b\\\x1b[?62;c", 0, 0, true, true},
+      {"a palette-only terminal", "\x1bP1$r0;38;5;16m\x1b\\\x1b[?62c", 0, 0, false, false},
+      {"sixel refused", "\x1b[?2;3;0S\x1bP0$r\x1b\\\x1b[?62;4c", 0, 0, false, false},
+      {"permanently reset", "\x1b[?2026;4$y\x1b[?62c", 0, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    const TerminalReport report = ReadTerminalReport(c.answers);
+    EXPECT_TRUE(report.complete) << c.what;
+    EXPECT_EQ(report.sixel_max_width, c.max_width) << c.what;
+    EXPECT_EQ(report.sixel_max_height, c.max_height) << c.what;
+    EXPECT_EQ(report.synchronized_update, c.synchronized) << c.what;
+    EXPECT_EQ(report.direct_colour, c.direct) << c.what;
+    EXPECT_EQ(report.other, "") << c.what << ": an answer taken for typed keys";
+  }
+  // A terminal that keeps 24-bit colour gets half blocks without COLORTERM.
+  EXPECT_EQ(ChooseTerminalPicture(TerminalRequest::kAuto,
+                                  ReadTerminalReport(cases[0].answers.substr(0, 60) + "\x1b[?63c"),
+                                  "xterm", "", true)
+                .picture,
+            TerminalPicture::kHalfBlocks);
+  // Inside tmux no kitty graphics query goes out: tmux takes an APC string for the title.
+  EXPECT_EQ(TerminalQueries(true).find("\x1b_"), std::string::npos);
+  EXPECT_NE(TerminalQueries(false).find("\x1b_G"), std::string::npos);
+}
+
 TEST(TerminalReport, AutoChoosesByWhatTheTerminalAndTheEnvironmentSay) {
   struct Case {
     const char* term;
@@ -65,6 +101,15 @@ TEST(TerminalReport, AutoChoosesByWhatTheTerminalAndTheEnvironmentSay) {
       ChooseTerminalPicture(TerminalRequest::kKitty, {}, "xterm", "truecolor", false);
   EXPECT_EQ(forced.picture, TerminalPicture::kKitty);
   EXPECT_NE(forced.note.find("did not answer"), std::string::npos);
+  // Half blocks and symbols by name, whatever the terminal says.
+  EXPECT_EQ(ChooseTerminalPicture(TerminalRequest::kBlocks, {}, "linux", "", false).picture,
+            TerminalPicture::kHalfBlocks);
+  EXPECT_EQ(
+      ChooseTerminalPicture(TerminalRequest::kSymbols, {}, "xterm-256color", "truecolor", false)
+          .picture,
+      TerminalPicture::kSymbols256);
+  EXPECT_EQ(ChooseTerminalPicture(TerminalRequest::kSymbols, {}, "linux", "", false).picture,
+            TerminalPicture::kSymbols16);
 }
 
 // Each mode the run turns on is turned off again on the way out.
