@@ -1,0 +1,323 @@
+#!/usr/bin/env bash
+# One test of the terminal front-end in a real terminal emulator, on an Xvfb server of its own
+# (there is no window manager): keys typed by xdotool, the terminal's window taken with
+# ImageMagick's import and checked by SHOT_CHECK against a headless run's frame of the same
+# moment. The terminal runs a shell that starts the program and, after it, stays as the
+# terminal's shell, so that the test can type into what the program left behind.
+#
+#   real_terminal_test.sh CASE PROGRAM
+#   real_terminal_test.sh --cases       the names of the cases, for CTest
+#
+# Exit code 77 when a program the case needs is missing. On a failure the work directory with
+# the screenshots and logs is kept and named; KEEP_WORK=1 keeps it after a pass too.
+set -uo pipefail
+
+# The pictures of a run held at a frame, one case a line: the terminal, the --terminal mode,
+# what the run's shell sets COLORTERM to (- leaves it as the terminal has it), the grid the
+# frame is scaled to (units a cell: 1x2 for half blocks; - for the pixels), and the bounds on
+# the picture: the mean difference a channel from the frame (of 255) and the share of its pixels
+# that must have exactly one of the frame's colours (24-bit colour; - for none). The half blocks'
+# share is below 100 % because a glyph's edges are blended; 256-colour symbols have a few %.
+#
+#  case              terminal          mode   COLORTERM  grid  mean  exact %
+picture_cases="
+   XtermSixel        xterm-vt340       sixel  -          -     3     -
+   XtermSixel2000    xterm-vt340-2000  sixel  -          -     3     -
+   XtermHalfBlocks   xterm             auto   truecolor  1x2   4     80
+   XtermPlain        xterm             auto   -          1x2   4     80
+   KittyGraphics     kitty             kitty  -          -     3     -
+   MltermSixel       mlterm            sixel  -          -     3     -
+"
+# And the cases of their own: kitty's picture never blank in a live run, and tmux's pane title.
+other_cases="KittyLive TmuxTitle"
+
+if [ "${1:-}" = --cases ]; then
+  awk 'NF { printf "%s ", $1 }' <<<"$picture_cases"
+  echo "$other_cases"
+  exit 0
+fi
+
+case_name=$1
+program=$(realpath "$2")
+name=$(basename "$program")
+work=$(mktemp -d "${TMPDIR:-/tmp}/real_terminal_${case_name}.XXXXXX")
+keep=0
+xvfb_pid=""
+terminal_pid=""
+tmux_socket=""
+
+# The terminals' background: a green that no frame of cheerfire has, which is how the picture
+# is found in a screenshot.
+background=20A040
+columns=160
+rows=50
+# Frame 200 is the fire with the scroller's text on it: a picture with fine detail.
+frame=200
+cheer=(--time 12:00:00)
+
+cleanup() {
+  if [ -n "$terminal_pid" ]; then kill -KILL "$terminal_pid" 2>/dev/null; fi
+  if [ -n "$tmux_socket" ]; then tmux -L "$tmux_socket" kill-server 2>/dev/null; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; fi
+  wait 2>/dev/null
+  if [ "$keep" = 0 ]; then rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  for file in stderr terminal.log; do
+    if [ -s "$work/$file" ]; then
+      echo "--- $file:" >&2
+      tail -n 20 "$work/$file" >&2
+    fi
+  done
+  echo "(files kept in $work)" >&2
+  keep=1
+  exit 1
+}
+
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+
+need() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || skip "$case_name needs $tool (scripts/setup.sh terminal-test)"
+  done
+}
+
+now_ms() { date +%s%3N; }
+
+# What the user's session has must not reach the terminals: their own settings, a terminal
+# the tests run in, a remote session (which keeps --terminal to the text modes).
+unset COLORTERM SSH_CONNECTION SSH_TTY TMUX XENVIRONMENT XAPPLRESDIR XUSERFILESEARCHPATH
+mkdir -p "$work/home"
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
+
+start_xvfb() {
+  # -displayfd: the server picks a free display number and writes it once it takes clients.
+  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 400); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+  done
+  local number
+  number=$(head -n 1 "$work/display")
+  [ -n "$number" ] || fail "Xvfb did not start"
+  export DISPLAY=":$number"
+}
+
+# write_run_script COLORTERM ARGS...: the terminal's shell: the program with ARGS, its exit code
+# in $work/code once it has ended, then a shell that reads what is typed. COLORTERM is - to
+# leave the variable as the terminal sets it.
+write_run_script() {
+  local colour=$1
+  shift
+  local command
+  command=$(printf '%q ' "$program" "$@")
+  {
+    echo "cd $(printf '%q' "$work")"
+    [ "$colour" = - ] || echo "export COLORTERM=$colour"
+    echo "$command 2>stderr"
+    echo 'echo $? >code.part'
+    echo 'mv code.part code'
+    echo 'ENV= PS1="$ " exec sh'
+  } >"$work/run.sh"
+}
+
+# start_terminal KIND: the terminal of that kind, 160 x 50 cells, at the screen's corner,
+# running run.sh; sets window to its window.
+start_terminal() {
+  local kind=$1 title="vga_real_$$"
+  case $kind in
+    xterm*)
+      local args=(-geometry "${columns}x${rows}+0+0" -fa 'DejaVu Sans Mono' -fs 11
+                  -bg "#$background" -fg white -title "$title")
+      # A VT340 lists sixel among its device attributes; a plain xterm does not.
+      case $kind in xterm-vt340*) args+=(-ti vt340) ;; esac
+      # Without it, xterm shows no sixel image larger than 1000 x 1000 pixels.
+      case $kind in *-2000) args+=(-xrm 'XTerm*maxGraphicSize: 2000x2000') ;; esac
+      xterm "${args[@]}" -e sh "$work/run.sh" >"$work/terminal.log" 2>&1 &
+      ;;
+    kitty)
+      # Drawn with OpenGL: llvmpipe on the CPU under Xvfb. No configuration file of the user's,
+      # no shell integration, no bell or update check: nothing but what the run writes.
+      LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE --title "$title" \
+        -o linux_display_server=x11 -o font_family='DejaVu Sans Mono' -o font_size=11 \
+        -o background="#$background" -o foreground=white \
+        -o initial_window_width="${columns}c" -o initial_window_height="${rows}c" \
+        -o remember_window_size=no -o window_padding_width=0 -o placement_strategy=top-left \
+        -o shell_integration=disabled -o enable_audio_bell=no -o update_check_interval=0 \
+        -o cursor_blink_interval=0 -o confirm_os_window_close=0 \
+        sh "$work/run.sh" >"$work/terminal.log" 2>&1 &
+      ;;
+    mlterm)
+      mlterm --sb=false -g "${columns}x${rows}+0+0" --deffont='DejaVu Sans Mono' -w 15 \
+        -b "#$background" -f white -T "$title" -e sh "$work/run.sh" >"$work/terminal.log" 2>&1 &
+      ;;
+  esac
+  terminal_pid=$!
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1)
+  [ -n "$window" ] || fail "no window of $kind appeared"
+  timeout 30 xdotool windowfocus --sync "$window" || fail "cannot focus $kind's window"
+}
+
+key() { xdotool key --delay 100 "$@"; }
+
+# headless_frames FIRST LAST: those frames of a headless run, as $work/headless/NNNNNN.vga.
+headless_frames() {
+  "$program" --headless "${cheer[@]}" --frames $(($2 + 1)) --dump "$work/headless" \
+    --dump-frames "$1-$2" 2>"$work/headless.log" || fail "the headless run failed"
+}
+frame_file() { printf '%s/headless/%06d.vga' "$work" "$1"; }
+
+grab() { import -window "$window" "$work/$1" 2>>"$work/import.log"; }
+
+# wait_for_picture SHOT SECONDS [FRAME GRID MEAN EXACT]: screenshots until SHOT_CHECK finds
+# the picture (and, given FRAME, the picture of that frame within the bounds); sets rect to the
+# picture's X Y WIDTH HEIGHT.
+wait_for_picture() {
+  local shot=$1 seconds=$2 check=()
+  if [ $# -gt 2 ]; then
+    check=("$(frame_file "$3")" "$5")
+    [ "$4" = - ] || check+=(--units-per-cell "${4%x*}" "${4#*x}")
+    [ "$6" = - ] || check+=(--min-exact "$6")
+  fi
+  local give_up=$(( $(now_ms) + seconds * 1000 ))
+  while :; do
+    if grab "$shot" &&
+       "$SHOT_CHECK" "$work/$shot" "$background" "$columns" "$rows" "${check[@]}" \
+         --crop "$work/$shot.crop.png" --reference "$work/$shot.frame.png" \
+         >"$work/$shot.check" 2>&1; then
+      break
+    fi
+    if [ "$(now_ms)" -gt "$give_up" ]; then
+      cat "$work/$shot.check" >&2
+      fail "$shot: no picture${3:+ of frame $3} within the bounds after $seconds s"
+    fi
+    sleep 0.2
+  done
+  grep -v '^rect ' "$work/$shot.check"
+  read -r -a rect <<<"$(sed -n 's/^rect //p' "$work/$shot.check")"
+}
+
+# wait_exit SECONDS: until the program has ended; sets exit_code.
+wait_exit() {
+  for _ in $(seq $(($1 * 20))); do
+    [ -f "$work/code" ] && break
+    sleep 0.05
+  done
+  [ -f "$work/code" ] || fail "$name still runs after $1 s"
+  exit_code=$(cat "$work/code")
+}
+
+expect_exit() {
+  [ "$exit_code" = "$1" ] || fail "exit code $exit_code, expected $1"
+  tail -n 1 "$work/stderr" | grep -q -- "$2" ||
+    fail "last line on stderr is '$(tail -n 1 "$work/stderr")', expected '$2'"
+}
+
+# After the run the terminal is the shell's again: a command typed runs (keys come as text, the
+# line discipline is back), and the picture has gone from the screen.
+expect_usable_terminal() {
+  timeout 30 xdotool windowfocus --sync "$window" || fail "cannot focus the terminal again"
+  xdotool type --delay 50 'echo marker >marker'
+  key Return
+  for _ in $(seq 1200); do
+    [ "$(cat "$work/marker" 2>/dev/null)" = marker ] && break
+    sleep 0.05
+  done
+  if [ "$(cat "$work/marker" 2>/dev/null)" != marker ]; then
+    grab after_exit.png
+    fail "a command typed after the run did not run (see after_exit.png)"
+  fi
+  grab after_exit.png || fail "import could not take after_exit.png"
+  # The typed line and the prompt lie over part of the place; the picture would cover it all.
+  "$SHOT_CHECK" --background-share "$work/after_exit.png" "$background" "${rect[@]}" 90 100 ||
+    fail "the picture is still on the screen after the run (after_exit.png)"
+}
+
+case_line=$(awk -v c="$case_name" '$1 == c' <<<"$picture_cases")
+if [ -n "$case_line" ]; then
+  read -r _ kind mode colour grid mean exact <<<"$case_line"
+  need Xvfb xdotool import "${kind%%-*}"
+  # Held at a frame: the picture is that frame; a step shows the next in its place (a second
+  # image drawn over the first, as every frame of a live run is); then the run resumes and Esc
+  # ends it through cheerfire's fade.
+  headless_frames "$frame" $((frame + 1))
+  mode_arg=--terminal
+  [ "$mode" = auto ] || mode_arg=--terminal=$mode
+  write_run_script "$colour" "$mode_arg" "${cheer[@]}" --start-at "${frame}f" --paused
+  start_xvfb
+  started_ms=$(now_ms)
+  start_terminal "$kind"
+  wait_for_picture paused.png 60 "$frame" "$grid" "$mean" "$exact"
+  echo "picture after $(( $(now_ms) - started_ms )) ms; $(head -n 1 "$work/stderr")"
+  key ctrl+F10
+  wait_for_picture stepped.png 60 $((frame + 1)) "$grid" "$mean" "$exact"
+  key ctrl+F9 Escape
+  wait_exit 60
+  expect_exit 0 "the program exited with code 0"
+  expect_usable_terminal
+else
+  case $case_name in
+    KittyLive)
+      # A live run: each frame replaces the picture, and no screenshot, taken whenever, may
+      # catch the terminal's background where the picture is.
+      need Xvfb xdotool import convert kitty
+      write_run_script - --terminal=kitty "${cheer[@]}"
+      start_xvfb
+      start_terminal kitty
+      wait_for_picture live_first.png 60
+      # A PPM file takes import a tenth of the time of a PNG: shots about 0.14 s apart.
+      for shot in $(seq -w 1 40); do
+        grab "live_$shot.ppm" || fail "import could not take live_$shot.ppm"
+        sleep 0.05
+      done
+      blanks=()
+      for shot in $(seq -w 1 40); do
+        convert "$work/live_$shot.ppm" "$work/live_$shot.png" || fail "cannot convert live_$shot.ppm"
+        rm "$work/live_$shot.ppm"
+        "$SHOT_CHECK" --background-share "$work/live_$shot.png" "$background" "${rect[@]}" 0 1 \
+          >>"$work/live.check" || blanks+=("live_$shot.png")
+      done
+      echo "${#blanks[@]} of 40 screenshots show the background in the picture's place"
+      key Escape
+      wait_exit 60
+      expect_exit 0 "the program exited with code 0"
+      expect_usable_terminal
+      [ ${#blanks[@]} = 0 ] || fail "the picture was missing in ${blanks[*]}"
+      ;;
+
+    TmuxTitle)
+      # The queries of the start (kitty's graphics among them, an APC string) must not become
+      # the pane's title: tmux shows it in its status line and in the outer terminal's title.
+      need tmux
+      tmux_socket="vga_real_$$"
+      tmux_() { tmux -L "$tmux_socket" -f /dev/null "$@"; }
+      write_run_script - --terminal "${cheer[@]}" --seconds 2
+      # The shell waits for the title to be set, so that the run cannot come before it.
+      sed -i '1a while [ ! -e go ]; do sleep 0.05; done' "$work/run.sh"
+      tmux_ new-session -d -s run -x "$columns" -y "$rows" "sh $work/run.sh" ||
+        fail "tmux did not start"
+      tmux_ select-pane -t run -T "the pane's own title"
+      before=$(tmux_ display-message -p -t run '#{pane_title}')
+      touch "$work/go"
+      wait_exit 60
+      expect_exit 0 "stopped by the host"
+      after=$(tmux_ display-message -p -t run '#{pane_title}')
+      echo "pane title before the run: '$before', after it: '$after'"
+      [ "$after" = "$before" ] || fail "the run changed the pane's title from '$before' to '$after'"
+      ;;
+
+    *)
+      fail "no test case $case_name"
+      ;;
+  esac
+fi
+[ -z "${KEEP_WORK:-}" ] || keep=1
+echo "PASS: $case_name"
