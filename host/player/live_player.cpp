@@ -68,6 +68,11 @@ FrontEnd::Status LivePlayer::Present(const platform::Frame& frame, KeyInput& key
   // re-anchors when any of them ends.
   const bool paced = !held_here && !hurry;
   MeasureHurry(frame, hurry, now);
+  // However a hurry ends (the target reached, fast-forward let go, the run to the end stopping
+  // where the picture stood still), the first frame paced again is due now: the deadlines
+  // before it were passed long ago, or lie as far ahead as the hurry went.
+  const bool hurried_before = std::exchange(hurried_last_, hurry || held_here);
+  if (paced && hurried_before) pacer_.Reanchor(frame.tick, now);
   const Nanoseconds redraw = screen_->HurriedRedraw();
   // Hurried frames go by at hundreds of times real time: most are neither shown nor followed
   // by a look at the input, which would cost more than running the machine.
@@ -109,9 +114,6 @@ FrontEnd::Status LivePlayer::Present(const platform::Frame& frame, KeyInput& key
   }
   host_cpu += ThreadCpuNow() - cpu_after_wait - present_cpu_;
   if (paced) stats_.RecordCpu(host_cpu, present_cpu_, present_wall_);
-  if (hurry && !fast_forward_ && !seek_.WillHurry(frame.number + 1)) {
-    pacer_.Reanchor(frame.tick, MonotonicNow());
-  }
   if (held() && !seek_.WillHurry(frame.number)) return WhileHeld(frame);
   return Status::kRunning;
 }
@@ -200,8 +202,8 @@ void LivePlayer::UpdateState(const platform::Frame& frame, bool seeking, Nanosec
   }
   state_.over_picture = paused_ || hidden_ || seeking || fast_forward_ || now < state_line_until_;
   // Most frames of a run show no state line: it is made only while it is to be seen.
-  state_.line = state_.over_picture ? StateLineText(title_, frame.number, frame.tick, words)
-                                    : std::string();
+  state_.line =
+      state_.over_picture ? StateLineText(title_, frame.number, frame.tick, words) : std::string();
   state_.words = std::move(words);
   state_.paused = paused_;
 }

@@ -79,7 +79,8 @@ class LivePlayer final : public FrontEnd, private ScreenInput {
   FramePicture shown_;     // the picture the screen was last handed
   std::uint64_t shown_number_ = ~std::uint64_t{0};
 
-  bool hurrying_ = false;  // the frame being presented is gone through without waiting
+  bool hurrying_ = false;      // the frame being presented is gone through without waiting
+  bool hurried_last_ = false;  // the frame before it was not paced
   bool paused_ = false;
   bool hidden_ = false;
   bool step_requested_ = false;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/player/key_input.h"
+#include "host/player/live_clock.h"
 #include "platform/keyboard.h"
 
 namespace host {
@@ -25,6 +26,7 @@ ScreenKey Key(std::string_view name, KeyTransition transition, bool ctrl = false
 // What the player asked of the screen.
 struct ScreenLog {
   std::vector<std::uint64_t> paced;  // frames waited for until their deadline
+  std::vector<Nanoseconds> ahead;    // how far ahead of the wait's start each deadline lay
   std::vector<std::uint64_t> shown;
   std::vector<std::string> words;  // the state's words with each frame shown
   std::vector<std::uint64_t> restarting;
@@ -44,8 +46,9 @@ class ScriptedScreen final : public Screen {
 
   State state() override { return State::kOpen; }
   void FrameTaken(const platform::Frame& frame, ScreenInput&) override { frame_ = frame.number; }
-  void WaitUntil(Nanoseconds, ScreenInput& input) override {
+  void WaitUntil(Nanoseconds deadline, ScreenInput& input) override {
     log_.paced.push_back(frame_);
+    log_.ahead.push_back(deadline - MonotonicNow());
     Hand(input);
   }
   void WaitForInput(Nanoseconds, ScreenInput& input) override { Hand(input); }
@@ -287,6 +290,20 @@ TEST(LivePlayer, FastForwardLastsWhileHeldWhereReleasesAreReported) {
     }
     EXPECT_EQ(run.log.paced, expected);
   }
+}
+
+// Running to the end stops where the picture has stood still for 3 s; the run goes on live from
+// there at once, not after as long as the search went (the machine here shows one picture).
+TEST(LivePlayer, TheRunGoesOnLiveAtOnceWhereTheRunToTheEndStops) {
+  PlayerRun run;
+  run.screen().keys_at[3] = {Key("end", KeyTransition::kPress, true),
+                             Key("end", KeyTransition::kRelease, true)};
+  run.Run(3 + SeekControl::kStillFrames + 20);
+  ASSERT_GE(run.log.paced.size(), 5u);
+  // The first frame after the key is remembered; 3 s of frames showing the same picture follow.
+  EXPECT_EQ(run.log.paced[4], 4 + SeekControl::kStillFrames);
+  // The scripted waits take no time: what counts is the deadline of the first paced frame.
+  EXPECT_LE(run.log.ahead[4], kFrameNanoseconds);
 }
 
 // A hidden page holds the run as a pause does, without pausing it.
