@@ -14,7 +14,7 @@
 #include "host/cli/options.h"
 #include "host/front_end.h"
 #include "host/outputs/frame_outputs.h"
-#include "host/outputs/whole_file.h"
+#include "host/outputs/key_recording.h"
 #include "host/player/live_player.h"
 #include "host/run_session.h"
 #include "host/screens.h"
@@ -98,6 +98,12 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
     front_end = std::make_unique<LivePlayer>(program.name, options, std::move(screen.screen));
   }
 
+  if (options.record_keys_path) {
+    if (std::string error = CheckKeyRecordingPath(*options.record_keys_path); !error.empty()) {
+      std::cerr << prefix << error << '\n';
+      return 1;
+    }
+  }
   FrameOutputs outputs;
   if (std::string error = outputs.Open(options); !error.empty()) {
     std::cerr << prefix << error << '\n';
@@ -158,13 +164,11 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
     if (!program_exit_code) run += " --frames " + std::to_string(frames);
     const std::string text =
         record.Text({program.name + " key recording; replay it with --keys @FILE", "run: " + run});
-    const std::string error = WriteFileWhole(*options.record_keys_path, [&](std::FILE* file) {
-      return std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    });
-    if (!error.empty() && output_error.empty()) output_error = "--record-keys: " + error;
-    if (error.empty()) {
+    const KeyRecordingWritten written = WriteKeyRecording(*options.record_keys_path, text);
+    if (!written.error.empty() && output_error.empty()) output_error = written.error;
+    if (written.error.empty()) {
       notes.push_back(std::to_string(record.events().size()) + " key events recorded in " +
-                      ShownPath(*options.record_keys_path));
+                      written.where);
     }
   }
   if (!output_error.empty()) {
