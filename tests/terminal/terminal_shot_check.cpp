@@ -1,12 +1,12 @@
 // Checks a screenshot of a real terminal emulator's window that plays a run. The terminal's
 // background is a colour no frame has, so the picture is found as the block of long runs of
 // other colours; the status line's text makes only short runs. The picture must be 4:3, at
-// least twice the frame's size, centred in the rows above the status line (a screen that
-// scrolled under an image puts it a row too high) and have the status line under it. With a
-// frame, the picture is compared with that frame scaled to the picture's size, each pixel with
-// the frame's pixel under its centre. A picture of text cells has fewer pixels than the window:
-// --units-per-cell 1 2 (half blocks) scales the frame to that grid first, as the front-end
-// does, so that what the cells cannot show is not counted against them.
+// least twice the frame's size, centred in whole cells in the rows above the status line (a
+// screen that scrolled under an image puts it a row too high) and have the status line under
+// it. With a frame, the picture is compared with that frame scaled to the picture's size, each
+// pixel with the frame's pixel under its centre. A picture of text cells has fewer pixels than
+// the window: --units-per-cell 1 2 (half blocks) scales the frame to that grid first, as the
+// front-end does, so that what the cells cannot show is not counted against them.
 //
 //   terminal_shot_check SHOT.png BACKGROUND COLUMNS ROWS [FRAME.vga MAX_MEAN]
 //                       [--min-exact PERCENT] [--units-per-cell ACROSS DOWN]
@@ -217,8 +217,9 @@ int main(int argc, char** argv) {
   // row of cells.
   const int cell_width = shot.width / columns;
   const int cell_height = shot.height / rows;
-  const double border_x = (shot.width - columns * cell_width) / 2.0;
-  const double border_y = (shot.height - rows * cell_height) / 2.0;
+  // A window a pixel wider than its border and cells has the odd pixel on the right.
+  const int border_x = (shot.width - columns * cell_width) / 2;
+  const int border_y = (shot.height - rows * cell_height) / 2;
   std::printf("%s: picture at %d,%d size %dx%d in %dx%d (cells of %dx%d)\n", argv[1], picture.x,
               picture.y, picture.width, picture.height, shot.width, shot.height, cell_width,
               cell_height);
@@ -232,18 +233,22 @@ int main(int argc, char** argv) {
                  picture.height);
     ok = false;
   }
-  // Centred, the picture's centre is at most half a cell from the centre of the rows above
-  // the status line (the picture covers whole cells but for a half block row); a screen
-  // scrolled by a row moves it by a whole one.
-  const double off_x =
-      (picture.x + picture.width / 2.0 - border_x - columns * cell_width / 2.0) / cell_width;
-  const double off_y =
-      (picture.y + picture.height / 2.0 - border_y - (rows - 1) * cell_height / 2.0) / cell_height;
-  if (std::abs(off_x) > 0.75 || std::abs(off_y) > 0.75) {
+  // Centred in whole cells: the free cells left and right of it, and above and below it in the
+  // rows above the status line, differ by one at most. A picture smaller than its cells leaves
+  // part of its last cell free, which is not a cell. A screen scrolled by a row under an image
+  // moves it a row up: two rows from what it had.
+  auto cells = [](int pixels, int cell) { return std::floor(double(pixels) / cell); };
+  const double left = cells(picture.x - border_x, cell_width);
+  const double right =
+      cells(border_x + columns * cell_width - picture.x - picture.width, cell_width);
+  const double above = cells(picture.y - border_y, cell_height);
+  const double below =
+      cells(border_y + (rows - 1) * cell_height - picture.y - picture.height, cell_height);
+  if (std::abs(left - right) > 1 || std::abs(above - below) > 1 || std::min(above, below) < 0) {
     std::fprintf(stderr,
-                 "the picture's centre is %.2f cells across and %.2f cells down from the centre "
-                 "of the rows above the status line\n",
-                 off_x, off_y);
+                 "the picture is not centred above the status line: %.0f cells free left of "
+                 "it, %.0f right, %.0f rows above, %.0f below\n",
+                 left, right, above, below);
     ok = false;
   }
   const Rect status{picture.x, picture.y + picture.height, picture.width, cell_height * 3 / 2};
