@@ -119,8 +119,12 @@ std::string PlainDecimal(double value) {
 
 std::string Quoted(std::string_view text) {
   bool cut = false;
-  std::string shown = "'" + Escaped(text, 40, cut) + "'";
-  return cut ? shown + "..." : shown;
+  // Appended, not "'" + ...: GCC 12 at -O3 sees a false overlap in the inserting operator+.
+  std::string shown(1, '\'');
+  shown += Escaped(text, 40, cut);
+  shown += '\'';
+  if (cut) shown += "...";
+  return shown;
 }
 
 std::string ShownPath(const std::filesystem::path& path) {

@@ -3,6 +3,7 @@
 // frames are drawn is the window's picture's (window_picture.h). SDL is used in host/window/
 // only.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -102,7 +103,11 @@ std::string WindowScreen::Open() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (std::string error = InitVideo(); !error.empty()) {
-    return "no display to open a window on (" + error + "); run with --headless to run without one";
+    // In a terminal without a display (over SSH, in a container) the run can play there.
+    const char* instead = isatty(STDOUT_FILENO) != 0
+                              ? "; run with --terminal to play it here, or --headless"
+                              : "; run with --headless";
+    return "no display to open a window on (" + error + ")" + instead + " to run without one";
   }
   int scale = options_.scale;
   SDL_Rect usable{0, 0, 1280, 1024};

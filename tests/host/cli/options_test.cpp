@@ -129,7 +129,8 @@ TEST(HostOptions, BadValuesEndWithOneLineAndCode2) {
            ")\n"},
   };
   for (const Case& c : cases) {
-    const std::string shown = c.args[0] + (c.args.size() > 1 ? " " + c.args[1].substr(0, 50) : "");
+    std::string shown = c.args[0];
+    if (c.args.size() > 1) shown.append(" ").append(c.args[1].substr(0, 50));
     const Parsed parsed = Parse(c.args);
     if (!std::holds_alternative<int>(parsed.result)) {
       ADD_FAILURE() << "accepted: " << shown;
@@ -278,7 +279,7 @@ class KeyFile {
     std::ofstream(path_) << contents;
   }
   ~KeyFile() { std::filesystem::remove(path_); }
-  std::string arg() const { return "@" + path_.string(); }
+  std::string arg() const { return std::string("@").append(path_.string()); }
 
  private:
   static inline int next_number_ = 0;
