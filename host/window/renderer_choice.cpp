@@ -1,7 +1,12 @@
 #include "host/window/renderer_choice.h"
 
 #include <SDL.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -9,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/player/live_clock.h"
 #include "host/window/scaled_surface.h"
 #include "host/window/texture_picture.h"
 
@@ -22,7 +28,7 @@ bool EnvironmentSet(const char* name) {
 }
 
 // The name the OpenGL of this display gives itself (GL_RENDERER), read through a context on a
-// hidden window; empty when there is no OpenGL.
+// hidden window; empty when there is no OpenGL. Runs in the child of ProbeOpenGlRenderer.
 std::string OpenGlRendererName() {
   SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (probe == nullptr) return {};
@@ -55,6 +61,61 @@ bool DrawnOnTheCpu(std::string_view gl_renderer) {
 
 }  // namespace
 
+std::string ProbeOpenGlRenderer() {
+  int out[2];
+  if (pipe(out) != 0) return {};
+  const pid_t child = fork();
+  if (child < 0) {
+    close(out[0]);
+    close(out[1]);
+    return {};
+  }
+  if (child == 0) {
+    // A connection of its own to the display; it and the driver go with the process.
+    close(out[0]);
+    std::string name;
+    if (InitVideo().empty()) name = OpenGlRendererName();
+    const char* at = name.data();
+    std::size_t left = name.size();
+    while (left > 0) {
+      const ssize_t written = write(out[1], at, left);
+      if (written <= 0) break;
+      at += written;
+      left -= static_cast<std::size_t>(written);
+    }
+    _exit(0);
+  }
+  close(out[1]);
+  // A driver that hangs is no driver to draw with: the surface path is taken.
+  std::string name;
+  const Nanoseconds give_up = MonotonicNow() + 10'000'000'000;
+  for (;;) {
+    const Nanoseconds left = give_up - MonotonicNow();
+    if (left <= 0) {
+      kill(child, SIGKILL);
+      name.clear();
+      break;
+    }
+    pollfd in{out[0], POLLIN, 0};
+    const int ready = poll(&in, 1, static_cast<int>(left / 1'000'000) + 1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) break;
+    if (ready == 0) continue;
+    char buffer[256];
+    const ssize_t got = read(out[0], buffer, sizeof buffer);
+    if (got > 0) {
+      name.append(buffer, static_cast<std::size_t>(got));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    break;  // the end: the child has said all and gone
+  }
+  close(out[0]);
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return name;
+}
+
 // Left to itself, SDL would fall back to its invisible "offscreen" driver when there is no
 // display, and probing Wayland without a compositor prints to stderr; so only the drivers whose
 // display the environment names are tried, unless SDL_VIDEODRIVER chooses one.
@@ -80,16 +141,16 @@ std::string InitVideo() {
   return errors;
 }
 
+bool AsksForTheOpenGlRenderer(const WindowOptions& options) {
+  // SDL_RENDER_DRIVER names a renderer of SDL's: that is a choice of the renderer path.
+  return options.renderer == WindowRenderer::kAuto && !EnvironmentSet("SDL_RENDER_DRIVER");
+}
+
 PictureChoice OpenWindowPicture(SDL_Window* window, const std::string& title,
-                                WindowOptions& options) {
-  std::string gl_renderer;
+                                WindowOptions& options, const std::string& gl_renderer) {
   // Without a renderer the frame goes to the window's surface, scaled by us and shown 1:1.
   bool use_surface = options.renderer == WindowRenderer::kSoftware;
-  // SDL_RENDER_DRIVER names a renderer of SDL's: that is a choice of the renderer path.
-  if (options.renderer == WindowRenderer::kAuto && !EnvironmentSet("SDL_RENDER_DRIVER")) {
-    gl_renderer = OpenGlRendererName();
-    use_surface = DrawnOnTheCpu(gl_renderer);
-  }
+  if (AsksForTheOpenGlRenderer(options)) use_surface = DrawnOnTheCpu(gl_renderer);
   PictureChoice choice;
   // A picture that fails to open is let go at once, freeing what it made in the window. Its
   // name is kept where it had one, for the statistics of a window that could not draw.

@@ -19,6 +19,14 @@ namespace host {
 // Starts SDL's video on a real display; an error message when there is none.
 std::string InitVideo();
 
+// Whether the choice needs the name of the display's OpenGL: auto, without SDL_RENDER_DRIVER.
+bool AsksForTheOpenGlRenderer(const WindowOptions& options);
+// The name the display's OpenGL gives itself (GL_RENDERER), empty when there is none, asked by
+// a short-lived child process before this one starts SDL: the driver that answers (Mesa's
+// llvmpipe starts a thread a core and takes 60 MB) is not kept by a window that then draws
+// without it.
+std::string ProbeOpenGlRenderer();
+
 struct PictureChoice {
   std::unique_ptr<WindowPicture> picture;  // open; null when none could be opened
   // What draws, for the window's statistics; on success with the name the display's OpenGL
@@ -30,7 +38,8 @@ struct PictureChoice {
 // Opens the picture `options` ask for in `window`, which must outlive it. The surface cannot
 // wait for the display's refresh: where --vsync asks it to, that is said on stderr after
 // `title` and options.vsync is cleared, and the frames are shown at their deadlines.
+// `gl_renderer`: ProbeOpenGlRenderer's answer, where AsksForTheOpenGlRenderer.
 PictureChoice OpenWindowPicture(SDL_Window* window, const std::string& title,
-                                WindowOptions& options);
+                                WindowOptions& options, const std::string& gl_renderer);
 
 }  // namespace host

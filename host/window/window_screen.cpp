@@ -102,6 +102,9 @@ std::string WindowScreen::Open() {
   // turn them into a window close.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // Asked before SDL starts here, by a child of its own.
+  const std::string gl_renderer =
+      AsksForTheOpenGlRenderer(options_) ? ProbeOpenGlRenderer() : std::string();
   if (std::string error = InitVideo(); !error.empty()) {
     // In a terminal without a display (over SSH, in a container) the run can play there.
     const char* instead = isatty(STDOUT_FILENO) != 0
@@ -125,7 +128,7 @@ std::string WindowScreen::Open() {
   WatchX11Connection(window_);
   SDL_SetWindowMinimumSize(window_, 320, 200);
   if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
-  PictureChoice choice = OpenWindowPicture(window_, title_, options_);
+  PictureChoice choice = OpenWindowPicture(window_, title_, options_, gl_renderer);
   renderer_name_ = std::move(choice.name);
   if (!choice.error.empty()) return choice.error;
   picture_ = std::move(choice.picture);
