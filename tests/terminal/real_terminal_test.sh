@@ -273,19 +273,23 @@ else
       start_xvfb
       start_terminal kitty
       wait_for_picture live_first.png 60
-      # A PPM file takes import a tenth of the time of a PNG: shots about 0.14 s apart.
+      # A PPM file takes import a tenth of the time of a PNG: shots about 0.1 s apart.
+      shots_from_ms=$(now_ms)
       for shot in $(seq -w 1 40); do
         grab "live_$shot.ppm" || fail "import could not take live_$shot.ppm"
-        sleep 0.05
+        sleep 0.02
       done
+      shots_ms=$(( $(now_ms) - shots_from_ms ))
       blanks=()
       for shot in $(seq -w 1 40); do
-        convert "$work/live_$shot.ppm" "$work/live_$shot.png" || fail "cannot convert live_$shot.ppm"
+        convert "$work/live_$shot.ppm" "$work/live_$shot.png" ||
+          fail "cannot convert live_$shot.ppm"
         rm "$work/live_$shot.ppm"
         "$SHOT_CHECK" --background-share "$work/live_$shot.png" "$background" "${rect[@]}" 0 1 \
           >>"$work/live.check" || blanks+=("live_$shot.png")
       done
-      echo "${#blanks[@]} of 40 screenshots show the background in the picture's place"
+      echo "${#blanks[@]} of 40 screenshots in $shots_ms ms show the background" \
+        "in the picture's place"
       key Escape
       wait_exit 60
       expect_exit 0 "the program exited with code 0"
