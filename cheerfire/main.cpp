@@ -3,6 +3,9 @@
 
 int main(int argc, char** argv) {
   return host::RunHostedProgram(
-      {"cheerfire", "A rising fire with messages stamped into it, in mode 13h", &cheerfire::Run},
+      {"cheerfire",
+       "A rising fire with messages stamped into it, in mode 13h. Esc, pressed or let go, fades "
+       "it out and ends it.",
+       &cheerfire::Run},
       argc, argv);
 }

@@ -133,4 +133,39 @@ std::string ShownPath(const std::filesystem::path& path) {
   return cut ? shown + "..." : shown;
 }
 
+std::string WrapText(std::string_view text, std::size_t width, std::size_t indent,
+                     std::size_t first_column) {
+  std::string wrapped;
+  std::size_t column = first_column;
+  bool line_has_words = false;
+  const std::string lead(indent, ' ');
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t end = std::min(text.find_first_of(" \n", at), text.size());
+    const std::string_view word = text.substr(at, end - at);
+    if (!word.empty()) {
+      if (line_has_words && column + 1 + word.size() > width) {
+        wrapped += '\n';
+        wrapped += lead;
+        column = indent;
+        line_has_words = false;
+      }
+      if (line_has_words) {
+        wrapped += ' ';
+        ++column;
+      }
+      wrapped += word;
+      column += word.size();
+      line_has_words = true;
+    }
+    if (end < text.size() && text[end] == '\n') {
+      wrapped += '\n';
+      column = 0;
+      line_has_words = false;
+    }
+    at = end + 1;
+  }
+  return wrapped;
+}
+
 }  // namespace host

@@ -39,4 +39,10 @@ std::string Escaped(std::string_view text, std::size_t max_width, bool& cut);
 // A file name as messages show it: control characters escaped, cut only when very long.
 std::string ShownPath(const std::filesystem::path& path);
 
+// `text` broken between words into lines of at most `width` columns (a longer word stands on
+// a line of its own), each line after the first led by `indent` spaces, the first starting at
+// `first_column`; the line breaks it has already are kept. For --help, read at 80 columns.
+std::string WrapText(std::string_view text, std::size_t width, std::size_t indent = 0,
+                     std::size_t first_column = 0);
+
 }  // namespace host

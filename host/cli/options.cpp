@@ -66,13 +66,19 @@ constexpr std::string_view kHelpOrder[] = {
     "--integer",     "--crt",         "--fullscreen",    "--vsync",  "--renderer",
     "--screenshots"};
 
+// --help is read at 80 columns: the options' names take 30 (column_width below), and their
+// descriptions' further lines are led by as many spaces.
+constexpr std::size_t kHelpNameWidth = 30;
+constexpr std::size_t kHelpTextWidth = 80 - kHelpNameWidth;
+
 void AddOption(CLI::App& app, const OptionEntry& entry) {
   if (bool* const* flag = std::get_if<bool*>(&entry.bound)) {
-    app.add_flag(entry.name, **flag, entry.help);
+    app.add_flag(entry.name, **flag, WrapText(entry.help, kHelpTextWidth));
     return;
   }
   CLI::Option* option =
-      app.add_option(entry.name, *std::get<std::optional<std::string>*>(entry.bound), entry.help);
+      app.add_option(entry.name, *std::get<std::optional<std::string>*>(entry.bound),
+                     WrapText(entry.help, kHelpTextWidth));
   if (entry.value_after_equals_only) option->expected(0, 1);
   option->type_name(entry.value_name);
 }
@@ -101,18 +107,32 @@ std::string KeyNameList() {
 }
 
 std::string HelpFooter() {
-  return "Keys of the window, never passed to the program:\n" + ViewerKeyHelp() +
-         "Closing the window ends the program (exit code 0). With VGA_WINDOW_STATS=FILE in the "
-         "environment the window writes its pacing figures to FILE at the end.\n\nIn the "
-         "terminal (--terminal) Ctrl+F9 and Ctrl+F10 pause and step as in the window, and Ctrl+C "
-         "stops the run as SIGINT does. Where the terminal reports no key releases, each key is "
-         "held for 11 frames (157 ms) and then released.\n\nKey names for "
-         "--keys: " +
-         KeyNameList() +
-         "\n\nA run's last line on standard error says how it ended. The exit code is the "
-         "program's own; 0 when the host stopped it (--frames, --seconds, the window closed); 1 "
-         "when an output cannot be written, there is no display or the display went away; 2 for a "
-         "bad option; 130, 143 and 129 after SIGINT, SIGTERM and SIGHUP.";
+  constexpr std::size_t kWidth = 80;
+  // The keys in a column of their own, each description wrapped beside it.
+  std::string keys;
+  for (const ViewerKey& key : AllViewerKeys()) {
+    std::string combination = ViewerKeyCombination(key);
+    combination.resize(std::max<std::size_t>(combination.size(), 10), ' ');
+    keys += "  " + combination + "  " + WrapText(key.what, kWidth, 14, 14) + "\n";
+  }
+  const std::string paragraphs[] = {
+      "Closing the window ends the run (exit code 0). With VGA_WINDOW_STATS=FILE in the "
+      "environment the window writes its pacing figures to FILE at the end.",
+      "In the terminal (--terminal) the same keys work, but for Ctrl+F12 and Alt+Enter, which are "
+      "the window's own, and Ctrl+F11, which needs a terminal that reports key releases (the "
+      "kitty keyboard protocol); Ctrl+C stops the run as SIGINT does. Where the terminal reports "
+      "no key releases, each key is held for 11 frames (157 ms) and then released.",
+      "Key names for --keys: " + KeyNameList(),
+      "A run's last line on standard error says how it ended. The exit code is the program's "
+      "own; 0 when the host stopped it (--frames, --seconds, the window closed); 1 when an "
+      "output cannot be written, there is no display or the display went away; 2 for a bad "
+      "option; 130, 143 and 129 after SIGINT, SIGTERM and SIGHUP.",
+  };
+  std::string footer = "Keys of the window and the terminal, never passed to the program:\n" + keys;
+  for (const std::string& paragraph : paragraphs)
+    footer += "\n" + WrapText(paragraph, kWidth) + "\n";
+  footer.pop_back();
+  return footer;
 }
 
 bool NamesAnOption(const CLI::App& app, std::string_view word) {
@@ -191,9 +211,9 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
                                                 const char* const* argv, std::ostream& out,
                                                 std::ostream& err) {
   HostOptions options;
-  CLI::App app{summary, program};
+  CLI::App app{WrapText(summary, 80), program};
   app.set_version_flag("--version", program + " 0.1.0");
-  app.get_formatter()->column_width(30);
+  app.get_formatter()->column_width(kHelpNameWidth);
   app.footer(HelpFooter());
 
   RunValues run;

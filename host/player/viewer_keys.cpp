@@ -40,18 +40,21 @@ ViewerAction ViewerActionFor(std::string_view pc_key_name, bool ctrl_down, bool 
   return ViewerAction::kNone;
 }
 
+std::string ViewerKeyCombination(const ViewerKey& key) {
+  std::string combination = key.modifier == ViewerModifier::kCtrl ? "Ctrl+" : "Alt+";
+  std::string name(key.key);
+  if (name == "enter" || name == "right" || name == "left" || name == "home" || name == "end") {
+    name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  } else {
+    for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
+  return combination + name;
+}
+
 std::string ViewerKeyHelp() {
   std::string text;
   for (const ViewerKey& key : kViewerKeys) {
-    std::string combination = key.modifier == ViewerModifier::kCtrl ? "Ctrl+" : "Alt+";
-    std::string name(key.key);
-    if (name == "enter" || name == "right" || name == "left" || name == "home" ||
-        name == "end") {
-      name[0] = static_cast<char>(name[0] - 'a' + 'A');
-    } else {
-      for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    }
-    combination += name;
+    std::string combination = ViewerKeyCombination(key);
     combination.resize(std::max<std::size_t>(combination.size(), 10), ' ');
     text += "  " + combination + "  " + std::string(key.what) + "\n";
   }

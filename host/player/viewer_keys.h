@@ -37,7 +37,10 @@ std::span<const ViewerKey> AllViewerKeys();
 // as well do not matter.
 ViewerAction ViewerActionFor(std::string_view pc_key_name, bool ctrl_down, bool alt_down);
 
-// One line per key, for --help and the README.
+// "Ctrl+F9", "Alt+Enter".
+std::string ViewerKeyCombination(const ViewerKey& key);
+
+// One line per key, for the README.
 std::string ViewerKeyHelp();
 
 }  // namespace host

@@ -1,7 +1,6 @@
 #include "host/cli/options.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -265,6 +264,28 @@ TEST(HostOptions, HelpNamesEveryOption) {
   EXPECT_NE(parsed.out.find(host::VideoContainerNames()), std::string::npos);
   EXPECT_NE(parsed.out.find(std::to_string(host::kLastFrame + 1)), std::string::npos);
   EXPECT_EQ(std::get<int>(Parse({"-h"}).result), 0);
+  // Read at 80 columns, in a terminal and in the manual page made from it.
+  std::istringstream lines(parsed.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
+TEST(HostOptions, HelpTextIsWrappedBetweenWords) {
+  struct Case {
+    const char* text;
+    std::size_t width, indent, first_column;
+    const char* wrapped;
+  };
+  const Case cases[] = {
+      {"a bb ccc dddd", 6, 0, 0, "a bb\nccc\ndddd"},
+      {"a bb ccc dddd", 8, 2, 0, "a bb ccc\n  dddd"},
+      {"a bb ccc", 8, 4, 4, "a bb\n    ccc"},
+      {"toolongword x", 4, 0, 0, "toolongword\nx"},
+      {"one\n\ntwo three", 5, 0, 0, "one\n\ntwo\nthree"},
+      {"", 10, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(host::WrapText(c.text, c.width, c.indent, c.first_column), c.wrapped) << c.text;
+  }
 }
 
 }  // namespace
