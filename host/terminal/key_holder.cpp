@@ -32,8 +32,11 @@ void KeyHolder::Event(const TerminalKeyEvent& event, std::uint64_t frame,
   Held added{event.key, {}, frame + kHoldFrames};
   const std::pair<bool, std::string_view> modifiers[] = {
       {event.ctrl, "lctrl"}, {event.alt, "lalt"}, {event.shift, "lshift"}};
-  for (const auto& [down, name] : modifiers) {
-    if (!down) continue;
+  for (const auto& modifier : modifiers) {
+    if (!modifier.first) continue;
+    // A plain name, not a structured binding: lambdas capture those only from C++20 compilers
+    // newer than clang 14.
+    const std::string_view name = modifier.second;
     // A modifier held with another key is down already.
     const bool already = std::any_of(held_.begin(), held_.end(), [&](const Held& h) {
       return std::find(h.modifiers.begin(), h.modifiers.end(), name) != h.modifiers.end();
