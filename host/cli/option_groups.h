@@ -88,6 +88,10 @@ struct TerminalValues {
 bool IsOptionalValueWord(std::string_view option, std::string_view word);
 
 std::vector<OptionEntry> TerminalOptionEntries(TerminalValues& terminal);
+// The files the run writes whole at the end (--record-keys, --video) neither are nor lie inside
+// another output, nor stand where something other than a plain file is.
+std::string CheckOutputPaths(const HostOptions& options);
+
 // Also refuses --terminal beside --headless or any of the window's options.
 std::string CheckTerminal(const TerminalValues& terminal, const WindowValues& window,
                           const OutputValues& outputs, HostOptions& options);

@@ -68,8 +68,13 @@ std::string CheckOutputFiles(const OutputValues& outputs, HostOptions& options) 
     }
     options.video_quality = *quality;
   }
-  if (!options.video_path) return {};
-  return VideoQualityRefusal(*options.video_path, options.video_quality);
+  if (options.video_path) {
+    if (std::string refusal = VideoQualityRefusal(*options.video_path, options.video_quality);
+        !refusal.empty()) {
+      return refusal;
+    }
+  }
+  return CheckOutputPaths(options);
 }
 
 std::string CheckOutputFrames(const OutputValues& outputs, HostOptions& options) {

@@ -104,6 +104,18 @@ TEST(HostOptions, BadValuesEndWithOneLineAndCode2) {
       {{"--dump-frames", "-5"}, ""},
       {{"--dump-frames", "0-" + Frame(host::kLastFrame + 1)}, ""},
       {{"--dump-frames", Frame(host::kLastFrame + 1) + "-"}, ""},
+      // A file written whole at the end is renamed into place: never onto another output.
+      {{"--video", "run/v.mp4", "--record-keys", "run/v.mp4"},
+       "prog: --record-keys: run/v.mp4 is also the --video file\n"},
+      {{"--dump", "run", "--record-keys", "run/index.tsv"},
+       "prog: --record-keys: run/index.tsv lies inside the --dump directory, which the run "
+       "writes\n"},
+      {{"--png", "frames/", "--video", "frames/./x/../v.mkv"},
+       "prog: --video: frames/./x/../v.mkv lies inside the --png directory, which the run "
+       "writes\n"},
+      {{"--record-keys", "/dev/null", "--terminal"},
+       "prog: --record-keys: /dev/null exists and is not a plain file; name a new file or a plain "
+       "one\n"},
       {{"--bogus"}, "prog: unknown option '--bogus' (see --help)\n"},
       {{"stray"}, ""},
       {{"--", "stray"}, ""},
