@@ -203,7 +203,8 @@ TEST_F(HostedRun, AVideoThatCannotBeMadeLeavesNothingBehind) {
     std::string said;
   };
   const Case cases[] = {
-      {{"--video", (dir_ / "taken.mp4").string()}, 1, "taken.mp4: it is a directory"},
+      // Refused with the command line: a file renamed into place would replace what is there.
+      {{"--video", (dir_ / "taken.mp4").string()}, 2, "taken.mp4 exists and is not a plain file"},
       {{"--video", (dir_ / "file" / "run.mp4").string()}, 1, "cannot create --video directory"},
       // No frame selected: no stream-less file at the final name.
       {{"--dump-frames", "100-", "--video", (dir_ / "none.mp4").string()},
