@@ -51,6 +51,22 @@ const char* SignalName(int signal_number) {
       return "SIGTERM";
     case SIGHUP:
       return "SIGHUP";
+    case SIGQUIT:
+      return "SIGQUIT";
+    case SIGUSR1:
+      return "SIGUSR1";
+    case SIGUSR2:
+      return "SIGUSR2";
+    case SIGALRM:
+      return "SIGALRM";
+    case SIGXCPU:
+      return "SIGXCPU";
+    case SIGVTALRM:
+      return "SIGVTALRM";
+#ifdef SIGPWR
+    case SIGPWR:
+      return "SIGPWR";
+#endif
     default:
       return "a signal";
   }
@@ -196,6 +212,11 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
           prefix,
           std::string("stopped by ") + SignalName(session->stop_signal()) + " after " + duration,
           notes);
+      // The core dump users expect of SIGQUIT comes once the terminal and the outputs are whole.
+      if (session->stop_signal() == SIGQUIT) {
+        std::signal(SIGQUIT, SIG_DFL);
+        std::raise(SIGQUIT);
+      }
       return 128 + session->stop_signal();
     default:
       WriteEndLine(prefix, "stopped by the host after " + duration, notes);

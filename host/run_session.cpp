@@ -12,14 +12,24 @@ extern "C" void OnStopSignal(int signal_number) {
   g_stop_signal = signal_number;
 }
 
+// Every signal whose default is to end the process, but for the fatal ones a handler cannot
+// go on from (SIGSEGV and the like, which the terminal's handler restores it for) and the
+// profilers' SIGPROF: each ends the run at the next frame, the outputs finished and the
+// terminal given back.
+constexpr int kStopSignals[] = {
+    SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
 }  // namespace
 
 void InstallStopSignalHandlers() {
   struct sigaction stop {};
   stop.sa_handler = OnStopSignal;
   sigemptyset(&stop.sa_mask);
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP})
-    sigaction(signal_number, &stop, nullptr);
+  for (const int signal_number : kStopSignals) sigaction(signal_number, &stop, nullptr);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);

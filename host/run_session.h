@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "host/outputs/frame_outputs.h"
-#include "host/front_end.h"
-#include "host/player/key_input.h"
 #include "host/cli/key_script.h"
+#include "host/front_end.h"
+#include "host/outputs/frame_outputs.h"
+#include "host/player/key_input.h"
 #include "platform/frame.h"
 
 namespace host {
@@ -54,9 +54,11 @@ class RunSession : public platform::FrameSink {
   std::uint64_t frames_taken_ = 0;
 };
 
-// SIGINT, SIGTERM and SIGHUP (a closed terminal) end a run cleanly at the next frame; the
-// signal number, or 0. SIGPIPE is ignored, so that a reader that went away (a closed stderr, an
-// encoder that died) shows as a write error and the outputs are still finished.
+// SIGINT, SIGTERM, SIGHUP (a closed terminal) and the other signals whose default is to end
+// the process (SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPWR) end a run
+// cleanly at the next frame; the signal number, or 0. SIGPIPE is ignored, so that a reader that
+// went away (a closed stderr, an encoder that died) shows as a write error and the outputs are
+// still finished.
 void InstallStopSignalHandlers();
 int PendingStopSignal();
 

@@ -27,6 +27,28 @@ volatile std::sig_atomic_t g_restore_length = 0;
 struct sigaction g_previous[kFatalSignals.size()];
 bool g_handlers_installed = false;
 
+volatile std::sig_atomic_t g_stop_asked = 0;
+struct sigaction g_previous_stop {};
+bool g_stop_handler_installed = false;
+
+extern "C" void OnStopAsked(int) {
+  g_stop_asked = 1;
+}
+
+void InstallStopHandler() {
+  struct sigaction action {};
+  action.sa_handler = OnStopAsked;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTSTP, &action, g_stop_handler_installed ? nullptr : &g_previous_stop);
+  g_stop_handler_installed = true;
+}
+
+void RemoveStopHandler() {
+  if (!g_stop_handler_installed) return;
+  sigaction(SIGTSTP, &g_previous_stop, nullptr);
+  g_stop_handler_installed = false;
+}
+
 Nanoseconds SignalSafeNow() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -141,6 +163,7 @@ std::string TerminalMode::MakeRaw(int fd) {
   settings.c_oflag = saved_.c_oflag;
   settings.c_cc[VMIN] = 0;
   settings.c_cc[VTIME] = 0;
+  raw_settings_ = settings;
   InstallFatalHandlers();
   if (tcsetattr(fd, TCSANOW, &settings) != 0) {
     return std::string("cannot set it to raw input: ") + std::strerror(errno);
@@ -153,14 +176,55 @@ std::string TerminalMode::MakeRaw(int fd) {
 void TerminalMode::Arm(const TerminalModeFlags& flags) {
   flags_ = flags;
   armed_ = true;
+  InstallStopHandler();
   const std::string bytes = RestoreBytes(flags);
   const std::size_t length = std::min(bytes.size(), sizeof g_restore);
   std::memcpy(g_restore, bytes.data(), length);
   g_restore_length = static_cast<std::sig_atomic_t>(length);
 }
 
+void TerminalMode::Suspend() {
+  if (fd_ < 0 || suspended_) return;
+  suspended_ = true;
+  if (armed_) WriteAll(fd_, RestoreBytes(flags_), MonotonicNow() + 1'000'000'000);
+  if (raw_) tcsetattr(fd_, TCSADRAIN, &saved_);
+  // The fatal-signal handler must not write the restore bytes again over the shell.
+  g_raw = 0;
+  g_restore_length = 0;
+}
+
+void TerminalMode::Resume() {
+  if (fd_ < 0 || !suspended_) return;
+  suspended_ = false;
+  if (raw_) {
+    tcsetattr(fd_, TCSANOW, &raw_settings_);
+    g_raw = 1;
+  }
+  if (armed_) {
+    Arm(flags_);
+    WriteAll(fd_, EnterBytes(flags_), MonotonicNow() + 1'000'000'000);
+  }
+}
+
+bool TerminalMode::StopIfAsked() {
+  if (g_stop_asked == 0) return false;
+  g_stop_asked = 0;
+  Suspend();
+  // Stopped by the signal's own default action, as the shell expects; SIGCONT goes on here.
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, nullptr);
+  raise(SIGTSTP);
+  InstallStopHandler();
+  Resume();
+  return true;
+}
+
 void TerminalMode::Leave() {
   if (fd_ < 0) return;
+  // Suspended, the terminal is the shell's already: nothing is written over it.
+  if (suspended_) armed_ = false;
   if (armed_) WriteAll(fd_, RestoreBytes(flags_), MonotonicNow() + 1'000'000'000);
   if (raw_) {
     // What was typed during the run (a last release's sequence) belongs to it and is read
@@ -174,6 +238,7 @@ void TerminalMode::Leave() {
   g_raw = 0;
   g_fd = -1;
   RemoveFatalHandlers();
+  RemoveStopHandler();
   fd_ = -1;
   armed_ = false;
   raw_ = false;

@@ -39,12 +39,22 @@ class TerminalMode {
   // Writes the restore bytes (waiting at most a second for the terminal to take them) and
   // puts the settings back. Does nothing the second time.
   void Leave();
+  // For job control: gives the terminal back as Leave does, to be taken again by Resume (raw
+  // input and the entry bytes again) when the shell continues the run.
+  void Suspend();
+  void Resume();
+  // Once armed, SIGTSTP (Ctrl+Z, or the shell's stop) is taken: this gives the terminal back,
+  // stops the process as the signal would have, and on SIGCONT takes the terminal again.
+  // True when it did, and the whole picture is to be drawn again.
+  bool StopIfAsked();
 
  private:
   int fd_ = -1;
   bool raw_ = false;
   bool armed_ = false;
   termios saved_{};
+  termios raw_settings_{};
+  bool suspended_ = false;
   TerminalModeFlags flags_;
 };
 

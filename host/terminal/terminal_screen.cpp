@@ -32,6 +32,7 @@
 #include "host/terminal/picture_fit.h"
 #include "host/terminal/pixel_encoders.h"
 #include "host/terminal/terminal_mode.h"
+#include "host/terminal/terminal_query.h"
 #include "host/terminal/terminal_report.h"
 
 namespace host {
@@ -179,26 +180,8 @@ std::string TerminalScreen::Open() {
   if (std::string error = mode_.MakeRaw(fd_); !error.empty()) return "--terminal: " + error;
 
   // The questions, and the answers until the device attributes end them.
-  pending_ = TerminalQueries(std::getenv("TMUX") != nullptr);
-  std::string answers;
-  const Nanoseconds give_up = MonotonicNow() + kQueryTimeout;
-  TerminalReport report;
-  while (!write_failed_) {
-    Flush();
-    const Nanoseconds left = give_up - MonotonicNow();
-    if (left <= 0) break;
-    pollfd in{fd_, POLLIN, 0};
-    if (poll(&in, 1, static_cast<int>(left / 1'000'000) + 1) > 0) {
-      char buffer[512];
-      const ssize_t got = read(fd_, buffer, sizeof buffer);
-      if (got > 0) answers.append(buffer, static_cast<std::size_t>(got));
-      report = ReadTerminalReport(answers);
-      if (report.complete) break;
-    }
-  }
-  pending_.clear();
-  pending_at_ = 0;
-  report = ReadTerminalReport(answers);
+  const TerminalReport report =
+      AskTerminal(fd_, std::getenv("TMUX") != nullptr, kQueryTimeout, write_failed_);
   const char* term = std::getenv("TERM");
   const char* colorterm = std::getenv("COLORTERM");
   const TerminalChoice choice = ChooseTerminalPicture(request_, report, term ? term : "",
@@ -411,9 +394,11 @@ void TerminalScreen::FrameTaken(const platform::Frame& frame, ScreenInput& input
 }
 
 void TerminalScreen::HandleKey(const TerminalKeyEvent& event, ScreenInput& input) {
-  // Raw input turns Ctrl+C into a key; it stops the run as the signal does.
-  if (event.ctrl && event.key == "c" && event.transition == KeyTransition::kPress) {
-    std::raise(SIGINT);
+  // Raw input turns Ctrl+C and Ctrl+Z into keys; they stop the run and the process as the
+  // signals do.
+  if (event.ctrl && (event.key == "c" || event.key == "z") &&
+      event.transition == KeyTransition::kPress) {
+    std::raise(event.key == "c" ? SIGINT : SIGTSTP);
     return;
   }
   const std::optional<PcKey> key = FindPcKey(event.key);
@@ -445,6 +430,12 @@ void TerminalScreen::ReadInput(ScreenInput& input) {
 }
 
 void TerminalScreen::PollOnce(int timeout_ms, ScreenInput& input) {
+  if (mode_.StopIfAsked()) {
+    // Back from a stop: what was half written is gone, and the screen is drawn anew.
+    pending_.clear();
+    pending_at_ = 0;
+    layout_valid_ = false;
+  }
   const bool writing = pending_at_ < pending_.size();
   pollfd poll_fd{fd_, static_cast<short>(POLLIN | (writing ? POLLOUT : 0)), 0};
   const int ready = poll(&poll_fd, 1, timeout_ms);

@@ -52,16 +52,26 @@ start_program() {
   local command
   command=$(printf '%q ' "$program" "$@")
   # No core file from the fatal signal's case.
+  # With job_control=1 the run is a job of its own, as in an interactive shell: stopped, the
+  # script waits for a file named resume before it brings the run back with fg.
   cat >"$work/run.sh" <<SCRIPT
 ulimit -c 0
+[ "${job_control:-0}" = 1 ] && set -m
 stty -g >"$work/stty_before"
 COLORTERM=truecolor sh -c 'echo \$\$ >"$work/pid"; exec $command' 2>"$work/stderr"
-echo \$? >"$work/code.part"
+code=\$?
+while [ \$code = 148 ]; do
+  while [ ! -f "$work/resume" ]; do sleep 0.05; done
+  rm -f "$work/resume"
+  fg >/dev/null
+  code=\$?
+done
+echo \$code >"$work/code.part"
 stty -g >"$work/stty_after"
 mv "$work/code.part" "$work/code"
 exec sleep 600
 SCRIPT
-  tmux_ new-session -d -s "$run" -x 160 -y 50 -c "$work" "sh $work/run.sh" ||
+  tmux_ new-session -d -s "$run" -x 160 -y 50 -c "$work" "bash $work/run.sh" ||
     fail "tmux did not start"
   tmux_ set-option -g window-size manual >/dev/null
 }
@@ -185,9 +195,10 @@ case $case_name in
     ;;
 
   Signals)
-    # Ctrl+C, SIGTERM and SIGHUP end the run as in the window; a fatal signal still gives the
-    # terminal back before the process dies of it.
-    for signal in C-c TERM HUP SEGV; do
+    # Ctrl+C, SIGTERM and SIGHUP end the run as in the window, and so does every other signal
+    # whose default is to end the process (SIGQUIT dumps its core after); a fatal signal still
+    # gives the terminal back before the process dies of it.
+    for signal in C-c TERM HUP USR1 QUIT SEGV; do
       start_program --terminal "${cheer[@]}"
       wait_for "Ctrl+C" 10
       sleep 0.3
@@ -201,10 +212,44 @@ case $case_name in
         C-c) expect_exit 130 "stopped by SIGINT" ;;
         TERM) expect_exit 143 "stopped by SIGTERM" ;;
         HUP) expect_exit 129 "stopped by SIGHUP" ;;
+        USR1) expect_exit 138 "stopped by SIGUSR1" ;;
+        # The shell has its own word for the core dump after the run's last line.
+        QUIT)
+          [ "$exit_code" = 131 ] || fail "SIGQUIT: exit code $exit_code, expected 131"
+          grep -q "stopped by SIGQUIT" "$work/stderr" || fail "SIGQUIT: no end line"
+          ;;
         SEGV) [ "$exit_code" -ne 0 ] || fail "SIGSEGV: exit code 0" ;;
       esac
       expect_restored
     done
+    ;;
+
+  JobControl)
+    # Ctrl+Z gives the terminal back and stops, as full-screen programs do; continued, the run
+    # takes the terminal again and draws the whole picture, and Esc still ends it.
+    job_control=1 start_program --terminal "${cheer[@]}"
+    wait_for "Ctrl+C" 10
+    pid=$(cat "$work/pid")
+    tmux_ send-keys -t "$run" C-z
+    for _ in $(seq 200); do
+      [ "$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)" = T ] && break
+      sleep 0.05
+    done
+    [ "$(awk '{ print $3 }' "/proc/$pid/stat")" = T ] || fail "Ctrl+Z did not stop the run"
+    flags=$(tmux_ display-message -p -t "$run" '#{alternate_on} #{cursor_flag} #{wrap_flag}')
+    [ "$flags" = "0 1 1" ] || fail "stopped, the screen's modes are '$flags', wanted '0 1 1'"
+    touch "$work/resume"
+    for _ in $(seq 200); do
+      [ "$(tmux_ display-message -p -t "$run" '#{alternate_on}')" = 1 ] && break
+      sleep 0.05
+    done
+    [ "$(tmux_ display-message -p -t "$run" '#{alternate_on}')" = 1 ] ||
+      fail "continued, the run did not take the screen again"
+    wait_for "Ctrl+C" 10
+    tmux_ send-keys -t "$run" Escape
+    wait_exit 15
+    expect_exit 0 "the program exited with code 0"
+    expect_restored
     ;;
 
   EscTap)
