@@ -86,8 +86,9 @@ class WindowScreen final : public Screen {
 };
 
 WindowScreen::~WindowScreen() {
-  // SDL's teardown would talk to a server that is no longer there; the process ends soon.
-  if (display_lost_) {
+  // SDL's teardown would talk to a server that is no longer there, or about a window another
+  // client destroyed, where Xlib's handler would end the process; it ends soon anyway.
+  if (display_lost_ || X11WindowGone()) {
     if (picture_ != nullptr) picture_->Abandon();
     return;
   }
@@ -175,6 +176,7 @@ bool WindowScreen::DisplayLost() {
 }
 
 Screen::State WindowScreen::state() {
+  if (X11WindowGone()) closed_ = true;
   if (closed_) return State::kClosed;
   if (DisplayLost()) return State::kLost;
   return State::kOpen;

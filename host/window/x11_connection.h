@@ -13,5 +13,8 @@ void WatchX11Connection(SDL_Window* window);
 
 // True once the connection is gone. Nothing may be drawn or asked of the display after that.
 bool X11ConnectionLost();
+// True once a request failed with an X error: in practice, the window was destroyed by another
+// client. The run then ends as when the window is closed.
+bool X11WindowGone();
 
 }  // namespace host

@@ -333,6 +333,23 @@ case $case_name in
     dump_index_complete "$work/dump"
     ;;
 
+  Destroyed)
+    # Another client destroys the window: the run ends as if it were closed, every output whole.
+    start_xvfb
+    for renderer in software gpu; do
+      start_program --scale 2 --renderer "$renderer" --dump "$work/dump_$renderer" \
+        --video "$work/$renderer.mkv" --record-keys "$work/$renderer.keys"
+      sleep 0.5
+      xdotool windowclose "$window" || fail "cannot destroy the window"
+      wait_exit 10
+      expect_exit 0 "the window was closed"
+      dump_index_complete "$work/dump_$renderer"
+      [ -s "$work/$renderer.mkv" ] || fail "$renderer: no video after the window was destroyed"
+      grep -q "^# run: " "$work/$renderer.keys" || fail "$renderer: no recording"
+      [ -z "$(ls "$work" | grep partial)" ] || fail "$renderer: a partial file was left"
+    done
+    ;;
+
   Signals)
     start_xvfb
     start_program --scale 2 --dump "$work/dump_term" --record-keys "$work/term.keys"
