@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need from Debian's packages, if it is missing.
 #
-#   setup.sh [web] [web-test] [terminal-test]
+#   setup.sh [web] [web-test] [terminal-test] [bench-terminal]
 # Runs apt-get as root, or through sudo.
 set -euo pipefail
 
@@ -32,8 +32,13 @@ for group in "$@"; do
       # name, so that a cell's size in pixels is the same on every machine.
       packages+=(xterm kitty mlterm libgl1-mesa-dri fonts-dejavu-core fontconfig)
       ;;
+    bench-terminal)
+      # bench/terminal/measure_players.sh: our terminal player beside mpv and timg, in tmux and
+      # in xterm, kitty and mlterm under Xvfb.
+      packages+=(mpv timg xterm kitty mlterm libgl1-mesa-dri fonts-dejavu-core fontconfig)
+      ;;
     *)
-      echo "setup: no group '$group' (web, web-test, terminal-test)" >&2
+      echo "setup: no group '$group' (web, web-test, terminal-test, bench-terminal)" >&2
       exit 2
       ;;
   esac
