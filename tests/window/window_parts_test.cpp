@@ -1,8 +1,10 @@
 // The window's screenshots: the raw frame and a 4:3 one, as the PNG output writes them.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "host/outputs/frame_outputs.h"
 #include "host/window/screenshot.h"
@@ -11,7 +13,19 @@
 namespace host {
 namespace {
 
-TEST(WindowScreenshot, EnlargesEachPixelToAFiveBySixBlock) {
+// A directory of the test's own, gone when it ends.
+class WindowScreenshot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = (std::filesystem::path(::testing::TempDir()) / "window_screenshot.XXXXXX");
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
+    dir_ = name;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(WindowScreenshot, EnlargesEachPixelToAFiveBySixBlock) {
   const std::vector<std::uint8_t> rgb = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};  // 2 x 2
   const auto big = EnlargeRgb(rgb, 2, 2, 5, 6);
   ASSERT_EQ(big.size(), 10u * 12u * 3u);
@@ -41,9 +55,8 @@ std::string ReadAll(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(file), {}};
 }
 
-TEST(WindowScreenshot, WritesTheRawFrameAsThePngOutputDoesAndA4x3One) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / "window_screenshot_test";
-  std::filesystem::remove_all(dir);
+TEST_F(WindowScreenshot, WritesTheRawFrameAsThePngOutputDoesAndA4x3One) {
+  const std::filesystem::path& dir = dir_;
   platform::Machine machine;
   machine.SetVideoMode(0x13);
   for (std::uint32_t i = 0; i < 64'000; ++i) {
@@ -68,8 +81,8 @@ TEST(WindowScreenshot, WritesTheRawFrameAsThePngOutputDoesAndA4x3One) {
   EXPECT_EQ(ReadAll(shot.written[0]), ReadAll(dir / "png" / "001234.png"));
 }
 
-TEST(WindowScreenshot, ReportsADirectoryItCannotWrite) {
-  const auto file = std::filesystem::path(::testing::TempDir()) / "window_screenshot_blocker";
+TEST_F(WindowScreenshot, ReportsADirectoryItCannotWrite) {
+  const auto file = dir_ / "blocker";
   std::ofstream(file) << "x";
   platform::Machine machine;
   const ScreenshotResult shot = SaveScreenshots(file / "sub", "smoke", machine.CurrentFrame());
