@@ -4,4 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-release}
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j "$(nproc)"
+# Ninja's line for a build that had nothing to do says nothing a user needs.
+cmake --build --preset "$preset" -j "$(nproc)" | { grep -v '^ninja: no work to do\.$' || true; }
