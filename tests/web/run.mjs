@@ -141,6 +141,8 @@ async function openPage(path, { fresh = false } = {}) {
   return page;
 }
 const status = (page) => page.$eval('#status', (element) => element.textContent);
+// What the pause button offers, as it tells a screen reader and its tooltip.
+const pauseWord = (page) => page.$eval('#pause', (b) => b.getAttribute('aria-label'));
 const frameNow = (page) => page.evaluate(() => window.vgaFrame);
 function until(page, what, predicate, arg, timeout = 20000) {
   const waited = page.waitForFunction(predicate, { timeout, polling: 10 }, arg);
@@ -169,19 +171,39 @@ async function screenshot(page, name) {
 
 const shown = shownFrame;
 const canvasPixels = async (page) => (await shownFrame(page)).pixels;
+// The end of a run the program ended itself: the picture it left (or, where that is black, the
+// last with anything in it) under a note, "Run again", and the controls of a live run disabled,
+// and looking it.
 async function expectEndedWithZero(page, program) {
   await untilEnded(page);
   check(await page.evaluate(() => window.vgaExitCode) === 0,
         `${program} ended with exit code ${await page.evaluate(() => window.vgaExitCode)}`);
   const line = await status(page);
   check(line === `${program}: ended with exit code 0`, `status line "${line}" after the end`);
-  check(await page.$eval('#link', (b) => b.disabled), 'a link can still be made after the end');
+  const end = await page.evaluate(() => {
+    const look = (id) => {
+      const style = getComputedStyle(document.getElementById(id));
+      return `${style.color} ${style.backgroundColor} ${style.cursor}`;
+    };
+    return {
+      note: document.getElementById('endnote').hidden ? null : document.getElementById('endtext').textContent,
+      again: !document.getElementById('again').hidden,
+      disabled: ['link', 'pause', 'step', 'back', 'forward', 'restart', 'esc']
+        .filter((id) => !document.getElementById(id).disabled),
+      looks: [look('pause'), look('fullscreen')],
+    };
+  });
+  check(end.note === `${program} has ended.`, `the end note is "${end.note}"`);
+  check(end.again, 'no "Run again" button after the end');
+  check(end.disabled.length === 0, `${end.disabled.join(', ')} still enabled after the end`);
+  check(end.looks[0] !== end.looks[1], `a disabled button looks like an enabled one: ${end.looks[0]}`);
+  check(!isBlack(await canvasPixels(page)), `${program} left no picture after its end`);
 }
 // A link as the page makes it: the button, then the URL it shows and keeps.
 async function makeLink(page) {
   await page.click('#link');
   const link = await page.evaluate(() => window.vgaLastLink);
-  const shownLink = await page.$eval('#linkout', (element) => element.textContent);
+  const shownLink = await page.$eval('#linkout', (element) => element.value);
   check(typeof link === 'string' && link === shownLink,
         `the link "${link}" and the one shown, "${shownLink}", differ`);
   check(link.startsWith(server.origin + '/'), `the link ${link} leaves the page's origin`);
@@ -191,7 +213,7 @@ async function makeLink(page) {
 async function pause(page) {
   await page.click('#pause');
   await until(page, 'paused', () => document.getElementById('status').textContent.endsWith(' paused'));
-  check(await page.$eval('#pause', (b) => b.textContent) === 'Resume', 'the pause button says Pause');
+  check(await pauseWord(page) === 'Resume', 'the pause button says Pause');
   return shown(page);
 }
 // The replay of `link` in a page of its own must hold `frame` exactly as `pixels`, and so must
@@ -259,8 +281,6 @@ for (const { program, query, how } of [
       await page.keyboard.up('Escape');
     }
     await expectEndedWithZero(page, program);
-    check(isBlack(await canvasPixels(page)), `${program} left a picture after its end in text mode`);
-    check(await page.$eval('#again', (b) => !b.hidden), 'no "Run again" button after the end');
     await screenshot(page, `${program}-ended`);
     await page.close();
   });
@@ -273,7 +293,7 @@ for (const { name, query, duringSeek } of [
 ]) {
   test(`pause.${name}`, async () => {
     const page = await openPage(query);
-    const button = () => page.$eval('#pause', (b) => b.textContent);
+    const button = () => pauseWord(page);
     const frame = Number(query.match(/t=(\d+)f/)[1]);
     if (duringSeek) {
       await until(page, 'seeking', () => document.getElementById('status').textContent.includes('  seeking to '));
@@ -384,7 +404,7 @@ test('seek.cheerfire.keys', async () => {
   await chord('F9');
   await until(page, 'paused by Ctrl+F9',
               () => document.getElementById('status').textContent.endsWith(' paused'));
-  check(await page.$eval('#pause', (b) => b.textContent) === 'Resume',
+  check(await pauseWord(page) === 'Resume',
         'paused by Ctrl+F9, the pause button says Pause');
   const held = await shown(page);
   const link = await makeLink(page);
