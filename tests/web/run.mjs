@@ -489,7 +489,7 @@ function layoutProblems(integer) {
     } else if (320 * (n + 1) <= stage.width && tall(n + 1) <= stage.height) {
       problems.push(`the picture is ${n} x in ${size(stage)}, where ${n + 1} x fits`);
     }
-    if (!scale.includes('whole multiples only')) problems.push(`with ?integer the page says "${scale}"`);
+    if (!scale.startsWith('Whole multiples only')) problems.push(`with ?integer the page says "${scale}"`);
   } else {
     if (Math.abs(picture.width * 3 - picture.height * 4) > 4) {
       problems.push(`the picture, ${size(picture)}, is not 4:3`);

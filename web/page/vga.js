@@ -125,10 +125,12 @@
     canvas.style.height = shown.height / ratio + 'px';
     canvas.style.left = Math.floor((deviceWidth - shown.width) / 2) / ratio + 'px';
     canvas.style.top = Math.floor((deviceHeight - shown.height) / 2) / ratio + 'px';
-    scaleNote.textContent = integer
-      ? (shown.whole ? `The picture is shown at whole multiples only (?integer): now ${shown.whole} x.`
-        : 'Too small for whole multiples (?integer): the picture is scaled to fit.')
-      : 'The picture is scaled to fit; ?integer shows whole multiples only.';
+    // Only ?integer changes how the picture is scaled: only then is there anything to say.
+    if (integer) {
+      scaleNote.textContent = shown.whole
+        ? `Whole multiples only (?integer): ${shown.whole} x.`
+        : 'Too small for whole multiples (?integer): scaled to fit.';
+    }
   }
   // Whole device pixels within the stage: rounding up could stick out of it.
   new ResizeObserver((entries) => {
@@ -446,6 +448,10 @@
     }
   });
   canvas.addEventListener('dblclick', toggleFullscreen);
+  // The black around the picture is the picture's too.
+  stage.addEventListener('pointerdown', (event) => {
+    if (event.target === stage) canvas.focus();
+  });
 
   // A button pressed with the pointer gives the keys back to the picture; one pressed from the
   // keyboard keeps the focus, so that Tab goes on from it.
