@@ -43,8 +43,7 @@
     // The whole page, with the same words.
     const whole = new URLSearchParams(location.search);
     whole.delete('embed');
-    $('full').href = location.pathname + (whole.size || [...whole].length ? '?' + whole : '') +
-      location.hash;
+    $('full').href = location.pathname + ([...whole].length ? '?' + whole : '') + location.hash;
     $('full').hidden = false;
   }
 
