@@ -493,8 +493,8 @@
     let url = location.origin + location.pathname + '?' + words.join('&');
     const keys = keysOfRun();
     if (keys) {
-      const part = 'keys=' + escape(keys);
-      url += url.length + 1 + part.length < longestRequest ? '&' + part : '#' + part;
+      const keyWord = 'keys=' + escape(keys);
+      url += url.length + 1 + keyWord.length < longestRequest ? '&' + keyWord : '#' + keyWord;
     }
     return url;
   }
