@@ -72,17 +72,6 @@ const char* SignalName(int signal_number) {
   }
 }
 
-// The options a recording says its run had, as the command line writes them, so that a
-// replay of it runs the same machine.
-std::string RecordedRunOptions(const platform::TimeOfDay& time, const HostOptions& options) {
-  char text[160];
-  std::snprintf(text, sizeof text, "--time %02u:%02u:%02u.%02u --speed %s --memory %u --heap %u",
-                unsigned{time.hours}, unsigned{time.minutes}, unsigned{time.seconds},
-                unsigned{time.hundredths}, PlainDecimal(options.speed).c_str(),
-                unsigned{options.memory_kib}, unsigned{options.heap_bytes});
-  return text;
-}
-
 // The run's last line on stderr, with what the outputs have to add. A closed stderr is no
 // reason to fail the run: SIGPIPE is ignored and the line is simply lost.
 void WriteEndLine(const std::string& prefix, const std::string& how,
@@ -175,11 +164,11 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
   if (std::string error = outputs.Close(); output_error.empty()) output_error = error;
   std::vector<std::string> notes = outputs.Notes();
   if (options.record_keys_path) {
-    std::string run = RecordedRunOptions(config.time_of_day_at_start, options);
+    std::vector<std::string> header =
+        RecordingHeader(program.name, config.time_of_day_at_start, options);
     // A run the program did not end itself is replayed to the same last frame.
-    if (!program_exit_code) run += " --frames " + std::to_string(frames);
-    const std::string text =
-        record.Text({program.name + " key recording; replay it with --keys @FILE", "run: " + run});
+    if (!program_exit_code) header.back() += " --frames " + std::to_string(frames);
+    const std::string text = record.Text(header);
     const KeyRecordingWritten written = WriteKeyRecording(*options.record_keys_path, text);
     if (!written.error.empty() && output_error.empty()) output_error = written.error;
     if (written.error.empty()) {

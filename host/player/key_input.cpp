@@ -1,7 +1,10 @@
 #include "host/player/key_input.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
+
+#include "host/cli/option_values.h"
 
 namespace host {
 
@@ -14,6 +17,17 @@ std::string KeyRecord::Text(const std::vector<std::string>& header) const {
   for (const std::string& line : header) text += "# " + line + "\n";
   for (const ScheduledKeyBytes& event : events_) text += event.text + "\n";
   return text;
+}
+
+std::vector<std::string> RecordingHeader(const std::string& program,
+                                         const platform::TimeOfDay& time,
+                                         const HostOptions& options) {
+  char run[160];
+  std::snprintf(run, sizeof run, "run: --time %02u:%02u:%02u.%02u --speed %s --memory %u --heap %u",
+                unsigned{time.hours}, unsigned{time.minutes}, unsigned{time.seconds},
+                unsigned{time.hundredths}, PlainDecimal(options.speed).c_str(),
+                unsigned{options.memory_kib}, unsigned{options.heap_bytes});
+  return {program + " key recording; replay it with --keys @FILE", run};
 }
 
 std::vector<ScheduledKeyBytes> KeysToSeekBack(const KeyRecord& record,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/cli/key_script.h"
+#include "host/cli/options.h"
 #include "host/player/pc_keys.h"
 #include "platform/keyboard.h"
 
@@ -25,6 +26,14 @@ class KeyRecord {
  private:
   std::vector<ScheduledKeyBytes> events_;
 };
+
+// The comment lines a recording of `program`'s run starts with, each without its "# ": what the
+// file is, and the options the run had, as the command line writes them, so that a replay of it
+// runs the same machine. The last line is the run's; a run the program did not end itself adds
+// its --frames to it.
+std::vector<std::string> RecordingHeader(const std::string& program,
+                                         const platform::TimeOfDay& time,
+                                         const HostOptions& options);
 
 // The key events a run sought back to `target` is given: those recorded before it, then the
 // script's own events from it on.

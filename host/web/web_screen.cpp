@@ -2,7 +2,9 @@
 // key loops, and a page cannot block; so the screen's waits, the one place a run may wait,
 // give the browser its turn (ASYNCIFY suspends the whole call stack in emscripten_sleep and
 // resumes it later). The page's script only draws, passes events in and reads the URL; pacing,
-// seeking and the state line's words are the player's, key codes and the link this file's.
+// seeking and the state line's words are the player's, key codes this file's. The page is told
+// what it needs to write a link or a recording of the run: its header, its script and each key
+// typed as it enters the machine; so it can write them after the run has ended too.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "host/picture/frame_converter.h"
+#include "host/player/key_input.h"
 #include "host/player/live_clock.h"
 #include "host/player/pc_keys.h"
 #include "host/player/screen.h"
@@ -29,6 +32,16 @@ EM_JS(void, ShowOnPage,
                         UTF8ToString(state), paused != 0);
       });
 
+// The run's recording header (its lines joined by line breaks), its time of day as --time takes
+// it, and the script's key events (comma-separated, as a recording writes them).
+EM_JS(void, StartingOnPage, (const char* header, const char* time, const char* script), {
+  Module.vga.starting(UTF8ToString(header).split('\n'), UTF8ToString(time), UTF8ToString(script));
+});
+// A key event typed that entered the machine, as a recording writes it.
+EM_JS(void, TypedOnPage, (const char* event), { Module.vga.typed(UTF8ToString(event)); });
+// The run starts again to go to `target`: the keys typed at or after it are gone.
+EM_JS(void, RestartingOnPage, (double target), { Module.vga.restarting(target); });
+
 // While sought through, the page is shown, and given its turn, this often, so that it stays
 // responsive and shows how far the run has got.
 constexpr Nanoseconds kSeekYield = 30'000'000;
@@ -38,18 +51,32 @@ WebScreen* g_page = nullptr;
 
 class WebScreen final : public Screen {
  public:
-  WebScreen() { g_page = this; }
+  WebScreen(const std::string& program, const HostOptions& options)
+      : program_(program), options_(options) {
+    g_page = this;
+  }
   ~WebScreen() override { g_page = nullptr; }
 
   void Attach(ScreenInput& input) override { input_ = &input; }
   void Starting(const platform::TimeOfDay& time_of_day) override {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02u:%02u:%02u.%02u", unsigned{time_of_day.hours},
+    std::string header;
+    for (const std::string& line : RecordingHeader(program_, time_of_day, options_)) {
+      if (!header.empty()) header += '\n';
+      header += line;
+    }
+    char time[16];
+    std::snprintf(time, sizeof time, "%02u:%02u:%02u.%02u", unsigned{time_of_day.hours},
                   unsigned{time_of_day.minutes}, unsigned{time_of_day.seconds},
                   unsigned{time_of_day.hundredths});
-    time_of_day_ = text;
+    std::string script;
+    for (const ScheduledKeyBytes& event : options_.keys) {
+      if (!script.empty()) script += ',';
+      script += event.text;
+    }
+    StartingOnPage(header.c_str(), time, script.c_str());
   }
-  State state() override { return State::kOpen; }
+  // The page closes a run it replaces (a recording opened, a seek from the embedding page).
+  State state() override { return stop_ ? State::kClosed : State::kOpen; }
   void FrameTaken(const platform::Frame& frame, ScreenInput&) override { frame_ = frame.number; }
 
   // The keys typed meanwhile go in at the look after the frame is shown.
@@ -73,7 +100,7 @@ class WebScreen final : public Screen {
   }
   Nanoseconds HurriedRedraw() const override { return kSeekYield; }
   void Restarting(std::uint64_t target) override {
-    std::erase_if(typed_, [target](const Typed& typed) { return typed.frame >= target; });
+    RestartingOnPage(static_cast<double>(target));
   }
   void Finish(const ShownFrame& last) override { Put(last.frame, "ended", false); }
 
@@ -89,61 +116,45 @@ class WebScreen final : public Screen {
   void SetHidden(bool hidden) {
     if (input_ != nullptr) input_->SetHidden(hidden);
   }
-  bool TogglePause() {
+  bool SetPaused(bool paused) {
     if (input_ == nullptr) return false;
-    input_->TogglePause();
+    if (input_->paused() != paused) input_->TogglePause();
     return input_->paused();
   }
+  void Stop() { stop_ = true; }
   // Frames shown more than a frame after their deadline.
   std::uint64_t late_frames() const { return late_frames_; }
-
-  // The query that replays this run to the frame shown last: its time of day, every key event
-  // typed so far at its frame, and that frame. The page adds what it was given itself.
-  std::string LinkQuery() const {
-    std::string query = "time=" + time_of_day_ + "&t=" + std::to_string(shown_frame_) + "f";
-    std::string typed;
-    for (const Typed& event : typed_) {
-      if (!typed.empty()) typed += ',';
-      typed += event.text;
-    }
-    if (!typed.empty()) query += "&typed=" + typed;  // the page puts them before its own keys
-    return query;
-  }
 
  private:
   struct Pending {
     ScreenKey key;
   };
-  struct Typed {
-    std::uint64_t frame;
-    std::string text;
-  };
 
   void Put(const platform::Frame& frame, const char* state, bool paused) {
     converter_.Convert(frame, pixels_.data(), platform::kScreenWidth);
-    shown_frame_ = frame.number;
     ShowOnPage(reinterpret_cast<const std::uint8_t*>(pixels_.data()),
                static_cast<double>(frame.number), platform::TicksToSeconds(frame.tick), state,
                paused ? 1 : 0);
   }
   // Key events the user made enter the machine now, after the frame shown was taken, as
-  // --keys events at that frame would; each that does is written down in that syntax for the
-  // link.
+  // --keys events at that frame would; the page writes down each that does, as a recording
+  // would (a recording leaves out what sends the machine nothing: Pause coming up).
   void Deliver(ScreenInput& input) {
     std::vector<Pending> pending;
     pending.swap(pending_);
     for (const Pending& event : pending) {
       if (!input.Key(event.key)) continue;
-      typed_.push_back(
-          {frame_, KeyEventText(event.key.key.name, event.key.transition != KeyTransition::kRelease,
-                                frame_)});
+      if (KeyEventBytes(event.key.key, event.key.transition).empty()) continue;
+      TypedOnPage(KeyEventText(event.key.key.name, event.key.transition != KeyTransition::kRelease,
+                               frame_)
+                      .c_str());
     }
   }
 
+  std::string program_;
+  HostOptions options_;
+  bool stop_ = false;
   ScreenInput* input_ = nullptr;
-  std::string time_of_day_;
-  std::vector<Typed> typed_;
-  std::uint64_t shown_frame_ = 0;
   std::uint64_t frame_ = 0;  // the frame taken last: keys enter after it
   std::vector<Pending> pending_;
   FrameConverter converter_{PixelOrder::kRgbaBytes};
@@ -154,8 +165,8 @@ class WebScreen final : public Screen {
 
 }  // namespace
 
-ScreenOpenResult OpenWindowScreen(const std::string&, const HostOptions&) {
-  return {std::make_unique<WebScreen>(), {}};
+ScreenOpenResult OpenWindowScreen(const std::string& program, const HostOptions& options) {
+  return {std::make_unique<WebScreen>(program, options), {}};
 }
 
 }  // namespace host
@@ -174,19 +185,19 @@ EMSCRIPTEN_KEEPALIVE void vga_set_hidden(int hidden) {
   if (host::g_page != nullptr) host::g_page->SetHidden(hidden != 0);
 }
 
-EMSCRIPTEN_KEEPALIVE int vga_toggle_pause() {
-  return host::g_page != nullptr && host::g_page->TogglePause() ? 1 : 0;
+// The page asks for the state it wants, so that two asks before the run takes the first up
+// cannot undo each other.
+EMSCRIPTEN_KEEPALIVE int vga_set_paused(int paused) {
+  return host::g_page != nullptr && host::g_page->SetPaused(paused != 0) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE double vga_late_frames() {
   return host::g_page != nullptr ? static_cast<double>(host::g_page->late_frames()) : 0.0;
 }
 
-// Valid until the next call.
-EMSCRIPTEN_KEEPALIVE const char* vga_link_query() {
-  static std::string query;
-  query = host::g_page != nullptr ? host::g_page->LinkQuery() : std::string();
-  return query.c_str();
+// The run ends at its next frame, as a closed window ends it.
+EMSCRIPTEN_KEEPALIVE void vga_stop() {
+  if (host::g_page != nullptr) host::g_page->Stop();
 }
 
 }  // extern "C"

@@ -2,12 +2,12 @@
 // same frame, keys typed into the page, the links that replay a moment, and every request the
 // pages make.
 //
-//   node tests/web/run.mjs --site build/web/site --native build/release [--keep DIR]
+//   node tests/web/run.mjs --site build/web/site --native build/release [--keep DIR] [--only TEXT]
 //
 // Needs `npm ci --prefix tests/web` (puppeteer-core, which brings no browser) and chromium on
 // PATH or in CHROMIUM. A missing site, module or browser skips (exit code 77) unless
 // VGA_REQUIRE_WEB=1, which makes any of them a failure. --keep DIR keeps a screenshot of each
-// page there.
+// page there; --only TEXT runs only the tests whose names hold TEXT.
 import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -16,6 +16,8 @@ import { findChromium, launch, loadPuppeteer, serve, shownFrame, watchRequests }
   './harness.mjs';
 
 const SKIP = 77;
+// The time of day of the runs that must be the same every time (cheerfire's fire).
+const TIME = '12:34:56.78';
 const WIDTH = 320;
 const HEIGHT = 200;
 const required = process.env.VGA_REQUIRE_WEB === '1';
@@ -118,13 +120,29 @@ function isBlack(pixels) {
 
 // --- The pages ------------------------------------------------------------------------------
 
-const server = await serve(site);
+// A page of someone else's with a program in an iframe: it asks through postMessage and keeps
+// the answers.
+const embedder = `<!doctype html><meta charset="utf-8"><title>embedder</title><link rel="icon" href="data:,">
+<iframe src="cheerfire.html?embed&time=${TIME}" width="640" height="530"></iframe>
+<script>
+  const frame = document.querySelector('iframe');
+  const asked = new Map();
+  let next = 0;
+  window.ask = (message) => new Promise((resolve) => {
+    asked.set(++next, resolve);
+    frame.contentWindow.postMessage({ ...message, id: next }, '*');
+  });
+  window.addEventListener('message', (event) => {
+    if (event.source === frame.contentWindow && asked.has(event.data.id)) asked.get(event.data.id)(event.data);
+  });
+</script>`;
+const server = await serve(site, { '/embedder.html': { type: 'text/html; charset=utf-8', body: embedder } });
 const { browser, close } = await launch(puppeteer, chromium);
 const badRequests = [];
 const pageErrors = [];
 const contexts = [];
 
-async function openPage(path, { fresh = false } = {}) {
+async function openPage(path, { fresh = false, viewport = null } = {}) {
   let context = browser.defaultBrowserContext();
   if (fresh) {
     context = await browser.createBrowserContext();
@@ -137,14 +155,18 @@ async function openPage(path, { fresh = false } = {}) {
   page.aborted = new Promise((_, reject) => page.once('pageerror', (error) =>
     reject(new Failure(`${page.url()}: ${error.message}`))));
   page.aborted.catch(() => {});
+  if (viewport) await page.setViewport(viewport);
   await page.goto(path.startsWith('http') ? path : `${server.origin}/${path}`);
   return page;
 }
 const status = (page) => page.$eval('#status', (element) => element.textContent);
+// What the pause button offers, as it tells a screen reader and its tooltip.
+const pauseWord = (page) => page.$eval('#pause', (b) => b.getAttribute('aria-label'));
 const frameNow = (page) => page.evaluate(() => window.vgaFrame);
+// `page` may be a frame of a page too.
 function until(page, what, predicate, arg, timeout = 20000) {
   const waited = page.waitForFunction(predicate, { timeout, polling: 10 }, arg);
-  return Promise.race([waited, page.aborted]).catch(async (error) => {
+  return Promise.race([waited, page.aborted ?? waited]).catch(async (error) => {
     if (error instanceof Failure) throw error;
     throw new Failure(`${what}: not within ${timeout} ms (frame ${await frameNow(page)}, ` +
                       `"${await status(page)}"): ${error.message.split('\n')[0]}`);
@@ -169,29 +191,51 @@ async function screenshot(page, name) {
 
 const shown = shownFrame;
 const canvasPixels = async (page) => (await shownFrame(page)).pixels;
+// The end of a run the program ended itself: the picture it left (or, where that is black, the
+// last with anything in it) under a note, "Run again", and the controls of a live run disabled,
+// and looking it.
 async function expectEndedWithZero(page, program) {
   await untilEnded(page);
   check(await page.evaluate(() => window.vgaExitCode) === 0,
         `${program} ended with exit code ${await page.evaluate(() => window.vgaExitCode)}`);
   const line = await status(page);
   check(line === `${program}: ended with exit code 0`, `status line "${line}" after the end`);
-  check(await page.$eval('#link', (b) => b.disabled), 'a link can still be made after the end');
+  const end = await page.evaluate(() => {
+    const look = (id) => {
+      const style = getComputedStyle(document.getElementById(id));
+      return `${style.color} ${style.backgroundColor} ${style.cursor}`;
+    };
+    return {
+      note: document.getElementById('endnote').hidden ? null : document.getElementById('endtext').textContent,
+      again: !document.getElementById('again').hidden,
+      disabled: ['link', 'pause', 'step', 'back', 'forward', 'restart', 'esc']
+        .filter((id) => !document.getElementById(id).disabled),
+      looks: [look('pause'), look('fullscreen')],
+    };
+  });
+  check(end.note === `${program} has ended.`, `the end note is "${end.note}"`);
+  check(end.again, 'no "Run again" button after the end');
+  check(end.disabled.length === 0, `${end.disabled.join(', ')} still enabled after the end`);
+  check(end.looks[0] !== end.looks[1], `a disabled button looks like an enabled one: ${end.looks[0]}`);
+  check(!isBlack(await canvasPixels(page)), `${program} left no picture after its end`);
 }
 // A link as the page makes it: the button, then the URL it shows and keeps.
 async function makeLink(page) {
   await page.click('#link');
   const link = await page.evaluate(() => window.vgaLastLink);
-  const shownLink = await page.$eval('#linkout', (element) => element.textContent);
+  const shownLink = await page.$eval('#linkout', (element) => element.value);
   check(typeof link === 'string' && link === shownLink,
         `the link "${link}" and the one shown, "${shownLink}", differ`);
   check(link.startsWith(server.origin + '/'), `the link ${link} leaves the page's origin`);
+  const request = link.split('#')[0];
+  check(request.length < 8192, `the link asks the server for ${request.length} bytes`);
   return new URL(link);
 }
 // Pauses a live page and returns what it holds.
 async function pause(page) {
   await page.click('#pause');
   await until(page, 'paused', () => document.getElementById('status').textContent.endsWith(' paused'));
-  check(await page.$eval('#pause', (b) => b.textContent) === 'Resume', 'the pause button says Pause');
+  check(await pauseWord(page) === 'Resume', 'the pause button says Pause');
   return shown(page);
 }
 // The replay of `link` in a page of its own must hold `frame` exactly as `pixels`, and so must
@@ -204,12 +248,12 @@ async function expectLinkReplays(link, program, frame, pixels, what) {
   await untilHeld(replay, frame);
   comparePictures(await canvasPixels(replay), pixels, `${what}: the link's page`);
   const args = ['--time', link.searchParams.get('time')];
-  if (link.searchParams.get('keys')) args.push('--keys', link.searchParams.get('keys'));
+  const keys = link.searchParams.get('keys') ?? new URLSearchParams(link.hash.slice(1)).get('keys');
+  if (keys) args.push('--keys', keys);
   comparePictures(pixels, await nativeFrame(program, frame, args), `${what}: the desktop`);
   return replay;
 }
 
-const TIME = '12:34:56.78';
 // Frames that show something of each program's own: blocksmoke's still start and two steps of
 // its cycle, the fire with a message crisp and later ones burning, bannershow's two burns and
 // its closing line.
@@ -241,10 +285,11 @@ for (const { program, frames, time } of chosenFrames) {
 }
 
 // blocksmoke tests Esc once a step and not in its start pause, so the run starts past it.
-for (const { program, query, how } of [
+for (const { program, query, args = [], how, again = false } of [
   { program: 'blocksmoke', query: 't=150f', how: 'keyboard' },
   { program: 'blocksmoke', query: 't=150f', how: 'button' },
-  { program: 'cheerfire', query: `time=${TIME}&t=100f`, how: 'keyboard' },
+  { program: 'cheerfire', query: `time=${TIME}&t=100f`, args: ['--time', TIME], how: 'keyboard',
+    again: true },
 ]) {
   test(`keys.${program}.esc-${how}`, async () => {
     const page = await openPage(`${program}.html?${query}`);
@@ -259,9 +304,20 @@ for (const { program, query, how } of [
       await page.keyboard.up('Escape');
     }
     await expectEndedWithZero(page, program);
-    check(isBlack(await canvasPixels(page)), `${program} left a picture after its end in text mode`);
-    check(await page.$eval('#again', (b) => !b.hidden), 'no "Run again" button after the end');
     await screenshot(page, `${program}-ended`);
+    if (again) {
+      // A fresh machine in the same page: the same run from its start, frame for frame the
+      // desktop's.
+      await page.evaluate(() => { window.vgaSamePage = true; });
+      await page.click('#again');
+      await until(page, 'the second run', () => window.vgaExitCode === null && window.vgaFrame >= 0 &&
+        document.getElementById('endnote').hidden);
+      await untilFrame(page, start + 30);
+      const second = await pause(page);
+      check(await page.evaluate(() => window.vgaSamePage === true), '"Run again" loaded the page again');
+      comparePictures(second.pixels, await nativeFrame(program, second.frame, args),
+                      `${program} run again, frame ${second.frame}`);
+    }
     await page.close();
   });
 }
@@ -273,7 +329,7 @@ for (const { name, query, duringSeek } of [
 ]) {
   test(`pause.${name}`, async () => {
     const page = await openPage(query);
-    const button = () => page.$eval('#pause', (b) => b.textContent);
+    const button = () => pauseWord(page);
     const frame = Number(query.match(/t=(\d+)f/)[1]);
     if (duringSeek) {
       await until(page, 'seeking', () => document.getElementById('status').textContent.includes('  seeking to '));
@@ -364,35 +420,310 @@ test('link.cheerfire.chained', async () => {
   await replay.close();
 });
 
-// The window's seek and pause keys work in the page too: 5 s forward, 5 s back (a fresh machine
-// run to there with the keys typed before it), Ctrl+F9; the frame held is the desktop's.
-test('seek.cheerfire.keys', async () => {
+// The window's seek and pause keys work in the page too, and so do the buttons that stand for
+// them: 5 s forward, 5 s back (a fresh machine run to there with the keys typed before it),
+// pause, one frame on, back to the start; the frame held is the desktop's.
+for (const how of ['keys', 'buttons']) {
+  test(`seek.cheerfire.${how}`, async () => {
+    const page = await openPage(`cheerfire.html?time=${TIME}&t=100f`);
+    await untilFrame(page, 110);
+    await page.keyboard.press('KeyV', { delay: 40 });
+    const chords = { forward: 'ArrowRight', back: 'ArrowLeft', pause: 'F9', step: 'F10',
+                     restart: 'Home' };
+    const press = async (action) => {
+      if (how === 'buttons') return page.click(`#${action}`);
+      await page.keyboard.down('Control');
+      await page.keyboard.press(chords[action]);
+      await page.keyboard.up('Control');
+    };
+    await press('forward');
+    await until(page, 'seeking forward', () => window.vgaFrame >= 460);
+    const ahead = await frameNow(page);
+    await press('back');
+    await until(page, 'seeking back', (f) => window.vgaFrame < f - 200 &&
+      !document.getElementById('status').textContent.includes('seeking'), ahead);
+    await press('pause');
+    await until(page, 'paused', () => document.getElementById('status').textContent.endsWith(' paused'));
+    check(await pauseWord(page) === 'Resume', 'paused, the pause button says Pause');
+    const paused = await frameNow(page);
+    await press('step');
+    await untilHeld(page, paused + 1);
+    const held = await shown(page);
+    const link = await makeLink(page);
+    check(/v:down@\d+f/.test(link.searchParams.get('keys') ?? ''),
+          `the link ${link.href} lost the V typed before the seek back`);
+    const replay = await expectLinkReplays(link, 'cheerfire', held.frame, held.pixels,
+                                           `cheerfire after seeking (${how})`);
+    await replay.close();
+    await press('restart');
+    await until(page, 'back at the start', () => window.vgaFrame === 0 &&
+      document.getElementById('status').textContent.endsWith(' paused'));
+    comparePictures(await canvasPixels(page), await nativeFrame('cheerfire', 0, ['--time', TIME]),
+                    `cheerfire back at the start (${how})`);
+    await page.close();
+  });
+}
+
+// --- The page's layout ----------------------------------------------------------------------
+
+// What is wrong with the page's layout now: the picture must lie wholly inside its stage and be
+// as large as fits (4:3, or whole multiples with ?integer, which the page must say), nothing
+// may be wider than the window, the pixels must stay hard, and every control must be a touch
+// target in the window, its link on one line. Runs in the page.
+function layoutProblems(integer) {
+  const problems = [];
+  const stage = document.getElementById('stage').getBoundingClientRect();
+  const canvas = document.getElementById('screen');
+  const picture = canvas.getBoundingClientRect();
+  const size = (r) => `${r.width} x ${r.height} at ${r.left}, ${r.top}`;
+  if (picture.left < stage.left - 0.01 || picture.top < stage.top - 0.01 ||
+      picture.right > stage.right + 0.01 || picture.bottom > stage.bottom + 0.01) {
+    problems.push(`the picture, ${size(picture)}, is not inside its stage, ${size(stage)}`);
+  }
+  const scale = document.getElementById('scale').textContent;
+  if (integer) {
+    const n = picture.width / 320;
+    const tall = (k) => 200 * Math.round(1.2 * k);
+    if (!Number.isInteger(n) || picture.height !== tall(n)) {
+      problems.push(`the picture, ${size(picture)}, is not a whole multiple`);
+    } else if (320 * (n + 1) <= stage.width && tall(n + 1) <= stage.height) {
+      problems.push(`the picture is ${n} x in ${size(stage)}, where ${n + 1} x fits`);
+    }
+    if (!scale.startsWith('Whole multiples only')) problems.push(`with ?integer the page says "${scale}"`);
+  } else {
+    if (Math.abs(picture.width * 3 - picture.height * 4) > 4) {
+      problems.push(`the picture, ${size(picture)}, is not 4:3`);
+    }
+    if (stage.width - picture.width > 1 && stage.height - picture.height > 1) {
+      problems.push(`the picture, ${size(picture)}, is not as large as fits in ${size(stage)}`);
+    }
+    if (picture.width < 0.65 * innerWidth && picture.height < 0.65 * innerHeight) {
+      problems.push(`the picture, ${size(picture)}, leaves most of the window to the rest`);
+    }
+  }
+  const wide = document.documentElement.scrollWidth;
+  if (wide > innerWidth) problems.push(`the page is ${wide} px wide in a window ${innerWidth} px wide`);
+  const rendering = getComputedStyle(canvas).imageRendering;
+  if (rendering !== 'pixelated') problems.push(`image-rendering is ${rendering}`);
+  for (const control of document.querySelectorAll('#bar button, #bar a.button')) {
+    if (control.offsetParent === null) continue;
+    const box = control.getBoundingClientRect();
+    if (box.width < 44 || box.height < 44 || box.right > innerWidth || box.bottom > innerHeight) {
+      problems.push(`#${control.id} is ${size(box)}`);
+    }
+  }
+  const link = document.getElementById('linkout');
+  if (!link.hidden && link.getBoundingClientRect().height > 40) {
+    problems.push(`the link takes ${link.getBoundingClientRect().height} px`);
+  }
+  return problems;
+}
+
+const viewports = [[320, 480], [375, 667], [800, 600], [1024, 768], [1920, 1080]];
+test('layout.viewports', async () => {
+  // Each page goes through every size, so that the fit follows each change of the layout.
+  // A page in the background is not laid out: one page at a time.
+  for (const integer of [false, true]) {
+    const page = await openPage(`cheerfire.html?time=${TIME}&t=100f&paused${integer ? '&integer' : ''}`);
+    await untilHeld(page, 100);
+    await page.click('#link');
+    for (const [width, height] of viewports) {
+      const what = `${width} x ${height}${integer ? ' with ?integer' : ''}`;
+      await page.setViewport({ width, height });
+      const settled = `(${layoutProblems})(${integer}).length === 0`;
+      await until(page, what, settled, undefined, 5000).catch(async () => {
+        throw new Failure(`${what}: ${(await page.evaluate(layoutProblems, integer)).join('; ')}`);
+      });
+      if (!integer) await screenshot(page, `layout-${width}x${height}`);
+    }
+    await page.close();
+  }
+});
+
+// While the picture has the focus the PC gets the keys, and the page keeps them from the
+// browser, but for the browser's own shortcuts; Tab leaves the picture for the controls.
+const keyCases = [
+  ...['F5', 'F11', 'F12'].map((code) => ({ code, browsers: true })),
+  ...['KeyL', 'KeyR', 'KeyT', 'KeyW', 'KeyF', 'Equal', 'Minus', 'KeyC'].map((code) =>
+    ({ code, ctrl: true, browsers: true })),
+  ...['Space', 'ArrowDown', 'Escape', 'F1', 'Backspace'].map((code) => ({ code, browsers: false })),
+  { code: 'F12', ctrl: true, browsers: false },
+];
+test('keys.focus', async () => {
+  const page = await openPage('blocksmoke.html?t=100f&paused');
+  await untilHeld(page, 100);
+  for (const { code, ctrl = false, browsers } of keyCases) {
+    const prevented = await page.evaluate((c, control) => {
+      const event = new KeyboardEvent('keydown', { code: c, key: c, ctrlKey: control, bubbles: true,
+                                                   cancelable: true });
+      document.getElementById('screen').dispatchEvent(event);
+      document.getElementById('screen').dispatchEvent(new KeyboardEvent('keyup',
+        { code: c, key: c, ctrlKey: control, bubbles: true, cancelable: true }));
+      return event.defaultPrevented;
+    }, code, ctrl);
+    const name = (ctrl ? 'Ctrl+' : '') + code;
+    check(prevented !== browsers, `${name} is ${prevented ? '' : 'not '}kept from the browser`);
+  }
+  const controls = await page.$$eval('#bar button:not([disabled]), #bar a.button',
+    (all) => all.filter((c) => c.offsetParent !== null).map((c) => c.id));
+  const reached = new Set();
+  await page.focus('#screen');
+  for (let i = 0; i < controls.length + 3; ++i) {
+    await page.keyboard.press('Tab');
+    reached.add(await page.evaluate(() => document.activeElement.id));
+  }
+  const missed = controls.filter((id) => !reached.has(id));
+  check(missed.length === 0, `Tab from the picture does not reach ${missed.join(', ')}`);
+  await page.close();
+});
+
+// The URL's words: a bad value refuses the run in the page's own words, wrapped; a word not
+// understood is named and the run goes on; keys may come in the fragment, and a link with
+// more of them than a request can carry keeps them there.
+const manyKeys = Array.from({ length: 1500 }, (_, i) => `v@${i * 3}f`).join(',') + ',esc@100f';
+const urlCases = [
+  { url: 'blocksmoke.html?t=-5', refused: 't=-5: not a time; write t=12.5 or t=875f' },
+  { url: 'cheerfire.html?speed=fast', refused: 'speed=fast: not a speed' },
+  { url: 'cheerfire.html?time=25:00:00', refused: 'time=25:00:00: not a time of day' },
+  { url: 'cheerfire.html?keys=esc@2,boom@3', refused: 'keys: "boom" is not a key' },
+  { url: 'blocksmoke.html?t=100f&paused&colour=red&crt', note: 'colour, crt', held: 100 },
+  { url: `cheerfire.html?time=${TIME}&t=150f&paused#keys=${manyKeys}`, held: 150, link: true,
+    args: ['--time', TIME, '--keys', manyKeys] },
+];
+for (const { url, refused, note, held, link = false, args = [] } of urlCases) {
+  test(`url.${url.slice(0, 48)}`, async () => {
+    const page = await openPage(url, { viewport: { width: 375, height: 667 } });
+    const shownNote = () => page.$eval('#note', (n) => (n.hidden ? '' : n.textContent));
+    if (refused) {
+      await untilEnded(page);
+      const end = await page.evaluate(() => ({
+        code: window.vgaExitCode, frame: window.vgaFrame,
+        text: document.getElementById('endnote').hidden ? null : document.getElementById('endtext').textContent,
+        wide: document.documentElement.scrollWidth,
+      }));
+      check(end.code === 2 && end.frame === -1, `${url} ran (exit code ${end.code}, frame ${end.frame})`);
+      check(end.text?.startsWith(refused), `${url}: the page says "${end.text}"`);
+      check(end.wide <= 375, `${url}: the message makes the page ${end.wide} px wide`);
+      await screenshot(page, `refused-${refused.split(':')[0]}`);
+    } else {
+      await untilHeld(page, held);
+      check((await shownNote()).includes(note ?? '') && (note ? true : (await shownNote()) === ''),
+            `${url}: the page notes "${await shownNote()}"`);
+      const pixels = await canvasPixels(page);
+      comparePictures(pixels, await nativeFrame(url.split('.')[0], held, args), url);
+      if (link) {
+        const made = await makeLink(page);
+        check(made.hash.startsWith('#keys='), `the link ${made.href.slice(0, 200)}... holds its keys in the request`);
+        const replay = await expectLinkReplays(made, 'cheerfire', held, pixels, 'a long link');
+        await replay.close();
+      }
+    }
+    await page.close();
+  });
+}
+
+// --- Recordings -----------------------------------------------------------------------------
+
+// The file a click on `selector` downloads.
+async function download(page, selector) {
+  const dir = mkdtempSync(join(dumps, 'download-'));
+  const session = await browser.target().createCDPSession();
+  await session.send('Browser.setDownloadBehavior',
+                     { behavior: 'allow', downloadPath: dir, eventsEnabled: true });
+  let name = null;
+  session.on('Browser.downloadWillBegin', (event) => { name = event.suggestedFilename; });
+  const done = new Promise((resolve, reject) => session.on('Browser.downloadProgress', (event) => {
+    if (event.state === 'completed') resolve();
+    if (event.state === 'canceled') reject(new Failure(`the download from ${selector} was cancelled`));
+  }));
+  await page.click(selector);
+  await Promise.race([done, sleep(10000).then(() => {
+    throw new Failure(`nothing downloaded from ${selector} within 10 s`);
+  })]);
+  await session.detach();
+  return join(dir, name);
+}
+// A live run of the desktop build recording its keys: in a terminal, which `script` gives it.
+function recordOnDesktop(program, file, args) {
+  const quoted = [join(native, program, program), '--terminal', ...args, '--record-keys', file]
+    .map((word) => `'${word}'`).join(' ');
+  return new Promise((done, fail) => {
+    const child = spawn('script', ['-qec', quoted, '/dev/null'],
+                        { stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, TERM: 'xterm-256color' } });
+    let text = '';
+    child.stderr.on('data', (chunk) => { text += chunk; });
+    child.on('error', fail);
+    child.on('close', (code) => (code === 0 && existsSync(file) ? done()
+      : fail(new Error(`${quoted}: exit code ${code}: ${text.trim()}`))));
+  });
+}
+
+test('recording.page-to-desktop', async () => {
   const page = await openPage(`cheerfire.html?time=${TIME}&t=100f`);
   await untilFrame(page, 110);
-  await page.keyboard.press('KeyV', { delay: 40 });
-  const chord = async (key) => {
-    await page.keyboard.down('Control');
-    await page.keyboard.press(key);
-    await page.keyboard.up('Control');
+  await page.keyboard.type('vga', { delay: 30 });
+  await page.keyboard.down('Escape');
+  await sleep(50);
+  await page.keyboard.up('Escape');
+  await untilFrame(page, 150);
+  const held = await pause(page);
+  const file = await download(page, '#save');
+  check(file.endsWith('/cheerfire.keys'), `the recording is named ${file}`);
+  const lines = readFileSync(file, 'utf8').trimEnd().split('\n');
+  check(lines[0] === '# cheerfire key recording; replay it with --keys @FILE', `its first line is "${lines[0]}"`);
+  check(new RegExp(`^# run: --time ${TIME} --speed 1 --memory \\d+ --heap \\d+ --frames ${held.frame + 1}$`)
+    .test(lines[1]), `its run line is "${lines[1]}"`);
+  const events = lines.slice(2);
+  check(events.length === 8 && events.every((line) => /^[a-z0-9]+:(down|up)@\d+f$/.test(line)),
+        `its events are ${events.join(', ')}`);
+  comparePictures(held.pixels, await nativeFrame('cheerfire', held.frame, ['--keys', '@' + file]),
+                  "the page's recording replayed on the desktop");
+  await page.close();
+});
+
+test('recording.desktop-to-page', async () => {
+  const file = join(dumps, 'desktop.keys');
+  await recordOnDesktop('cheerfire', file, ['--time', TIME, '--keys', 'v@20f,esc@100f',
+                                            '--start-at', '120f', '--frames', '130']);
+  const page = await openPage('cheerfire.html');
+  await untilFrame(page, 0);
+  await (await page.$('#file')).uploadFile(file);
+  await until(page, "the recording's end", () => window.vgaExitCode !== null && window.vgaFrame >= 0);
+  const text = await page.$eval('#endtext', (element) => element.textContent);
+  check(text === 'The run stops here, at frame 129, where its recording ends.', `the end note is "${text}"`);
+  comparePictures(await canvasPixels(page), await nativeFrame('cheerfire', 129, ['--keys', '@' + file]),
+                  "the desktop's recording replayed in the page");
+  await page.close();
+});
+
+// --- In another page ------------------------------------------------------------------------
+
+// An iframe at its first frame, held until clicked; then it answers messages.
+test('embed.cheerfire', async () => {
+  const page = await openPage('embedder.html');
+  const frame = await (await page.waitForSelector('iframe')).contentFrame();
+  await untilHeld(frame, 0);
+  check(await frame.$eval('#about', (about) => about.offsetParent === null), 'the iframe shows the words about it');
+  const ask = async (message) => {
+    const answer = await Promise.race([page.evaluate((m) => window.ask(m), message), sleep(20000)]);
+    check(answer?.vga === 'state', `no answer to ${JSON.stringify(message)} within 20 s`);
+    return answer;
   };
-  await chord('ArrowRight');
-  await until(page, 'seeking forward', () => window.vgaFrame >= 460);
-  const ahead = await frameNow(page);
-  await chord('ArrowLeft');
-  await until(page, 'seeking back', (f) => window.vgaFrame < f - 200 &&
-    !document.getElementById('status').textContent.includes('seeking'), ahead);
-  await chord('F9');
-  await until(page, 'paused by Ctrl+F9',
-              () => document.getElementById('status').textContent.endsWith(' paused'));
-  check(await page.$eval('#pause', (b) => b.textContent) === 'Resume',
-        'paused by Ctrl+F9, the pause button says Pause');
-  const held = await shown(page);
-  const link = await makeLink(page);
-  check(/v:down@\d+f/.test(link.searchParams.get('keys') ?? ''),
-        `the link ${link.href} lost the V typed before the seek back`);
-  const replay = await expectLinkReplays(link, 'cheerfire', held.frame, held.pixels,
-                                         'cheerfire after seeking');
-  await replay.close();
+  const first = await ask({ vga: 'state' });
+  check(first.frame === 0 && first.paused && !first.ended, `at the start: ${JSON.stringify(first)}`);
+  await frame.click('#screen');
+  await untilFrame(frame, 10);
+  const paused = await ask({ vga: 'pause' });
+  check(paused.paused, `asked to pause: ${JSON.stringify(paused)}`);
+  await untilHeld(frame, paused.frame);
+  const sought = await ask({ vga: 'seek', frame: 500 });
+  check(sought.frame === 500 && sought.paused, `asked to seek: ${JSON.stringify(sought)}`);
+  await untilHeld(frame, 500);
+  comparePictures(await canvasPixels(frame), await nativeFrame('cheerfire', 500, ['--time', TIME]),
+                  'the iframe after a seek');
+  const played = await ask({ vga: 'play' });
+  check(!played.paused, `asked to play: ${JSON.stringify(played)}`);
+  await untilFrame(frame, 510);
   await page.close();
 });
 
@@ -421,9 +752,12 @@ test('requests', async () => {
 
 if (keep) mkdirSync(keep, { recursive: true });
 let failures = 0;
+const only = option('--only');
+const chosen = tests.filter((t) => !only || t.name.includes(only));
+const ran = chosen.length;
 const started = Date.now();
 try {
-  for (const { name, body } of tests) {
+  for (const { name, body } of chosen) {
     const t0 = Date.now();
     try {
       await body();
@@ -440,6 +774,6 @@ try {
   await server.close();
   rmSync(dumps, { recursive: true, force: true });
 }
-console.log(`web test: ${tests.length - failures} of ${tests.length} passed in ` +
+console.log(`web test: ${ran - failures} of ${ran} passed in ` +
             `${((Date.now() - started) / 1000).toFixed(1)} s`);
 process.exit(failures ? 1 : 0);

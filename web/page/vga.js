@@ -1,58 +1,142 @@
-// The page around one program compiled to WebAssembly. It only draws the frames it is handed,
-// passes keys and page events in, and turns the URL into the program's command line; pacing,
-// key codes and the run itself live in the program.
+// The page around one program compiled to WebAssembly. It draws the frames it is handed, passes
+// keys and page events in, turns the URL (or a recording) into the program's command line, and
+// writes links and recordings of what it was told of the run; pacing, key codes, the checks of
+// the command line and the run itself live in the program. Each run is an instance of its own,
+// a fresh machine.
 'use strict';
 
 (function () {
+  const $ = (id) => document.getElementById(id);
   const program = document.body.dataset.program;
-  const canvas = document.getElementById('screen');
-  const stage = document.getElementById('stage');
-  const statusLine = document.getElementById('status');
-  const pauseButton = document.getElementById('pause');
-  const againButton = document.getElementById('again');
-  const linkButton = document.getElementById('link');
-  const linkOut = document.getElementById('linkout');
+  const canvas = $('screen');
+  const stage = $('stage');
+  const statusLine = $('status');
+  const note = $('note');
+  const endNote = $('endnote');
+  const endText = $('endtext');
+  const againButton = $('again');
+  const plainLink = $('plain');
+  const startButton = $('start');
+  const pauseButton = $('pause');
+  const linkOut = $('linkout');
+  const fileInput = $('file');
+  const control = {};
+  for (const id of ['pause', 'step', 'back', 'forward', 'restart', 'esc', 'link', 'save']) {
+    control[id] = $(id);
+  }
   const context = canvas.getContext('2d', { alpha: false });
   const image = context.createImageData(320, 200);
 
-  // The URL's words are the command line's: time, keys, t (start there), speed, paused.
-  const params = new URLSearchParams(location.search);
-  const args = [];
-  const given = (name) => params.get(name) !== null && params.get(name) !== '';
-  // Keys typed in the run a link was made from come first: live, they entered the machine
-  // before the scripted ones of the same frame.
-  const keys = [params.get('typed'), params.get('keys')].filter((k) => k).join(',');
-  if (given('time')) args.push('--time', params.get('time'));
-  if (keys) args.push('--keys', keys);
-  if (given('t')) args.push('--start-at', params.get('t'));
-  if (given('speed')) args.push('--speed', params.get('speed'));
-  if (params.has('paused')) args.push('--paused');
-  // The run is paused from its start on: the button offers what a click will do.
-  if (params.has('paused')) pauseButton.textContent = 'Resume';
+  // --- The URL's words ------------------------------------------------------------------------
 
-  let running = true;
-  let lastError = '';
-  let shownState = '';
-  let statusText = '';
-
-  // The largest 4:3 picture that fits, letterboxed; whole device pixels where the screen has
-  // more than one per CSS pixel, so that the nearest-neighbour scale stays even.
-  function fit() {
-    const width = stage.clientWidth;
-    const height = stage.clientHeight;
-    const scale = Math.max(0, Math.min(width / 320, height / 240));
-    canvas.style.width = Math.floor(320 * scale) + 'px';
-    canvas.style.height = Math.floor(240 * scale) + 'px';
+  // The command line's words, each as the URL says it; keys may come in the fragment too, which
+  // is never sent to a server, so that a link with many of them stays short.
+  const query = new URLSearchParams(location.search);
+  const fragment = new URLSearchParams(location.hash.slice(1));
+  const known = ['time', 'keys', 't', 'speed', 'paused', 'integer', 'embed'];
+  const unknown = [...new Set([...[...query.keys()].filter((word) => !known.includes(word)),
+                               ...[...fragment.keys()].filter((word) => word !== 'keys')])];
+  const embed = query.has('embed');
+  const integer = query.has('integer');
+  if (embed) {
+    document.body.classList.add('embed');
+    // The whole page, with the same words.
+    const whole = new URLSearchParams(location.search);
+    whole.delete('embed');
+    $('full').href = location.pathname + ([...whole].length ? '?' + whole : '') + location.hash;
+    $('full').hidden = false;
   }
-  window.addEventListener('resize', fit);
-  document.addEventListener('fullscreenchange', () => {
-    fit();
-    if (document.fullscreenElement && navigator.keyboard && navigator.keyboard.lock) {
-      // So that Esc reaches the program instead of leaving fullscreen, where the browser lets it.
-      navigator.keyboard.lock(['Escape']).catch(() => {});
+
+  function wordsOfUrl() {
+    const words = {};
+    for (const name of ['time', 't', 'speed']) {
+      if (query.has(name)) words[name] = query.get(name);
     }
-  });
-  fit();
+    const keys = [...query.getAll('keys'), ...fragment.getAll('keys')];
+    if (keys.length) words.keys = keys.filter((list) => list !== '').join(',');
+    // An embedded page waits at its first frame until it is clicked.
+    words.paused = query.has('paused') || embed;
+    return words;
+  }
+
+  // The program's command line for a run's words.
+  const options = { time: '--time', keys: '--keys', t: '--start-at', speed: '--speed',
+                    memory: '--memory', heap: '--heap', frames: '--frames' };
+  function argumentsOf(words) {
+    const args = [];
+    for (const [name, option] of Object.entries(options)) {
+      if (words[name] !== undefined) args.push(option, words[name]);
+    }
+    if (words.paused) args.push('--paused');
+    return args;
+  }
+
+  // A value the program refused, said in the page's words: the URL's word and how to write it.
+  const shortened = (text) => (text.length > 40 ? text.slice(0, 40) + '…' : text);
+  const howToWrite = {
+    '--time': ['time', 'not a time of day; write time=12:34:56.78 or time=23:59:59'],
+    '--start-at': ['t', 'not a time; write t=12.5 or t=875f'],
+    '--speed': ['speed', 'not a speed; write a number from 0.01 to 100, as speed=2 or speed=0.5'],
+  };
+  function refusal(words, source, error) {
+    const found = /^[^:]*: (--[a-z-]+)[: ](.*)$/.exec(error);
+    if (!found) return `The program would not run: ${error}`;
+    const [, option, detail] = found;
+    if (source) return `${source} is not a recording this page can replay: ${option} ${detail}`;
+    const late = detail.includes('past frame') ? 'later than a run can reach' : null;
+    if (option === '--keys') {
+      const quoted = /'([^']*)'/.exec(detail);
+      const what = quoted ? `"${shortened(quoted[1])}"` : null;
+      if (!what) return 'keys: no key events; write keys=esc@2.5';
+      if (detail.startsWith('unknown key')) {
+        return `keys: ${what} is not a key; keys are named as on a PC keyboard: esc, space, ` +
+               'enter, a, 5, f1, left, ...';
+      }
+      return `keys: ${what} is ${late ?? 'not a key event; write esc@2.5 (at 2.5 s), ' +
+             'space@140f (at frame 140), esc:down@2 or esc:up@3'}`;
+    }
+    const [word, how] = howToWrite[option] ?? [option.slice(2), 'not a value the page takes'];
+    return `${word}=${shortened(String(words[word] ?? ''))}: ${late ?? how}`;
+  }
+
+  // --- Fit ------------------------------------------------------------------------------------
+
+  // The picture as large as fits, 4:3, centred, in whole device pixels. With ?integer, as the
+  // window's --integer: each source pixel n device pixels wide and the whole number nearest
+  // 1.2 n tall, falling back to the free fit when not even 1 x 1 fits.
+  const scaleNote = $('scale');
+  function place(width, height) {
+    if (integer) {
+      for (let n = Math.floor(width / 320); n >= 1; --n) {
+        const tall = 200 * Math.floor((12 * n + 5) / 10);
+        if (tall <= height) return { width: 320 * n, height: tall, whole: n };
+      }
+    }
+    if (width * 240 >= height * 320) {
+      return { width: Math.max(1, Math.floor(height * 320 / 240)), height, whole: 0 };
+    }
+    return { width, height: Math.max(1, Math.floor(width * 240 / 320)), whole: 0 };
+  }
+  function fit(deviceWidth, deviceHeight) {
+    const ratio = window.devicePixelRatio || 1;
+    const shown = place(deviceWidth, deviceHeight);
+    canvas.style.width = shown.width / ratio + 'px';
+    canvas.style.height = shown.height / ratio + 'px';
+    canvas.style.left = Math.floor((deviceWidth - shown.width) / 2) / ratio + 'px';
+    canvas.style.top = Math.floor((deviceHeight - shown.height) / 2) / ratio + 'px';
+    // Only ?integer changes how the picture is scaled: only then is there anything to say.
+    if (integer) {
+      scaleNote.textContent = shown.whole
+        ? `Whole multiples only (?integer): ${shown.whole} x.`
+        : 'Too small for whole multiples (?integer): scaled to fit.';
+    }
+  }
+  // Whole device pixels within the stage: rounding up could stick out of it.
+  new ResizeObserver((entries) => {
+    const { width, height } = entries[entries.length - 1].contentRect;
+    const ratio = window.devicePixelRatio || 1;
+    fit(Math.floor(width * ratio + 1e-6), Math.floor(height * ratio + 1e-6));
+  }).observe(stage);
 
   function toggleFullscreen() {
     if (document.fullscreenElement) {
@@ -61,7 +145,38 @@
       stage.requestFullscreen().catch(() => {});
     }
   }
+  document.addEventListener('fullscreenchange', () => {
+    if (document.fullscreenElement && navigator.keyboard && navigator.keyboard.lock) {
+      // So that Esc reaches the program instead of leaving fullscreen, where the browser lets it.
+      navigator.keyboard.lock(['Escape']).catch(() => {});
+    }
+  });
 
+  // --- Runs -----------------------------------------------------------------------------------
+
+  // The wasm is compiled once; each run instantiates it afresh.
+  let compiled = null;
+  function instantiateWasm(imports, receive) {
+    if (!compiled) {
+      const url = program + '.wasm';
+      compiled = WebAssembly.compileStreaming(fetch(url, { credentials: 'same-origin' }))
+        .catch(() => fetch(url, { credentials: 'same-origin' })
+          .then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
+      compiled.catch(() => { compiled = null; });
+    }
+    compiled.then((module) => WebAssembly.instantiate(module, imports)
+      .then((instance) => receive(instance, module)))
+      .catch((error) => setStatus(`${program}: could not be loaded: ${error}`));
+    return {};
+  }
+
+  window.vgaFrame = -1;
+  window.vgaExitCode = null;
+  window.vgaFirstFrameMs = null;
+
+  const frameOf = (event) => Number(/@(\d+)f$/.exec(event)[1]);
+  let run = null;
+  let statusText = '';
   function setStatus(text) {
     if (text !== statusText) {
       statusText = text;
@@ -69,88 +184,253 @@
     }
   }
 
-  window.vgaFrame = -1;
-  window.vgaExitCode = null;
-  window.vgaFirstFrameMs = null;
+  // The last picture with something to see in it, kept for the end: the programs end in text
+  // mode, which is black here, and cheerfire fades to white and to black first. A picture is one
+  // with both dark and bright pixels, which no step of a fade is once it has taken the whole
+  // screen.
+  const kept = new Uint8ClampedArray(320 * 200 * 4);
+  let keptAny = false;
+  function visible(pixels) {
+    let dark = false;
+    let bright = false;
+    for (let i = 0; i < pixels.length; i += 4) {
+      const level = pixels[i] + pixels[i + 1] + pixels[i + 2];
+      if (level < 96) dark = true;
+      else if (level >= 288) bright = true;
+      if (dark && bright) return true;
+    }
+    return false;
+  }
 
-  const Module = {
-    arguments: args,
-    print: (text) => console.log(text),
-    printErr: (text) => {
-      console.log(text);
-      lastError = text;
-    },
-    onExit: (code) => {
-      running = false;
-      window.vgaExitCode = code;
-      const said = code === 0 ? '' : '  ' + lastError;
-      setStatus(program + ': ended with exit code ' + code + said);
-      againButton.hidden = false;
-      pauseButton.disabled = true;
-      // The run that a link would replay is gone with its front-end.
-      linkButton.disabled = true;
-    },
-    vga: {
-      show(pixels, frame, seconds, state, paused) {
-        image.data.set(pixels);
-        context.putImageData(image, 0, 0);
-        if (window.vgaFirstFrameMs === null) window.vgaFirstFrameMs = performance.now();
-        window.vgaFrame = frame;
-        shownState = state;
-        if (running) {
-          // Paused by the button or by Ctrl+F9: the button offers what a click will do.
-          pauseButton.textContent = paused ? 'Resume' : 'Pause';
-          setStatus(program + '  ' + seconds.toFixed(2) + ' s  frame ' + frame +
-                    (state && state !== 'ended' ? '  ' + state : ''));
-        }
+  // Starts a run of `words`; `source` names the recording they came from, if any, and `first`
+  // the run that "Run again" runs (a seek's run is the first one's, gone on elsewhere). A run
+  // going on is replaced.
+  function start(words, source = null, first = { words, source }) {
+    if (run) stop(run);
+    const args = argumentsOf(words);
+    const thisRun = {
+      words, source, first, live: true, exited: false, byProgram: false, lastError: '',
+      header: null, time: null, script: [], typed: [], frame: -1, paused: !!words.paused,
+      state: '', module: null,
+    };
+    run = thisRun;
+    window.vgaFrame = -1;
+    window.vgaExitCode = null;
+    keptAny = false;
+    document.body.classList.remove('ended');
+    endNote.hidden = true;
+    linkOut.hidden = true;
+    context.fillRect(0, 0, 320, 200);
+    setStatus(`${program}: starting`);
+    startButton.hidden = !(embed && thisRun.paused);
+    if (words.keys !== undefined && words.keys.startsWith('@')) {
+      // The program would read it as a file: the page has none to give it.
+      refuse(thisRun, 'keys: the page reads no files; open a recording with its button, or drop it on the page');
+      return;
+    }
+    const stale = () => thisRun !== run;
+    const module = {
+      arguments: args,
+      instantiateWasm,
+      print: (text) => console.log(text),
+      printErr: (text) => {
+        console.log(text);
+        thisRun.lastError = text;
       },
-    },
-  };
-  window.Module = Module;
+      onExit: (code) => {
+        thisRun.exited = true;
+        if (!stale()) ended(thisRun, code);
+      },
+      vga: {
+        starting(header, time, script) {
+          if (stale()) return module._vga_stop();
+          thisRun.header = header;
+          thisRun.time = time;
+          thisRun.script = script ? script.split(',') : [];
+          update();
+        },
+        typed(event) { thisRun.typed.push(event); },
+        restarting(target) { thisRun.typed = thisRun.typed.filter((e) => frameOf(e) < target); },
+        show(pixels, frame, seconds, state, paused) {
+          if (stale()) return module._vga_stop();
+          image.data.set(pixels);
+          context.putImageData(image, 0, 0);
+          if (visible(pixels)) {
+            kept.set(pixels);
+            keptAny = true;
+          }
+          if (window.vgaFirstFrameMs === null) window.vgaFirstFrameMs = performance.now();
+          window.vgaFrame = frame;
+          thisRun.frame = frame;
+          thisRun.paused = paused;
+          thisRun.state = state;
+          if (state === 'ended') {
+            thisRun.byProgram = true;
+          } else {
+            setStatus(program + '  ' + seconds.toFixed(2) + ' s  frame ' + frame +
+                      (state ? '  ' + state : ''));
+          }
+          update();
+          answer();
+        },
+      },
+    };
+    thisRun.module = module;
+    update();
+    VgaProgram(module);
+  }
+
+  // A replaced run ends at its next frame, or at its start if it has not got there yet.
+  function stop(old) {
+    old.live = false;
+    if (old.module && old.module.calledRun && !old.exited) old.module._vga_stop();
+  }
+
+  function refuse(thisRun, message) {
+    thisRun.live = false;
+    setStatus(`${program}: not run`);
+    endText.textContent = message;
+    againButton.hidden = true;
+    plainLink.hidden = false;
+    endNote.hidden = false;
+    startButton.hidden = true;
+    update();
+  }
+
+  function ended(thisRun, code) {
+    thisRun.live = false;
+    window.vgaExitCode = code;
+    if (code === 2 && thisRun.frame < 0) {
+      refuse(thisRun, refusal(thisRun.words, thisRun.source, thisRun.lastError));
+      answer();
+      return;
+    }
+    setStatus(`${program}: ended with exit code ${code}` + (code === 0 ? '' : '  ' + thisRun.lastError));
+    // The picture the program left, or, where it left the screen black, the last one it showed
+    // with something in it, or the one the index shows of it. A run the host stopped keeps its
+    // frame as it was.
+    if (thisRun.byProgram && !visible(image.data)) {
+      if (keptAny) {
+        image.data.set(kept);
+        context.putImageData(image, 0, 0);
+      } else {
+        const picture = new Image();
+        picture.onload = () => {
+          if (run === thisRun) context.drawImage(picture, 0, 0);
+        };
+        picture.src = program + '.png';
+      }
+    }
+    document.body.classList.add('ended');
+    endText.textContent = !thisRun.byProgram
+      ? `The run stops here, at frame ${thisRun.frame}, where its recording ends.`
+      : code === 0 ? `${program} has ended.`
+        : `${program} ended with exit code ${code}: ${thisRun.lastError.replace(/^[^:]*: /, '')}`;
+    againButton.hidden = false;
+    plainLink.hidden = true;
+    endNote.hidden = false;
+    startButton.hidden = true;
+    update();
+    answer();
+  }
+
+  // What the buttons can do now; each is written only when it changes.
+  function update() {
+    const live = !!run && run.live && !!run.module && !!run.module.calledRun;
+    const can = {
+      pause: live, step: live && run.paused, back: live, forward: live, restart: live,
+      esc: live, link: live && run.frame >= 0 && run.time !== null, save: !!run && run.header !== null,
+    };
+    for (const [id, enabled] of Object.entries(can)) {
+      if (control[id].disabled === enabled) control[id].disabled = !enabled;
+    }
+    const paused = !!run && run.paused;
+    if (pauseButton.classList.contains('paused') !== paused) {
+      pauseButton.classList.toggle('paused', paused);
+      const word = paused ? 'Resume' : 'Pause';
+      pauseButton.setAttribute('aria-label', word);
+      pauseButton.title = word + ' (Ctrl+F9)';
+    }
+  }
 
   // The exports are called directly, not through ccall: the page's events run while the
   // program is asleep in emscripten_sleep, and emscripten's ccall then takes every call for one
   // that went to sleep itself: it returns a promise that settles only when the program ends and
   // keeps the runtime alive for good, so that onExit never comes.
   function call(name, ...values) {
-    if (!running || !Module.calledRun) return 0;
-    return Module['_' + name](...values);
+    if (!run || !run.live || !run.module.calledRun) return 0;
+    return run.module['_' + name](...values);
   }
   // A DOM key code (plain ASCII) as a C string on the program's stack, for the call only, with
   // Ctrl and Alt as they were: with them, some keys are the player's own (Ctrl+F9 pauses).
   function key(code, down, repeat, ctrl = false, alt = false) {
-    if (!running || !Module.calledRun) return;
-    const stack = Module.stackSave();
-    const text = Module.stackAlloc(code.length + 1);
-    for (let i = 0; i < code.length; ++i) Module.HEAPU8[text + i] = code.charCodeAt(i) & 0x7f;
-    Module.HEAPU8[text + code.length] = 0;
+    if (!run || !run.live || !run.module.calledRun) return;
+    const module = run.module;
+    const stack = module.stackSave();
+    const text = module.stackAlloc(code.length + 1);
+    for (let i = 0; i < code.length; ++i) module.HEAPU8[text + i] = code.charCodeAt(i) & 0x7f;
+    module.HEAPU8[text + code.length] = 0;
     try {
       call('vga_key', text, down ? 1 : 0, repeat ? 1 : 0, ctrl ? 1 : 0, alt ? 1 : 0);
     } finally {
-      Module.stackRestore(stack);
+      module.stackRestore(stack);
     }
   }
+  // A viewer key of the player's, pressed and let go.
+  function chord(code) {
+    key(code, true, false, true);
+    key(code, false, false, true);
+  }
+  // The run shows the state it takes up at its next frame; until then the page shows the one
+  // before.
+  function setPaused(paused) {
+    call('vga_set_paused', paused ? 1 : 0);
+    startButton.hidden = true;
+  }
 
-  // Keys the page itself would act on (scrolling, leaving fullscreen, browser shortcuts that the
-  // programs' keys share) go to the program only.
-  const keptFromPage = new Set(['Escape', 'Space', 'ArrowUp', 'ArrowDown', 'ArrowLeft',
-                                'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End', 'Tab',
-                                'Backspace', 'F1', 'F3', 'F5', 'F6', 'F7', 'F10', 'F12']);
+  // --- Keys -----------------------------------------------------------------------------------
+
+  // While the picture has the focus every key of the PC keyboard goes to the PC; the browser
+  // keeps its own shortcuts (the PC hears those too). Tab is the one key kept from the PC: it
+  // leaves the picture, so that the buttons can be reached; the programs never need it.
+  const playerChords = new Set(['F9', 'F10', 'F11', 'F12', 'ArrowLeft', 'ArrowRight', 'Home',
+                                'End']);
+  function browsersOwn(event) {
+    if (event.metaKey) return true;
+    if (event.ctrlKey) return !playerChords.has(event.code);
+    if (event.altKey) return true;
+    return event.code === 'F5' || event.code === 'F11' || event.code === 'F12';
+  }
+  const held = new Set();  // the keys the PC was told are down
   function onKey(event, down) {
-    if (event.code === 'F11') {
+    if (event.code === 'Tab' && !event.ctrlKey && !event.altKey && !event.metaKey) return;
+    if (event.altKey && event.code === 'Enter') {
+      // The window's Alt+Enter, the page's fullscreen.
       event.preventDefault();
       if (down && !event.repeat) toggleFullscreen();
       return;
     }
-    if (event.target instanceof HTMLButtonElement && (event.code === 'Enter' ||
-                                                       event.code === 'Space')) {
+    if (!browsersOwn(event)) event.preventDefault();
+    if (down) {
+      held.add(event.code);
+    } else if (!held.delete(event.code)) {
       return;
     }
-    if (keptFromPage.has(event.code) || event.target === canvas) event.preventDefault();
     key(event.code, down, down && event.repeat, event.ctrlKey, event.altKey);
   }
-  window.addEventListener('keydown', (event) => onKey(event, true));
-  window.addEventListener('keyup', (event) => onKey(event, false));
+  canvas.addEventListener('keydown', (event) => onKey(event, true));
+  canvas.addEventListener('keyup', (event) => onKey(event, false));
+  // A key held as the focus goes elsewhere would stay down for the PC: it is let go.
+  const keysHint = $('keyshint');
+  const focusedHint = keysHint.innerHTML;
+  canvas.addEventListener('blur', () => {
+    for (const code of held) key(code, false, false);
+    held.clear();
+    keysHint.textContent = 'A click on the picture gives it the keys again.';
+  });
+  canvas.addEventListener('focus', () => {
+    keysHint.innerHTML = focusedHint;
+  });
 
   // A tap on the picture is a keystroke (Space); the Esc button holds Esc long enough for
   // blocksmoke's once-a-step test (a step lasts 100 ms).
@@ -160,42 +440,215 @@
   }
   canvas.addEventListener('pointerdown', (event) => {
     canvas.focus();
-    if (event.pointerType === 'touch') tap('Space', 60);
+    if (!startButton.hidden) {
+      setPaused(false);
+    } else if (event.pointerType === 'touch') {
+      tap('Space', 60);
+    }
   });
   canvas.addEventListener('dblclick', toggleFullscreen);
-  document.getElementById('esc').addEventListener('click', () => {
-    tap('Escape', 150);
-    canvas.focus();
+  // The black around the picture is the picture's too.
+  stage.addEventListener('pointerdown', (event) => {
+    if (event.target === stage) canvas.focus();
   });
-  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
-  pauseButton.addEventListener('click', () => {
-    const paused = call('vga_toggle_pause');
-    pauseButton.textContent = paused ? 'Resume' : 'Pause';
-    canvas.focus();
-  });
-  againButton.addEventListener('click', () => location.reload());
 
-  // A link that replays this run up to the frame on the screen, and holds it there.
-  linkButton.addEventListener('click', () => {
-    if (!Module.calledRun) return;
-    const query = new URLSearchParams(Module.UTF8ToString(call('vga_link_query')));
-    const link = new URLSearchParams();
-    link.set('time', query.get('time'));
-    const allKeys = [query.get('typed'), keys].filter((k) => k).join(',');
-    if (allKeys) link.set('keys', allKeys);
-    link.set('t', query.get('t'));
-    if (given('speed')) link.set('speed', params.get('speed'));
-    const url = location.origin + location.pathname + '?' + link.toString() + '&paused';
+  // A button pressed with the pointer gives the keys back to the picture; one pressed from the
+  // keyboard keeps the focus, so that Tab goes on from it.
+  function button(id, action) {
+    $(id).addEventListener('click', (event) => {
+      action();
+      if (event.detail > 0) canvas.focus();
+    });
+  }
+  button('esc', () => tap('Escape', 150));
+  button('fullscreen', toggleFullscreen);
+  button('pause', () => setPaused(!run.paused));
+  button('step', () => chord('F10'));
+  button('back', () => chord('ArrowLeft'));
+  button('forward', () => chord('ArrowRight'));
+  button('restart', () => chord('Home'));
+  button('start', () => setPaused(false));
+  button('again', () => start(run.first.words, run.first.source));
+
+  // --- Links ----------------------------------------------------------------------------------
+
+  // Links are written by hand: ':', '@' and ',' need no escape in a query or a fragment, and
+  // key lists are mostly those.
+  const escape = (value) => encodeURIComponent(value).replace(/%3A/g, ':').replace(/%40/g, '@')
+    .replace(/%2C/g, ',');
+  // The keys of the run so far, typed ones first: live, they entered the machine before the
+  // scripted ones of the same frame. With `before`, only those typed before that frame.
+  function keysOfRun(before = Infinity) {
+    const typed = run.typed.filter((event) => frameOf(event) < before);
+    return [...typed, ...(run.words.keys ? [run.words.keys] : [])].join(',');
+  }
+  // Servers and proxies refuse longer requests; the fragment is never sent.
+  const longestRequest = 8192;
+  // A link that replays this run up to `frame`, and holds it there.
+  function linkTo(frame) {
+    const words = [`time=${escape(run.time)}`, `t=${frame}f`];
+    if (run.words.speed !== undefined) words.push(`speed=${escape(run.words.speed)}`);
+    if (integer) words.push('integer');
+    words.push('paused');
+    let url = location.origin + location.pathname + '?' + words.join('&');
+    const keys = keysOfRun();
+    if (keys) {
+      const keyWord = 'keys=' + escape(keys);
+      url += url.length + 1 + keyWord.length < longestRequest ? '&' + keyWord : '#' + keyWord;
+    }
+    return url;
+  }
+  button('link', () => {
+    const url = linkTo(run.frame);
     window.vgaLastLink = url;
-    linkOut.textContent = url;
+    linkOut.value = url;
+    linkOut.hidden = false;
     if (navigator.clipboard) navigator.clipboard.writeText(url).catch(() => {});
-    canvas.focus();
+  });
+  linkOut.addEventListener('focus', () => linkOut.select());
+
+  // --- Recordings -----------------------------------------------------------------------------
+
+  // The keys that entered the machine up to the frame shown, as --record-keys writes them: a
+  // run the program has not ended itself is replayed to that frame.
+  function recording() {
+    const last = run.frame;
+    const header = run.header.slice();
+    if (!run.byProgram) header[header.length - 1] += ` --frames ${last + 1}`;
+    const typed = run.typed.filter((event) => frameOf(event) <= last);
+    const script = run.script.filter((event) => frameOf(event) <= last);
+    const events = [];
+    for (let i = 0, j = 0; i < typed.length || j < script.length;) {
+      if (j >= script.length || (i < typed.length && frameOf(typed[i]) <= frameOf(script[j]))) {
+        events.push(typed[i++]);
+      } else {
+        events.push(script[j++]);
+      }
+    }
+    return [...header.map((line) => '# ' + line), ...events].join('\n') + '\n';
+  }
+  button('save', () => {
+    const url = URL.createObjectURL(new Blob([recording()], { type: 'text/plain' }));
+    const anchor = document.createElement('a');
+    anchor.href = url;
+    anchor.download = `${program}.keys`;
+    document.body.append(anchor);
+    anchor.click();
+    anchor.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 1000);
+  });
+
+  // The run a recording holds, as --keys @FILE reads it: its events, one or more a line, and
+  // the options its "# run:" line names.
+  function wordsOfRecording(text) {
+    const words = {};
+    const events = [];
+    const named = { '--time': 'time', '--speed': 'speed', '--memory': 'memory', '--heap': 'heap',
+                    '--frames': 'frames' };
+    for (const line of text.split('\n')) {
+      if (line.startsWith('# run: ')) {
+        const parts = line.slice(7).trim().split(/ +/);
+        for (let i = 0; i + 1 < parts.length; i += 2) {
+          if (named[parts[i]]) words[named[parts[i]]] = parts[i + 1];
+        }
+      }
+      for (const item of line.split('#')[0].split(',')) {
+        if (item.trim()) events.push(item.trim());
+      }
+    }
+    if (events.length) words.keys = events.join(',');
+    return words;
+  }
+  function replay(file) {
+    if (!file) return;
+    if (file.size > 64 << 20) {
+      say(`${file.name} is too large for a recording.`);
+      return;
+    }
+    file.text().then((text) => {
+      say(`Replaying ${file.name}.`);
+      start(wordsOfRecording(text), file.name);
+    });
+  }
+  button('open', () => fileInput.click());
+  fileInput.addEventListener('change', () => {
+    replay(fileInput.files[0]);
+    fileInput.value = '';
+  });
+  document.addEventListener('dragover', (event) => {
+    if (event.dataTransfer.types.includes('Files')) event.preventDefault();
+  });
+  document.addEventListener('drop', (event) => {
+    if (!event.dataTransfer.files.length) return;
+    event.preventDefault();
+    replay(event.dataTransfer.files[0]);
+  });
+
+  function say(text) {
+    note.textContent = text;
+    note.hidden = !text;
+  }
+
+  // --- The embedding page ---------------------------------------------------------------------
+
+  // Messages: {vga: 'play'}, {vga: 'pause'}, {vga: 'seek', frame: N}, {vga: 'state'}; each is
+  // answered with the state once the run is where it was asked to be (or has ended).
+  const waiting = [];
+  function stateNow() {
+    return { vga: 'state', program, frame: run ? run.frame : -1, paused: !!run && run.paused,
+             ended: !run || !run.live };
+  }
+  function answer() {
+    for (let i = 0; i < waiting.length;) {
+      if (!run.live || waiting[i].done()) {
+        waiting[i].reply();
+        waiting.splice(i, 1);
+      } else {
+        ++i;
+      }
+    }
+  }
+  window.addEventListener('message', (event) => {
+    const message = event.data;
+    if (!message || typeof message !== 'object' || typeof message.vga !== 'string') return;
+    if (message.vga === 'state' && event.source === window) return;  // our own answer
+    const reply = () => event.source && event.source.postMessage(
+      { ...stateNow(), ...(message.id !== undefined ? { id: message.id } : {}) },
+      event.origin && event.origin !== 'null' ? event.origin : '*');
+    let done = () => true;
+    if (message.vga === 'play' || message.vga === 'pause') {
+      const paused = message.vga === 'pause';
+      setPaused(paused);
+      done = () => run.paused === paused;
+    } else if (message.vga === 'seek') {
+      const frame = Number(message.frame);
+      if (!Number.isInteger(frame) || frame < 0 || !run || run.time === null) return reply();
+      const paused = run.paused;
+      // As a seek back does: a fresh machine run to there, with the keys typed before it.
+      start({ ...run.words, time: run.time, keys: keysOfRun(frame) || undefined,
+              t: `${frame}f`, paused }, run.source, run.first);
+      startButton.hidden = true;
+      done = () => run.frame >= frame && (!paused || run.paused);
+    } else if (message.vga !== 'state') {
+      return;
+    }
+    waiting.push({ done, reply });
+    answer();
   });
 
   document.addEventListener('visibilitychange', () =>
     call('vga_set_hidden', document.hidden ? 1 : 0));
   window.vgaLateFrames = () => call('vga_late_frames');
 
-  window.addEventListener('load', () => canvas.focus());
-  canvas.focus();
+  if (unknown.length) {
+    say(`Not understood in the URL, and left out: ${unknown.map(shortened).join(', ')}. ` +
+        `The page knows ${known.join(', ')}.`);
+  }
+  // Where there is room beside the picture, the page says all it has to say.
+  if (matchMedia('(min-aspect-ratio: 3/2) and (min-width: 900px)').matches) {
+    document.querySelector('#about details').open = true;
+  }
+  start(wordsOfUrl());
+  // An embedded page leaves the focus where the embedding page has it.
+  if (!embed) canvas.focus();
 })();
