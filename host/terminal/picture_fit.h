@@ -6,6 +6,14 @@
 
 namespace host {
 
+// What a terminal or the kernel says of sizes is input from outside: a size beyond these is
+// not believed (a cell's pixels: taken as not said; cells: cut to this many), so that no
+// arithmetic overflows and no picture is allocated past reason.
+inline constexpr int kMaxCellPixels = 256;
+inline constexpr int kMaxTerminalCells = 2000;
+// A pixel picture larger than this either way is drawn as half blocks instead.
+inline constexpr int kMaxPicturePixels = 8192;
+
 struct TerminalGeometry {
   int columns = 80;
   int rows = 24;

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <vector>
 
+#include "host/terminal/picture_fit.h"
+
 namespace host {
 
 namespace {
@@ -97,7 +99,8 @@ TerminalReport ReadTerminalReport(std::string_view bytes) {
         report.synchronized_update = numbers.size() >= 2 && (numbers[1] == 1 || numbers[1] == 2);
       } else if (final == 't') {
         const std::vector<int> numbers = Numbers(params);
-        if (numbers.size() == 3 && numbers[0] == 6 && numbers[1] > 0 && numbers[2] > 0) {
+        if (numbers.size() == 3 && numbers[0] == 6 && numbers[1] > 0 && numbers[2] > 0 &&
+            numbers[1] <= kMaxCellPixels && numbers[2] <= kMaxCellPixels) {
           report.cell_height = numbers[1];
           report.cell_width = numbers[2];
         }

@@ -248,11 +248,14 @@ void TerminalScreen::LayOut() {
   g_resized = 0;
   winsize size{};
   if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    geometry_.columns = size.ws_col;
-    geometry_.rows = size.ws_row;
-    if (size.ws_xpixel > 0 && size.ws_ypixel > 0) {
-      geometry_.cell_width = size.ws_xpixel / size.ws_col;
-      geometry_.cell_height = size.ws_ypixel / size.ws_row;
+    geometry_.columns = std::min<int>(size.ws_col, kMaxTerminalCells);
+    geometry_.rows = std::min<int>(size.ws_row, kMaxTerminalCells);
+    const int cell_width = size.ws_xpixel / size.ws_col;
+    const int cell_height = size.ws_ypixel / size.ws_row;
+    if (cell_width > 0 && cell_height > 0 && cell_width <= kMaxCellPixels &&
+        cell_height <= kMaxCellPixels) {
+      geometry_.cell_width = cell_width;
+      geometry_.cell_height = cell_height;
     }
   }
   switch (picture_) {
@@ -270,6 +273,11 @@ void TerminalScreen::LayOut() {
       place_ = FitInTerminal(pixels, pixels.cell_width, pixels.cell_height, true);
       if (picture_ == TerminalPicture::kSixel) {
         place_ = LimitPicture(place_, pixels, sixel_max_width_, sixel_max_height_, 6);
+      }
+      if (place_.width > kMaxPicturePixels || place_.height > kMaxPicturePixels) {
+        // Sizes no terminal has: the text mode, whose cells are bounded, draws instead.
+        picture_ = TerminalPicture::kHalfBlocks;
+        place_ = FitInTerminal(geometry_, 1, 2, false);
       }
       break;
     }

@@ -28,6 +28,18 @@ TEST(TerminalReport, ReadsTheAnswersAndKeepsTheRest) {
   EXPECT_FALSE(refused.complete) << "no device attributes yet";
 }
 
+// A reply is input from outside: a cell size no terminal has is taken as not said.
+TEST(TerminalReport, SizesBeyondReasonAreNotBelieved) {
+  for (const char* answer : {"\x1b[6;2000000000;10t\x1b[?62c", "\x1b[6;20;60000t\x1b[?62c",
+                             "\x1b[6;99999999999999999999;10t\x1b[?62c"}) {
+    const TerminalReport report = ReadTerminalReport(answer);
+    EXPECT_EQ(report.cell_width, 0) << answer;
+    EXPECT_EQ(report.cell_height, 0) << answer;
+    EXPECT_TRUE(report.complete) << answer;
+  }
+  EXPECT_EQ(ReadTerminalReport("\x1b[6;256;256t").cell_width, 256);
+}
+
 TEST(TerminalReport, ReadsTheSixelLimitSynchronizedUpdatesAndDirectColour) {
   struct Case {
     const char* what;
