@@ -4,9 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
-#include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -67,13 +65,21 @@ std::string RecordedRunOptions(const platform::TimeOfDay& time, const HostOption
   return text;
 }
 
-// The run's last line on stderr, with what the outputs have to add. A closed stderr is no
-// reason to fail the run: SIGPIPE is ignored and the line is simply lost.
+// One line on stderr in one write, through stdio rather than the C++ library's streams, which
+// the browser build leaves out. A closed stderr is no reason to fail the run: SIGPIPE is
+// ignored and the line is simply lost.
+void WriteErrorLine(const std::string& line) {
+  const std::string whole = line + '\n';
+  std::fwrite(whole.data(), 1, whole.size(), stderr);
+  std::fflush(stderr);
+}
+
+// The run's last line on stderr, with what the outputs have to add.
 void WriteEndLine(const std::string& prefix, const std::string& how,
                   const std::vector<std::string>& notes) {
   std::string line = prefix + how;
   for (const std::string& note : notes) line += "; " + note;
-  std::cerr << line << std::endl;
+  WriteErrorLine(line);
 }
 
 }  // namespace
@@ -81,7 +87,7 @@ void WriteEndLine(const std::string& prefix, const std::string& how,
 int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* const* argv) {
   // Before anything can be written: a closed terminal or stderr must not kill the run.
   InstallStopSignalHandlers();
-  auto parsed = ParseCommandLine(program.name, program.summary, argc, argv, std::cout, std::cerr);
+  auto parsed = ReadProcessCommandLine(program.name, program.summary, argc, argv);
   if (const int* exit_code = std::get_if<int>(&parsed)) return *exit_code;
   const HostOptions& options = std::get<HostOptions>(parsed);
   const std::string prefix = program.name + ": ";
@@ -92,7 +98,7 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
     ScreenOpenResult screen = options.terminal ? OpenTerminalScreen(program.name, options)
                                                : OpenWindowScreen(program.name, options);
     if (!screen.screen) {
-      std::cerr << prefix << screen.error << '\n';
+      WriteErrorLine(prefix + screen.error);
       return 1;
     }
     front_end = std::make_unique<LivePlayer>(program.name, options, std::move(screen.screen));
@@ -100,7 +106,7 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
 
   FrameOutputs outputs;
   if (std::string error = outputs.Open(options); !error.empty()) {
-    std::cerr << prefix << error << '\n';
+    WriteErrorLine(prefix + error);
     return 1;
   }
 
@@ -111,7 +117,7 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
   config.time_of_day_at_start = options.time_of_day.value_or(RealTimeOfDay());
   // The terminal front-end draws where standard output goes: the console's lines (a run-time
   // error's) wait until it has given the terminal back.
-  std::ostringstream console;
+  std::string console;
   if (options.terminal) config.standard_output = &console;
   if (front_end) front_end->Starting(config.time_of_day_at_start);
 
@@ -138,7 +144,7 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
     keys = KeysToSeekBack(record, options.keys, front_end->seek_back_target());
     record = KeyRecord();
   }
-  std::cout.flush();
+  std::fflush(stdout);
 
   const std::uint64_t frames = session->frames_taken();
   std::string output_error = session->output_error();
@@ -149,7 +155,8 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
   }
   // The screen is given back (a terminal to its own state) before the last lines are written.
   front_end.reset();
-  std::cout << console.str() << std::flush;
+  std::fwrite(console.data(), 1, console.size(), stdout);
+  std::fflush(stdout);
   if (std::string error = outputs.Close(); output_error.empty()) output_error = error;
   std::vector<std::string> notes = outputs.Notes();
   if (options.record_keys_path) {
@@ -168,7 +175,7 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
     }
   }
   if (!output_error.empty()) {
-    std::cerr << prefix << output_error << std::endl;
+    WriteErrorLine(prefix + output_error);
     return 1;
   }
 
