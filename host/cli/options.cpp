@@ -1,5 +1,7 @@
 // The command line as the desktop reads it, with CLI11: its options, --help and the words taken
-// apart. The only file that uses CLI11; the groups' entries and checks are theirs.
+// apart. The only file that uses CLI11, and one the browser build leaves out: the page takes its
+// few words through page_words.h, and CLI11 with the C++ library's streams it pulls in would be
+// half of the download.
 #include "host/cli/options.h"
 
 #include <CLI/CLI.hpp>
