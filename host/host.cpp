@@ -82,6 +82,110 @@ void WriteEndLine(const std::string& prefix, const std::string& how,
   WriteErrorLine(line);
 }
 
+// What the run leaves for its end: the session and the machine of its last start, the key
+// events that entered it, and the program's exit code when it ended itself.
+struct Outcome {
+  KeyRecord record;
+  std::optional<RunSession> session;
+  std::optional<platform::Machine> machine;
+  std::optional<int> program_exit_code;
+};
+
+// A seek back runs the program again from the start on a fresh machine, with the key events
+// that entered before the frame sought; those after it are forgotten, as the run they
+// belonged to is no longer the one shown.
+void Play(const ProgramDescriptor& program, const HostOptions& options,
+          const platform::MachineConfig& config, FrameOutputs& outputs, FrontEnd* front_end,
+          Outcome& outcome) {
+  std::vector<ScheduledKeyBytes> keys = options.keys;
+  for (;;) {
+    outcome.machine.reset();
+    outcome.session.emplace(outputs, front_end, keys, options.frame_limit, outcome.record);
+    outcome.machine.emplace(config, &*outcome.session);
+    try {
+      program.entry(*outcome.machine);
+      outcome.program_exit_code = 0;  // a program that returns ends as if with code 0
+    } catch (const platform::ProgramExit& exit) {
+      outcome.program_exit_code = exit.code;
+    } catch (const platform::HostStop&) {
+    }
+    if (outcome.program_exit_code || outcome.session->stop_reason() != StopReason::kSeekBack) break;
+    keys = KeysToSeekBack(outcome.record, options.keys, front_end->seek_back_target());
+    outcome.record = KeyRecord();
+  }
+}
+
+// The run's end: the last frame to the outputs and the screen, the screen given back, the
+// recording and the last line; gives the exit code. Out of line, because it never waits: in
+// the browser every function that can be on the stack at a wait is instrumented for asyncify
+// whole, and compiled at its first call, before the first frame.
+[[gnu::noinline]] int EndRun(const ProgramDescriptor& program, const HostOptions& options,
+                             const platform::MachineConfig& config, FrameOutputs& outputs,
+                             std::unique_ptr<FrontEnd> front_end, const std::string& console,
+                             Outcome& outcome) {
+  const std::string prefix = program.name + ": ";
+  const std::optional<int>& program_exit_code = outcome.program_exit_code;
+  RunSession& session = *outcome.session;
+  const std::uint64_t frames = session.frames_taken();
+  std::string output_error = session.output_error();
+  if (program_exit_code) {
+    const platform::Frame last = outcome.machine->CurrentFrame();
+    if (output_error.empty()) output_error = outputs.Write(last);
+    if (front_end) front_end->Finish(last);
+  }
+  // The screen is given back (a terminal to its own state) before the last lines are written.
+  front_end.reset();
+  std::fwrite(console.data(), 1, console.size(), stdout);
+  std::fflush(stdout);
+  if (std::string error = outputs.Close(); output_error.empty()) output_error = error;
+  std::vector<std::string> notes = outputs.Notes();
+  if (options.record_keys_path) {
+    std::string run = RecordedRunOptions(config.time_of_day_at_start, options);
+    // A run the program did not end itself is replayed to the same last frame.
+    if (!program_exit_code) run += " --frames " + std::to_string(frames);
+    const std::string text = outcome.record.Text(
+        {program.name + " key recording; replay it with --keys @FILE", "run: " + run});
+    const std::string error = WriteFileWhole(*options.record_keys_path, [&](std::FILE* file) {
+      return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    });
+    if (!error.empty() && output_error.empty()) output_error = "--record-keys: " + error;
+    if (error.empty()) {
+      notes.push_back(std::to_string(outcome.record.events().size()) + " key events recorded in " +
+                      ShownPath(*options.record_keys_path));
+    }
+  }
+  if (!output_error.empty()) {
+    WriteErrorLine(prefix + output_error);
+    return 1;
+  }
+
+  const std::string duration = Duration(frames, outcome.machine->now());
+  if (program_exit_code) {
+    WriteEndLine(
+        prefix,
+        "the program exited with code " + std::to_string(*program_exit_code) + " after " + duration,
+        notes);
+    return *program_exit_code;
+  }
+  switch (session.stop_reason()) {
+    case StopReason::kWindowClosed:
+      WriteEndLine(prefix, "the window was closed after " + duration, notes);
+      return 0;
+    case StopReason::kDisplayLost:
+      WriteEndLine(prefix, "the display went away after " + duration, notes);
+      return 1;
+    case StopReason::kSignal:
+      WriteEndLine(
+          prefix,
+          std::string("stopped by ") + SignalName(session.stop_signal()) + " after " + duration,
+          notes);
+      return 128 + session.stop_signal();
+    default:
+      WriteEndLine(prefix, "stopped by the host after " + duration, notes);
+      return 0;
+  }
+}
+
 }  // namespace
 
 int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* const* argv) {
@@ -121,89 +225,10 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
   if (options.terminal) config.standard_output = &console;
   if (front_end) front_end->Starting(config.time_of_day_at_start);
 
-  // A seek back runs the program again from the start on a fresh machine, with the key events
-  // that entered before the frame sought; those after it are forgotten, as the run they
-  // belonged to is no longer the one shown.
-  KeyRecord record;
-  std::vector<ScheduledKeyBytes> keys = options.keys;
-  std::optional<RunSession> session;
-  std::optional<platform::Machine> machine;
-  std::optional<int> program_exit_code;
-  for (;;) {
-    machine.reset();
-    session.emplace(outputs, front_end.get(), keys, options.frame_limit, record);
-    machine.emplace(config, &*session);
-    try {
-      program.entry(*machine);
-      program_exit_code = 0;  // a program that returns ends as if with code 0
-    } catch (const platform::ProgramExit& exit) {
-      program_exit_code = exit.code;
-    } catch (const platform::HostStop&) {
-    }
-    if (program_exit_code || session->stop_reason() != StopReason::kSeekBack) break;
-    keys = KeysToSeekBack(record, options.keys, front_end->seek_back_target());
-    record = KeyRecord();
-  }
+  Outcome outcome;
+  Play(program, options, config, outputs, front_end.get(), outcome);
   std::fflush(stdout);
-
-  const std::uint64_t frames = session->frames_taken();
-  std::string output_error = session->output_error();
-  if (program_exit_code) {
-    const platform::Frame last = machine->CurrentFrame();
-    if (output_error.empty()) output_error = outputs.Write(last);
-    if (front_end) front_end->Finish(last);
-  }
-  // The screen is given back (a terminal to its own state) before the last lines are written.
-  front_end.reset();
-  std::fwrite(console.data(), 1, console.size(), stdout);
-  std::fflush(stdout);
-  if (std::string error = outputs.Close(); output_error.empty()) output_error = error;
-  std::vector<std::string> notes = outputs.Notes();
-  if (options.record_keys_path) {
-    std::string run = RecordedRunOptions(config.time_of_day_at_start, options);
-    // A run the program did not end itself is replayed to the same last frame.
-    if (!program_exit_code) run += " --frames " + std::to_string(frames);
-    const std::string text =
-        record.Text({program.name + " key recording; replay it with --keys @FILE", "run: " + run});
-    const std::string error = WriteFileWhole(*options.record_keys_path, [&](std::FILE* file) {
-      return std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    });
-    if (!error.empty() && output_error.empty()) output_error = "--record-keys: " + error;
-    if (error.empty()) {
-      notes.push_back(std::to_string(record.events().size()) + " key events recorded in " +
-                      ShownPath(*options.record_keys_path));
-    }
-  }
-  if (!output_error.empty()) {
-    WriteErrorLine(prefix + output_error);
-    return 1;
-  }
-
-  const std::string duration = Duration(frames, machine->now());
-  if (program_exit_code) {
-    WriteEndLine(
-        prefix,
-        "the program exited with code " + std::to_string(*program_exit_code) + " after " + duration,
-        notes);
-    return *program_exit_code;
-  }
-  switch (session->stop_reason()) {
-    case StopReason::kWindowClosed:
-      WriteEndLine(prefix, "the window was closed after " + duration, notes);
-      return 0;
-    case StopReason::kDisplayLost:
-      WriteEndLine(prefix, "the display went away after " + duration, notes);
-      return 1;
-    case StopReason::kSignal:
-      WriteEndLine(
-          prefix,
-          std::string("stopped by ") + SignalName(session->stop_signal()) + " after " + duration,
-          notes);
-      return 128 + session->stop_signal();
-    default:
-      WriteEndLine(prefix, "stopped by the host after " + duration, notes);
-      return 0;
-  }
+  return EndRun(program, options, config, outputs, std::move(front_end), console, outcome);
 }
 
 }  // namespace host
