@@ -1,8 +1,8 @@
 // The command line of a program in the browser: the words its page makes of the URL (vga.js),
-// --time, --keys, --start-at, --speed and --paused. They are the run's own options, bound and
-// checked by the run's own entries and checks (option_groups.h) as the desktop's command line
-// binds and checks them, so that a link is taken, or refused with the same line, alike in the
-// page and on the desktop. The page has no --help to give and no files to read.
+// --time, --keys, --start-at, --speed and --paused. They are the run's own options, taken apart
+// as the desktop takes them and judged by the run's own checks (CheckRun, option_groups.h), so
+// that a link is taken, or refused with the same line, alike in the page and on the desktop.
+// The page has no --help to give and no files to read.
 #pragma once
 
 #include <string>
