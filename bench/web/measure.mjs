@@ -27,15 +27,8 @@ function option(name, fallback) {
   return at > 0 ? process.argv[at + 1] : fallback;
 }
 const siteDirs = process.argv.flatMap((word, at) => (word === '--site' ? [process.argv[at + 1]] : []));
-const sites = (siteDirs.length ? siteDirs : ['build/web/site']).map((dir) => ({ dir: resolve(dir) }));
-// Each site by the shortest name that tells it from the others.
-for (const site of sites) {
-  const parts = site.dir.split('/');
-  let n = 1;
-  while (n < parts.length && sites.some((other) => other !== site &&
-         other.dir.split('/').slice(-n).join('/') === parts.slice(-n).join('/'))) ++n;
-  site.label = parts.slice(-n).join('/');
-}
+// Each site by the folder as given.
+const sites = (siteDirs.length ? siteDirs : ['build/web/site']).map((dir) => ({ dir: resolve(dir), label: dir }));
 const loads = Number(option('--loads', 10));
 const runs = Number(option('--runs', 3));
 const seconds = Number(option('--seconds', 20));
@@ -64,7 +57,7 @@ const gzipped = (file) => gzipSync(readFileSync(file), { level: 9 }).length;
 for (const site of sites) {
   let siteBytes = 0;
   for (const name of readdirSync(site.dir)) siteBytes += statSync(join(site.dir, name)).size;
-  console.log(`site ${site.label} (${site.dir}): ${readdirSync(site.dir).length} files, ${kib(siteBytes)}`);
+  console.log(`site ${site.label}: ${readdirSync(site.dir).length} files, ${kib(siteBytes)}`);
 }
 
 // --- A plain 70 Hz canvas, the yardstick for the browser's own cost ----------------------------
