@@ -1,9 +1,7 @@
 #include "host/host.h"
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,25 +12,13 @@
 #include "host/outputs/frame_outputs.h"
 #include "host/outputs/whole_file.h"
 #include "host/player/live_player.h"
+#include "host/real_time_of_day.h"
 #include "host/run_session.h"
 #include "host/screens.h"
 
 namespace host {
 
 namespace {
-
-platform::TimeOfDay RealTimeOfDay() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  const auto hundredths =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000 /
-      10;
-  return platform::TimeOfDay{
-      static_cast<std::uint8_t>(local.tm_hour), static_cast<std::uint8_t>(local.tm_min),
-      static_cast<std::uint8_t>(local.tm_sec), static_cast<std::uint8_t>(hundredths)};
-}
 
 std::string Duration(std::uint64_t frames, platform::Tick ticks) {
   char text[96];
@@ -218,7 +204,7 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
   config.costs = platform::CostTable::Default().ScaledBy(options.speed);
   config.conventional_memory_kib = options.memory_kib;
   config.heap_bytes = options.heap_bytes;
-  config.time_of_day_at_start = options.time_of_day.value_or(RealTimeOfDay());
+  config.time_of_day_at_start = options.time_of_day ? *options.time_of_day : RealTimeOfDay();
   // The terminal front-end draws where standard output goes: the console's lines (a run-time
   // error's) wait until it has given the terminal back.
   std::string console;
