@@ -1,12 +1,8 @@
 #include "host/host.h"
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <ctime>
-#include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,25 +12,13 @@
 #include "host/outputs/frame_outputs.h"
 #include "host/outputs/key_recording.h"
 #include "host/player/live_player.h"
+#include "host/real_time_of_day.h"
 #include "host/run_session.h"
 #include "host/screens.h"
 
 namespace host {
 
 namespace {
-
-platform::TimeOfDay RealTimeOfDay() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  const auto hundredths =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000 /
-      10;
-  return platform::TimeOfDay{
-      static_cast<std::uint8_t>(local.tm_hour), static_cast<std::uint8_t>(local.tm_min),
-      static_cast<std::uint8_t>(local.tm_sec), static_cast<std::uint8_t>(hundredths)};
-}
 
 std::string Duration(std::uint64_t frames, platform::Tick ticks) {
   char text[96];
@@ -72,13 +56,128 @@ const char* SignalName(int signal_number) {
   }
 }
 
-// The run's last line on stderr, with what the outputs have to add. A closed stderr is no
-// reason to fail the run: SIGPIPE is ignored and the line is simply lost.
+// One line on stderr in one write, through stdio rather than the C++ library's streams, which
+// the browser build leaves out. A closed stderr is no reason to fail the run: SIGPIPE is
+// ignored and the line is simply lost.
+void WriteErrorLine(const std::string& line) {
+  const std::string whole = line + '\n';
+  std::fwrite(whole.data(), 1, whole.size(), stderr);
+  std::fflush(stderr);
+}
+
+// The run's last line on stderr, with what the outputs have to add.
 void WriteEndLine(const std::string& prefix, const std::string& how,
                   const std::vector<std::string>& notes) {
   std::string line = prefix + how;
   for (const std::string& note : notes) line += "; " + note;
-  std::cerr << line << std::endl;
+  WriteErrorLine(line);
+}
+
+// What the run leaves for its end: the session and the machine of its last start, the key
+// events that entered it, and the program's exit code when it ended itself.
+struct Outcome {
+  KeyRecord record;
+  std::optional<RunSession> session;
+  std::optional<platform::Machine> machine;
+  std::optional<int> program_exit_code;
+};
+
+// A seek back runs the program again from the start on a fresh machine, with the key events
+// that entered before the frame sought; those after it are forgotten, as the run they
+// belonged to is no longer the one shown.
+void Play(const ProgramDescriptor& program, const HostOptions& options,
+          const platform::MachineConfig& config, FrameOutputs& outputs, FrontEnd* front_end,
+          Outcome& outcome) {
+  std::vector<ScheduledKeyBytes> keys = options.keys;
+  for (;;) {
+    outcome.machine.reset();
+    outcome.session.emplace(outputs, front_end, keys, options.frame_limit, outcome.record);
+    outcome.machine.emplace(config, &*outcome.session);
+    try {
+      program.entry(*outcome.machine);
+      outcome.program_exit_code = 0;  // a program that returns ends as if with code 0
+    } catch (const platform::ProgramExit& exit) {
+      outcome.program_exit_code = exit.code;
+    } catch (const platform::HostStop&) {
+    }
+    if (outcome.program_exit_code || outcome.session->stop_reason() != StopReason::kSeekBack) break;
+    keys = KeysToSeekBack(outcome.record, options.keys, front_end->seek_back_target());
+    outcome.record = KeyRecord();
+  }
+}
+
+// The run's end: the last frame to the outputs and the screen, the screen given back, the
+// recording and the last line; gives the exit code. Out of line, because it never waits: in
+// the browser every function that can be on the stack at a wait is instrumented for asyncify
+// whole, and compiled at its first call, before the first frame.
+[[gnu::noinline]] int EndRun(const ProgramDescriptor& program, const HostOptions& options,
+                             const platform::MachineConfig& config, FrameOutputs& outputs,
+                             std::unique_ptr<FrontEnd> front_end, const std::string& console,
+                             Outcome& outcome) {
+  const std::string prefix = program.name + ": ";
+  const std::optional<int>& program_exit_code = outcome.program_exit_code;
+  RunSession& session = *outcome.session;
+  const std::uint64_t frames = session.frames_taken();
+  std::string output_error = session.output_error();
+  if (program_exit_code) {
+    const platform::Frame last = outcome.machine->CurrentFrame();
+    if (output_error.empty()) output_error = outputs.Write(last);
+    if (front_end) front_end->Finish(last);
+  }
+  // The screen is given back (a terminal to its own state) before the last lines are written.
+  front_end.reset();
+  std::fwrite(console.data(), 1, console.size(), stdout);
+  std::fflush(stdout);
+  if (std::string error = outputs.Close(); output_error.empty()) output_error = error;
+  std::vector<std::string> notes = outputs.Notes();
+  if (options.record_keys_path) {
+    std::vector<std::string> header =
+        RecordingHeader(program.name, config.time_of_day_at_start, options);
+    // A run the program did not end itself is replayed to the same last frame.
+    if (!program_exit_code) header.back() += " --frames " + std::to_string(frames);
+    const std::string text = outcome.record.Text(header);
+    const KeyRecordingWritten written = WriteKeyRecording(*options.record_keys_path, text);
+    if (!written.error.empty() && output_error.empty()) output_error = written.error;
+    if (written.error.empty()) {
+      notes.push_back(std::to_string(outcome.record.events().size()) + " key events recorded in " +
+                      written.where);
+    }
+  }
+  if (!output_error.empty()) {
+    WriteErrorLine(prefix + output_error);
+    return 1;
+  }
+
+  const std::string duration = Duration(frames, outcome.machine->now());
+  if (program_exit_code) {
+    WriteEndLine(
+        prefix,
+        "the program exited with code " + std::to_string(*program_exit_code) + " after " + duration,
+        notes);
+    return *program_exit_code;
+  }
+  switch (session.stop_reason()) {
+    case StopReason::kWindowClosed:
+      WriteEndLine(prefix, "the window was closed after " + duration, notes);
+      return 0;
+    case StopReason::kDisplayLost:
+      WriteEndLine(prefix, "the display went away after " + duration, notes);
+      return 1;
+    case StopReason::kSignal:
+      WriteEndLine(
+          prefix,
+          std::string("stopped by ") + SignalName(session.stop_signal()) + " after " + duration,
+          notes);
+      // The core dump users expect of SIGQUIT comes once the terminal and the outputs are whole.
+      if (session.stop_signal() == SIGQUIT) {
+        std::signal(SIGQUIT, SIG_DFL);
+        std::raise(SIGQUIT);
+      }
+      return 128 + session.stop_signal();
+    default:
+      WriteEndLine(prefix, "stopped by the host after " + duration, notes);
+      return 0;
+  }
 }
 
 }  // namespace
@@ -86,7 +185,7 @@ void WriteEndLine(const std::string& prefix, const std::string& how,
 int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* const* argv) {
   // Before anything can be written: a closed terminal or stderr must not kill the run.
   InstallStopSignalHandlers();
-  auto parsed = ParseCommandLine(program.name, program.summary, argc, argv, std::cout, std::cerr);
+  auto parsed = ReadProcessCommandLine(program.name, program.summary, argc, argv);
   if (const int* exit_code = std::get_if<int>(&parsed)) return *exit_code;
   const HostOptions& options = std::get<HostOptions>(parsed);
   const std::string prefix = program.name + ": ";
@@ -97,7 +196,7 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
     ScreenOpenResult screen = options.terminal ? OpenTerminalScreen(program.name, options)
                                                : OpenWindowScreen(program.name, options);
     if (!screen.screen) {
-      std::cerr << prefix << screen.error << '\n';
+      WriteErrorLine(prefix + screen.error);
       return 1;
     }
     front_end = std::make_unique<LivePlayer>(program.name, options, std::move(screen.screen));
@@ -105,13 +204,13 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
 
   if (options.record_keys_path) {
     if (std::string error = CheckKeyRecordingPath(*options.record_keys_path); !error.empty()) {
-      std::cerr << prefix << error << '\n';
+      WriteErrorLine(prefix + error);
       return 1;
     }
   }
   FrameOutputs outputs;
   if (std::string error = outputs.Open(options); !error.empty()) {
-    std::cerr << prefix << error << '\n';
+    WriteErrorLine(prefix + error);
     return 1;
   }
 
@@ -119,98 +218,17 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
   config.costs = platform::CostTable::Default().ScaledBy(options.speed);
   config.conventional_memory_kib = options.memory_kib;
   config.heap_bytes = options.heap_bytes;
-  config.time_of_day_at_start = options.time_of_day.value_or(RealTimeOfDay());
+  config.time_of_day_at_start = options.time_of_day ? *options.time_of_day : RealTimeOfDay();
   // The terminal front-end draws where standard output goes: the console's lines (a run-time
   // error's) wait until it has given the terminal back.
-  std::ostringstream console;
+  std::string console;
   if (options.terminal) config.standard_output = &console;
   if (front_end) front_end->Starting(config.time_of_day_at_start);
 
-  // A seek back runs the program again from the start on a fresh machine, with the key events
-  // that entered before the frame sought; those after it are forgotten, as the run they
-  // belonged to is no longer the one shown.
-  KeyRecord record;
-  std::vector<ScheduledKeyBytes> keys = options.keys;
-  std::optional<RunSession> session;
-  std::optional<platform::Machine> machine;
-  std::optional<int> program_exit_code;
-  for (;;) {
-    machine.reset();
-    session.emplace(outputs, front_end.get(), keys, options.frame_limit, record);
-    machine.emplace(config, &*session);
-    try {
-      program.entry(*machine);
-      program_exit_code = 0;  // a program that returns ends as if with code 0
-    } catch (const platform::ProgramExit& exit) {
-      program_exit_code = exit.code;
-    } catch (const platform::HostStop&) {
-    }
-    if (program_exit_code || session->stop_reason() != StopReason::kSeekBack) break;
-    keys = KeysToSeekBack(record, options.keys, front_end->seek_back_target());
-    record = KeyRecord();
-  }
-  std::cout.flush();
-
-  const std::uint64_t frames = session->frames_taken();
-  std::string output_error = session->output_error();
-  if (program_exit_code) {
-    const platform::Frame last = machine->CurrentFrame();
-    if (output_error.empty()) output_error = outputs.Write(last);
-    if (front_end) front_end->Finish(last);
-  }
-  // The screen is given back (a terminal to its own state) before the last lines are written.
-  front_end.reset();
-  std::cout << console.str() << std::flush;
-  if (std::string error = outputs.Close(); output_error.empty()) output_error = error;
-  std::vector<std::string> notes = outputs.Notes();
-  if (options.record_keys_path) {
-    std::vector<std::string> header =
-        RecordingHeader(program.name, config.time_of_day_at_start, options);
-    // A run the program did not end itself is replayed to the same last frame.
-    if (!program_exit_code) header.back() += " --frames " + std::to_string(frames);
-    const std::string text = record.Text(header);
-    const KeyRecordingWritten written = WriteKeyRecording(*options.record_keys_path, text);
-    if (!written.error.empty() && output_error.empty()) output_error = written.error;
-    if (written.error.empty()) {
-      notes.push_back(std::to_string(record.events().size()) + " key events recorded in " +
-                      written.where);
-    }
-  }
-  if (!output_error.empty()) {
-    std::cerr << prefix << output_error << std::endl;
-    return 1;
-  }
-
-  const std::string duration = Duration(frames, machine->now());
-  if (program_exit_code) {
-    WriteEndLine(
-        prefix,
-        "the program exited with code " + std::to_string(*program_exit_code) + " after " + duration,
-        notes);
-    return *program_exit_code;
-  }
-  switch (session->stop_reason()) {
-    case StopReason::kWindowClosed:
-      WriteEndLine(prefix, "the window was closed after " + duration, notes);
-      return 0;
-    case StopReason::kDisplayLost:
-      WriteEndLine(prefix, "the display went away after " + duration, notes);
-      return 1;
-    case StopReason::kSignal:
-      WriteEndLine(
-          prefix,
-          std::string("stopped by ") + SignalName(session->stop_signal()) + " after " + duration,
-          notes);
-      // The core dump users expect of SIGQUIT comes once the terminal and the outputs are whole.
-      if (session->stop_signal() == SIGQUIT) {
-        std::signal(SIGQUIT, SIG_DFL);
-        std::raise(SIGQUIT);
-      }
-      return 128 + session->stop_signal();
-    default:
-      WriteEndLine(prefix, "stopped by the host after " + duration, notes);
-      return 0;
-  }
+  Outcome outcome;
+  Play(program, options, config, outputs, front_end.get(), outcome);
+  std::fflush(stdout);
+  return EndRun(program, options, config, outputs, std::move(front_end), console, outcome);
 }
 
 }  // namespace host

@@ -3,11 +3,26 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 
 #include "platform/rom_font.h"
 
 namespace platform {
+
+namespace {
+
+// A line at once and flushed, so that it is there whatever ends the run next.
+void WriteLine(std::string* kept, std::FILE* stream, std::string_view line) {
+  std::string whole(line);
+  whole += '\n';
+  if (kept != nullptr) {
+    *kept += whole;
+    return;
+  }
+  std::fwrite(whole.data(), 1, whole.size(), stream);
+  std::fflush(stream);
+}
+
+}  // namespace
 
 Machine::Machine(const MachineConfig& config, FrameSink* sink)
     : costs_(config.costs),
@@ -135,9 +150,7 @@ DosReply Machine::AllocateParagraphs(std::uint16_t paragraphs) {
 }
 
 void Machine::WriteErrorLine(std::string_view line) {
-  std::ostream& out = standard_error_ != nullptr ? *standard_error_ : std::cerr;
-  out << line << '\n';
-  out.flush();
+  WriteLine(standard_error_, stderr, line);
 }
 
 void Machine::ExitProgram(std::uint8_t code) {
@@ -146,10 +159,6 @@ void Machine::ExitProgram(std::uint8_t code) {
 
 // ---------------------------------------------------------------------------------------------
 // Run-time
-
-std::ostream& Machine::console_out() const {
-  return standard_output_ != nullptr ? *standard_output_ : std::cout;
-}
 
 std::string FormatRuntimeErrorLine(std::uint8_t code, std::source_location caller) {
   std::string_view file = caller.file_name();
@@ -167,8 +176,7 @@ std::string FormatRuntimeErrorLine(std::uint8_t code, std::source_location calle
 }
 
 void Machine::RuntimeError(std::uint8_t code, std::source_location caller) {
-  console_out() << FormatRuntimeErrorLine(code, caller) << '\n';
-  console_out().flush();
+  WriteLine(standard_output_, stdout, FormatRuntimeErrorLine(code, caller));
   throw ProgramExit{code};
 }
 

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 #include <source_location>
 #include <span>
 #include <string>
@@ -30,8 +29,11 @@ struct MachineConfig {
   std::uint32_t conventional_memory_kib = kDefaultConventionalMemoryKib;
   std::uint32_t heap_bytes = kDefaultHeapBytes;
   TimeOfDay time_of_day_at_start{};         // the clock runs on from here with virtual time
-  std::ostream* standard_output = nullptr;  // the console; std::cout when null
-  std::ostream* standard_error = nullptr;   // std::cerr when null
+  // The console and the standard error device: text kept for the host, or the process's own
+  // stdout and stderr when null. Plain text, not streams: the browser build leaves the C++
+  // library's streams out, a third of its download.
+  std::string* standard_output = nullptr;
+  std::string* standard_error = nullptr;
 };
 
 // How often each kind of operation ran; tests count waits and DAC writes with it.
@@ -116,7 +118,6 @@ class Machine {
   Frame FrameAsItStands(std::uint64_t number, bool at_retrace) const;
   void HandOverFrame();
   [[noreturn]] void RuntimeError(std::uint8_t code, std::source_location caller);
-  std::ostream& console_out() const;
 
   CostTable costs_;
   VirtualClock clock_;
@@ -126,8 +127,8 @@ class Machine {
   RuntimeHeap heap_;
   RandomGenerator random_;
   TimeOfDay time_of_day_at_start_;
-  std::ostream* standard_output_;
-  std::ostream* standard_error_;
+  std::string* standard_output_;
+  std::string* standard_error_;
   FrameSink* sink_;
   MachineProbe* probe_ = nullptr;
   OperationCounts counts_;

@@ -1,16 +1,20 @@
 // Figures for the browser build, measured in headless chromium (not a test: nothing is judged).
 //
 //   npm ci --prefix tests/web           # once: puppeteer-core, shared with the web test
-//   node bench/web/measure.mjs [--site build/web/site] [--loads 5] [--runs 3] [--seconds 20]
+//   node bench/web/measure.mjs [--site build/web/site]... [--loads 10] [--runs 3] [--seconds 20]
 //                              [--late-seconds 60]
 //
-// It reports:
-//   - the site's size, and each program's page gzip-compressed (html, js, wasm, vga.js,
-//     style.css): what a visitor downloads;
-//   - the time from navigation start to the first frame drawn, min/median/max of --loads loads;
+// More than one --site (a build before a change and after it, say) are measured side by side
+// in one run, their loads and runs interleaved with each other and with the plain page's, so
+// that whatever else the machine is doing falls on all of them alike. It reports:
+//   - each site's size, and each program's page gzip-compressed as its first load fetched it:
+//     every file the page asked for, the page itself included;
+//   - the time from navigation start to the first frame drawn, min/median/max of --loads loads,
+//     beside a plain page of our own that only putImageData's a 320 x 200 canvas at 70 Hz, loaded
+//     in between; and the ratio of the two medians;
 //   - the browser's CPU time (every process of chromium's tree, utime + stime from /proc) while
-//     cheerfire plays live for --seconds, as a ratio to a plain page of our own that only
-//     putImageData's a 320 x 200 canvas at 70 Hz, runs interleaved, --runs of each;
+//     cheerfire plays live for --seconds, as a ratio to the plain page, runs interleaved, --runs
+//     of each;
 //   - cheerfire's frames shown more than a frame late over --late-seconds of live play.
 // Chromium comes from PATH or CHROMIUM. Run it on an otherwise quiet machine.
 import { readdirSync, readFileSync, statSync } from 'node:fs';
@@ -22,8 +26,10 @@ function option(name, fallback) {
   const at = process.argv.indexOf(name);
   return at > 0 ? process.argv[at + 1] : fallback;
 }
-const site = resolve(option('--site', 'build/web/site'));
-const loads = Number(option('--loads', 5));
+const siteDirs = process.argv.flatMap((word, at) => (word === '--site' ? [process.argv[at + 1]] : []));
+// Each site by the folder as given.
+const sites = (siteDirs.length ? siteDirs : ['build/web/site']).map((dir) => ({ dir: resolve(dir), label: dir }));
+const loads = Number(option('--loads', 10));
 const runs = Number(option('--runs', 3));
 const seconds = Number(option('--seconds', 20));
 const lateSeconds = Number(option('--late-seconds', 60));
@@ -47,21 +53,11 @@ function spread(values, digits = 1) {
 
 // --- Sizes ----------------------------------------------------------------------------------
 
-let siteBytes = 0;
-for (const name of readdirSync(site)) siteBytes += statSync(join(site, name)).size;
-console.log(`site ${site}: ${readdirSync(site).length} files, ${kib(siteBytes)}`);
-for (const program of programs) {
-  const files = [`${program}.html`, `${program}.js`, `${program}.wasm`, 'vga.js', 'style.css'];
-  let raw = 0;
-  let packed = 0;
-  const parts = files.map((file) => {
-    const body = readFileSync(join(site, file));
-    const gz = gzipSync(body, { level: 9 }).length;
-    raw += body.length;
-    packed += gz;
-    return `${file} ${kib(gz)}`;
-  });
-  console.log(`  ${program}: ${kib(raw)}, gzip -9 ${kib(packed)} (${parts.join(', ')})`);
+const gzipped = (file) => gzipSync(readFileSync(file), { level: 9 }).length;
+for (const site of sites) {
+  let siteBytes = 0;
+  for (const name of readdirSync(site.dir)) siteBytes += statSync(join(site.dir, name)).size;
+  console.log(`site ${site.label}: ${readdirSync(site.dir).length} files, ${kib(siteBytes)}`);
 }
 
 // --- A plain 70 Hz canvas, the yardstick for the browser's own cost ----------------------------
@@ -77,17 +73,20 @@ const period = 1000 * 1796 / 125875;
 const start = performance.now();
 let frame = 0;
 window.vgaFrame = -1;
+window.vgaFirstFrameMs = null;
 function draw() {
   for (let i = 0; i < pixels.length; ++i) pixels[i] = 0xff000000 | ((i + frame) * 2654435761 >>> 8);
   context.putImageData(image, 0, 0);
+  // As the program's page stamps it: once the first picture is on the canvas.
+  if (window.vgaFirstFrameMs === null) window.vgaFirstFrameMs = performance.now();
   window.vgaFrame = frame++;
   setTimeout(draw, Math.max(0, start + frame * period - performance.now()));
 }
-window.vgaFirstFrameMs = performance.now();
 draw();
 </script>`;
 
-const server = await serve(site, { '/plain.html': { type: 'text/html; charset=utf-8', body: plainPage } });
+const plainServer = await serve(sites[0].dir, { '/plain.html': { type: 'text/html; charset=utf-8', body: plainPage } });
+for (const site of sites) site.server = await serve(site.dir);
 const { browser, close } = await launch(puppeteer, chromium);
 const clockTicks = 100;  // USER_HZ, the unit of /proc/<pid>/stat on Linux
 
@@ -120,60 +119,116 @@ function cpuBetween(before, after) {
 }
 const browserPid = browser.process().pid;
 
-async function playing(path) {
+async function playing(origin, path) {
   const page = await browser.newPage();
-  await page.goto(`${server.origin}/${path}`);
+  await page.goto(`${origin}/${path}`);
   await page.waitForFunction(() => window.vgaFrame >= 10, { timeout: 30000 });
   return page;
 }
 
+const query = (program) => (program === 'cheerfire' ? `?time=${TIME}` : '');
+
+// Milliseconds from navigation start to the first picture.
+async function firstFrame(origin, path) {
+  const page = await browser.newPage();
+  await page.goto(`${origin}/${path}`);
+  await page.waitForFunction(() => window.vgaFirstFrameMs !== null, { timeout: 30000 });
+  const ms = await page.evaluate(() => window.vgaFirstFrameMs);
+  await page.close();
+  return ms;
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted.length % 2 ? sorted[(sorted.length - 1) / 2]
+    : (sorted[sorted.length / 2 - 1] + sorted[sorted.length / 2]) / 2;
+};
+
 try {
-  // --- First frame --------------------------------------------------------------------------
-  for (const program of programs) {
-    const times = [];
-    for (let i = 0; i < loads; ++i) {
-      const page = await browser.newPage();
-      await page.goto(`${server.origin}/${program}.html${program === 'cheerfire' ? `?time=${TIME}` : ''}`);
-      await page.waitForFunction(() => window.vgaFirstFrameMs !== null, { timeout: 30000 });
-      times.push(await page.evaluate(() => window.vgaFirstFrameMs));
-      await page.close();
+  // --- What each page fetches ---------------------------------------------------------------
+  for (const site of sites) {
+    for (const program of programs) {
+      // What reached the server, which answers everything with no-store: a file asked for twice
+      // (a preload that its fetch does not match) is downloaded twice.
+      const from = site.server.seen.length;
+      await firstFrame(site.server.origin, `${program}.html${query(program)}`);
+      await sleep(500);  // whatever the page fetches once it runs
+      const fetched = site.server.seen.slice(from).map(({ path }) => path.slice(1));
+      let raw = 0;
+      let packed = 0;
+      const parts = fetched.map((file) => {
+        const path = join(site.dir, file);
+        raw += statSync(path).size;
+        const gz = gzipped(path);
+        packed += gz;
+        return `${file} ${kib(gz)}`;
+      });
+      console.log(`  ${site.label} ${program}: ${fetched.length} requests, ${kib(raw)}, ` +
+                  `gzip -9 ${kib(packed)} = ${(packed / 1000).toFixed(1)} kB (${parts.join(', ')})`);
     }
-    console.log(`first frame, ${program} (${loads} loads): ${spread(times)} ms`);
+  }
+
+  // --- First frame --------------------------------------------------------------------------
+  // Each load of each site's page is followed by one of the plain page, in turn.
+  for (const program of programs) {
+    const times = new Map(sites.map((site) => [site, []]));
+    const plain = [];
+    for (let i = 0; i < loads; ++i) {
+      for (const site of sites) {
+        times.get(site).push(await firstFrame(site.server.origin, `${program}.html${query(program)}`));
+        plain.push(await firstFrame(plainServer.origin, 'plain.html'));
+      }
+    }
+    console.log(`first frame, ${program} (${loads} loads each, interleaved):`);
+    for (const site of sites) {
+      const own = times.get(site);
+      console.log(`  ${site.label}: ${spread(own)} ms, median ${(median(own) / median(plain)).toFixed(2)}` +
+                  ` times the plain page's`);
+    }
+    console.log(`  plain page: ${spread(plain)} ms`);
   }
 
   // --- CPU ------------------------------------------------------------------------------------
-  const cpu = { cheerfire: [], plain: [] };
+  const cpu = new Map([...sites.map((site) => [site.label, []]), ['plain', []]]);
+  const pages = [...sites.map((site) => [site.label, site.server.origin, `cheerfire.html?time=${TIME}`]),
+                 ['plain', plainServer.origin, 'plain.html']];
   for (let run = 0; run < runs; ++run) {
-    for (const [kind, path] of [['cheerfire', `cheerfire.html?time=${TIME}`], ['plain', 'plain.html']]) {
-      const page = await playing(path);
+    for (const [kind, origin, path] of pages) {
+      const page = await playing(origin, path);
       const frame0 = await page.evaluate(() => window.vgaFrame);
       const before = treeCpu(browserPid);
       await sleep(seconds * 1000);
       const used = cpuBetween(before, treeCpu(browserPid));
       const frames = await page.evaluate(() => window.vgaFrame) - frame0;
-      cpu[kind].push(used);
+      cpu.get(kind).push(used);
       console.log(`  run ${run + 1} ${kind}: ${used.toFixed(2)} s CPU in ${seconds} s, ${frames} frames`);
       await page.close();
     }
   }
-  const ratios = cpu.cheerfire.map((c, i) => c / cpu.plain[i]);
-  console.log(`browser CPU, cheerfire live ${seconds} s: ${spread(cpu.cheerfire, 2)} s` +
-              ` (${spread(cpu.cheerfire.map((c) => 100 * c / seconds))} % of a core)`);
-  console.log(`browser CPU, plain 70 Hz canvas ${seconds} s: ${spread(cpu.plain, 2)} s` +
-              ` (${spread(cpu.plain.map((c) => 100 * c / seconds))} % of a core)`);
-  console.log(`ratio cheerfire / plain, run by run: ${spread(ratios, 2)}`);
+  for (const [kind] of pages) {
+    const what = kind === 'plain' ? 'plain 70 Hz canvas' : `${kind} cheerfire live`;
+    console.log(`browser CPU, ${what} ${seconds} s: ${spread(cpu.get(kind), 2)} s` +
+                ` (${spread(cpu.get(kind).map((c) => 100 * c / seconds))} % of a core)`);
+  }
+  for (const site of sites) {
+    const ratios = cpu.get(site.label).map((c, i) => c / cpu.get('plain')[i]);
+    console.log(`ratio ${site.label} cheerfire / plain, run by run: ${spread(ratios, 2)}`);
+  }
 
   // --- Late frames ----------------------------------------------------------------------------
-  const page = await playing(`cheerfire.html?time=${TIME}`);
-  const frame0 = await page.evaluate(() => window.vgaFrame);
-  const late0 = await page.evaluate(() => window.vgaLateFrames());
-  await sleep(lateSeconds * 1000);
-  const frames = await page.evaluate(() => window.vgaFrame) - frame0;
-  const late = await page.evaluate(() => window.vgaLateFrames()) - late0;
-  console.log(`late frames, cheerfire live ${lateSeconds} s: ${late} of ${frames} ` +
-              `more than a frame late (${(frames / lateSeconds).toFixed(2)} frames/s)`);
-  await page.close();
+  for (const site of sites) {
+    const page = await playing(site.server.origin, `cheerfire.html?time=${TIME}`);
+    const frame0 = await page.evaluate(() => window.vgaFrame);
+    const late0 = await page.evaluate(() => window.vgaLateFrames());
+    await sleep(lateSeconds * 1000);
+    const frames = await page.evaluate(() => window.vgaFrame) - frame0;
+    const late = await page.evaluate(() => window.vgaLateFrames()) - late0;
+    console.log(`late frames, ${site.label} cheerfire live ${lateSeconds} s: ${late} of ${frames} ` +
+                `more than a frame late (${(frames / lateSeconds).toFixed(2)} frames/s)`);
+    await page.close();
+  }
 } finally {
   await close();
-  await server.close();
+  for (const site of sites) await site.server.close();
+  await plainServer.close();
 }

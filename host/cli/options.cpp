@@ -1,8 +1,13 @@
+// The command line as the desktop reads it, with CLI11: its options, --help and the words taken
+// apart. The only file that uses CLI11, and one the browser build leaves out: the page takes its
+// few words through page_words.h, and CLI11 with the C++ library's streams it pulls in would be
+// half of the download.
 #include "host/cli/options.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <ostream>
 #include <set>
@@ -18,40 +23,6 @@
 #include "host/player/viewer_keys.h"
 
 namespace host {
-
-OptionEntry Flag(std::string name, bool& given, std::string help) {
-  return {std::move(name), {}, std::move(help), &given, false};
-}
-
-OptionEntry Value(std::string name, std::string value_name, std::optional<std::string>& value,
-                  std::string help) {
-  return {std::move(name), std::move(value_name), std::move(help), &value, false};
-}
-
-OptionEntry ValueAfterEquals(std::string name, std::string value_name,
-                             std::optional<std::string>& value, std::string help) {
-  return {std::move(name), std::move(value_name), std::move(help), &value, true};
-}
-
-std::string CheckWholeNumber(const std::string& option, const std::string& text,
-                             const WholeNumberRange& range, std::uint64_t& value) {
-  const std::string head = option + ": " + Quoted(text);
-  switch (ParseWholeNumber(text, value)) {
-    case NumberText::kNotANumber:
-      return head + " is not a whole number in digits";
-    case NumberText::kNegative:
-      return head + ": " + range.what + " cannot be negative";
-    case NumberText::kTooLarge:
-      break;
-    case NumberText::kOk:
-      if (value < range.min) {
-        return head + " is less than " + std::to_string(range.min) + range.unit;
-      }
-      if (value <= range.max) return {};
-      break;
-  }
-  return head + " is more than " + std::to_string(range.max) + range.unit;
-}
 
 namespace {
 
@@ -259,6 +230,12 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
     if (std::string refusal = check(); !refusal.empty()) return fail(refusal);
   }
   return options;
+}
+
+std::variant<HostOptions, int> ReadProcessCommandLine(const std::string& program,
+                                                      const std::string& summary, int argc,
+                                                      const char* const* argv) {
+  return ParseCommandLine(program, summary, argc, argv, std::cout, std::cerr);
 }
 
 }  // namespace host

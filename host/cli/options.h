@@ -76,4 +76,11 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
                                                 const char* const* argv, std::ostream& out,
                                                 std::ostream& err);
 
+// The process's own command line, as RunHostedProgram takes it: the options to run with, or the
+// exit code to end with at once after the lines written on stdout and stderr. On the desktop
+// it is ParseCommandLine's; in the browser the page's words (page_words.h).
+std::variant<HostOptions, int> ReadProcessCommandLine(const std::string& program,
+                                                      const std::string& summary, int argc,
+                                                      const char* const* argv);
+
 }  // namespace host

@@ -3,7 +3,7 @@
 #include <array>
 #include <numeric>
 #include <regex>
-#include <sstream>
+#include <string>
 
 #include "platform/machine.h"
 
@@ -70,7 +70,7 @@ TEST(PlatformDos, ExitProgramUnwindsWithTheCode) {
 }
 
 TEST(PlatformRuntime, AHeapRequestThatCannotBeMetPrintsOneLineAndEndsWith203) {
-  std::ostringstream out;
+  std::string out;
   MachineConfig config;
   config.heap_bytes = 100'000;
   config.standard_output = &out;
@@ -84,8 +84,8 @@ TEST(PlatformRuntime, AHeapRequestThatCannotBeMetPrintsOneLineAndEndsWith203) {
     EXPECT_EQ(exit.code, 203);
   }
   EXPECT_TRUE(
-      std::regex_match(out.str(), std::regex("Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
-      << out.str();
+      std::regex_match(out, std::regex("Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
+      << out;
 }
 
 TEST(PlatformRuntime, ReleasedHeapBlocksCanBeHadAgain) {

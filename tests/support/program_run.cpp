@@ -1,6 +1,7 @@
 #include "tests/support/program_run.h"
 
-#include <sstream>
+#include <string>
+#include <utility>
 
 namespace testing_support {
 
@@ -40,7 +41,7 @@ class RecordingSink : public platform::FrameSink {
 
 ProgramRun RunProgram(ProgramEntry entry, const ProgramRunOptions& options) {
   ProgramRun run;
-  std::ostringstream out, err;
+  std::string out, err;
   platform::MachineConfig config = options.config;
   config.standard_output = &out;
   config.standard_error = &err;
@@ -56,8 +57,8 @@ ProgramRun RunProgram(ProgramEntry entry, const ProgramRunOptions& options) {
   run.final_frame = Record(machine.CurrentFrame(), true);
   run.counts = machine.counts();
   run.end_tick = machine.now();
-  run.console_out = out.str();
-  run.console_err = err.str();
+  run.console_out = std::move(out);
+  run.console_err = std::move(err);
   return run;
 }
 
