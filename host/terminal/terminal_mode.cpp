@@ -59,24 +59,11 @@ Nanoseconds SignalSafeNow() {
 // is non-blocking and may be full of a frame the terminal has not taken yet: the handler waits
 // for room (up to a second) instead of giving up, and the bytes begin with CAN, which ends
 // whatever sequence the frame was cut off in.
+void WriteAll(int fd, const char* bytes, std::size_t length, Nanoseconds give_up);
+
 void WriteRestoreFromHandler() {
-  std::size_t length = static_cast<std::size_t>(g_restore_length);
-  const char* bytes = g_restore;
-  const Nanoseconds give_up = SignalSafeNow() + 1'000'000'000;
-  while (length > 0) {
-    const ssize_t written = write(g_fd, bytes, length);
-    if (written > 0) {
-      bytes += written;
-      length -= static_cast<std::size_t>(written);
-      continue;
-    }
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;
-    const Nanoseconds left = give_up - SignalSafeNow();
-    if (left <= 0) return;
-    pollfd out{g_fd, POLLOUT, 0};
-    poll(&out, 1, static_cast<int>(left / 1'000'000) + 1);
-  }
+  WriteAll(g_fd, g_restore, static_cast<std::size_t>(g_restore_length),
+           SignalSafeNow() + 1'000'000'000);
 }
 
 extern "C" void OnFatalSignal(int signal_number) {
@@ -113,23 +100,28 @@ void RemoveFatalHandlers() {
   g_handlers_installed = false;
 }
 
-// Writes all of `bytes` to a descriptor that may be non-blocking, waiting for it until
-// `give_up`.
-void WriteAll(int fd, const std::string& bytes, Nanoseconds give_up) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+// Writes all of `bytes` to a descriptor that may be non-blocking, waiting for room until
+// `give_up` on the monotonic clock. Only async-signal-safe calls: the fatal-signal handler
+// writes with it too.
+void WriteAll(int fd, const char* bytes, std::size_t length, Nanoseconds give_up) {
+  while (length > 0) {
+    const ssize_t written = write(fd, bytes, length);
     if (written > 0) {
-      done += static_cast<std::size_t>(written);
+      bytes += written;
+      length -= static_cast<std::size_t>(written);
       continue;
     }
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;
-    const Nanoseconds left = give_up - MonotonicNow();
+    const Nanoseconds left = give_up - SignalSafeNow();
     if (left <= 0) return;
     pollfd out{fd, POLLOUT, 0};
     poll(&out, 1, static_cast<int>(left / 1'000'000) + 1);
   }
+}
+
+void WriteAll(int fd, const std::string& bytes, Nanoseconds give_up) {
+  WriteAll(fd, bytes.data(), bytes.size(), give_up);
 }
 
 }  // namespace
