@@ -19,7 +19,7 @@ namespace {
 // a page that has just been opened would wait for.
 struct PageOption {
   std::string_view name;
-  std::string_view value_name;                       // empty for the flag, --paused
+  std::string_view value_name;                   // empty for the flag, --paused
   std::optional<std::string> RunValues::*value;  // null for the flag
 };
 
