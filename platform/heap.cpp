@@ -1,6 +1,7 @@
 #include "platform/heap.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
@@ -17,7 +18,9 @@ std::optional<std::span<std::uint8_t>> RuntimeHeap::Allocate(std::uint16_t size)
   }
   // A zero-byte request still gets a distinct, empty block.
   auto bytes = std::make_unique<std::uint8_t[]>(std::max<std::size_t>(size, 1));
-  std::fill_n(bytes.get(), size, kFreshHeapFill);
+  // memset, not fill_n: built for size, fill_n stays a loop a byte at a time, which the browser
+  // runs in its first, plainest compile of the code before a program's first frame.
+  std::memset(bytes.get(), kFreshHeapFill, size);
   std::uint8_t* data = bytes.get();
   blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(insert_at),
                  Block{start, size, std::move(bytes)});

@@ -28,7 +28,7 @@ struct MachineConfig {
   CostTable costs = CostTable::Default();
   std::uint32_t conventional_memory_kib = kDefaultConventionalMemoryKib;
   std::uint32_t heap_bytes = kDefaultHeapBytes;
-  TimeOfDay time_of_day_at_start{};         // the clock runs on from here with virtual time
+  TimeOfDay time_of_day_at_start{};  // the clock runs on from here with virtual time
   // The console and the standard error device: text kept for the host, or the process's own
   // stdout and stderr when null. Plain text, not streams: the browser build leaves the C++
   // library's streams out, a third of its download.

@@ -1,7 +1,8 @@
+#include "host/cli/option_groups.h"
+
 #include <string>
 #include <utility>
 
-#include "host/cli/option_groups.h"
 #include "host/cli/option_values.h"
 
 namespace host {

@@ -160,16 +160,11 @@ TEST(PageWords, WhatTheDesktopRefusesThePageRefusesWithTheSameLine) {
 }
 
 TEST(PageWords, TheDesktopsOtherOptionsAndKeyFilesAreNotThePages) {
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"--seconds", "10"},
-                                             {"--headless"},
-                                             {"--dump", "out"},
-                                             {"--terminal"},
-                                             {"--help"},
-                                             {"stray"},
-                                             {"-paused"},
-                                             {"--", "--paused"},
-                                             {"--paused", "--scale", "2"}}) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--seconds", "10"}, {"--headless"},     {"--dump", "out"},
+      {"--terminal"},      {"--help"},         {"stray"},
+      {"-paused"},         {"--", "--paused"}, {"--paused", "--scale", "2"}};
+  for (const auto& args : cases) {
     const auto page = Page(args);
     ASSERT_TRUE(std::holds_alternative<std::string>(page)) << "accepted: " << Shown(args);
     const std::string& line = std::get<std::string>(page);
