@@ -52,6 +52,9 @@ std::vector<std::pair<std::string, std::string>> RecordedRunOptions(std::string_
     const std::size_t end = std::min(contents.find('\n', start), contents.size());
     std::string_view line = contents.substr(start, end - start);
     start = end + 1;
+    // A recording that went through an editor or a mail program may end its lines in CR LF,
+    // as the events already may.
+    if (line.ends_with('\r')) line.remove_suffix(1);
     if (!line.starts_with(kRunLine)) continue;
     line.remove_prefix(kRunLine.size());
     std::vector<std::string> words;

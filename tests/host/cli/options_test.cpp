@@ -325,6 +325,23 @@ TEST(HostOptions, KeyFilesBringTheRunTheyWereRecordedIn) {
       "# run: --time 05:13:10.42 --speed 2.5 --memory 600 --heap 200000 --frames 900\n"
       "a:down@10f\n"
       "a:up@12f\n");
+  // The same with CR LF line endings, as an editor or a mail program may leave it.
+  const KeyFile crlf(
+      "# cheerfire key recording\r\n"
+      "# run: --time 05:13:10.42 --speed 2.5 --memory 600 --heap 200000 --frames 900\r\n"
+      "a:down@10f\r\n"
+      "a:up@12f\r\n");
+  for (const KeyFile* recording : {&file, &crlf}) {
+    const Parsed parsed = Parse({"--headless", "--keys", recording->arg()});
+    ASSERT_TRUE(std::holds_alternative<host::HostOptions>(parsed.result)) << parsed.err;
+    const auto& options = std::get<host::HostOptions>(parsed.result);
+    EXPECT_EQ(options.keys.size(), 2u);
+    EXPECT_EQ(options.time_of_day, (platform::TimeOfDay{5, 13, 10, 42}));
+    EXPECT_DOUBLE_EQ(options.speed, 2.5);
+    EXPECT_EQ(options.memory_kib, 600u);
+    EXPECT_EQ(options.heap_bytes, 200000u);
+    EXPECT_EQ(options.frame_limit, 900u);
+  }
   {
     const Parsed parsed = Parse({"--headless", "--keys", file.arg()});
     const auto& options = std::get<host::HostOptions>(parsed.result);
