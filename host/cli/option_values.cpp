@@ -32,40 +32,66 @@ bool IsDecimal(std::string_view text) {
 // Control characters escaped, cut after `max_width` characters; a UTF-8 sequence counts as one
 // and is never split, and a stray byte of one counts as a character of its own.
 std::string Escaped(std::string_view text, std::size_t max_width, bool& cut) {
+  static constexpr char kHex[] = "0123456789abcdef";
   std::string shown;
   std::size_t width = 0;
-  int sequence_left = 0;  // continuation bytes still due in the current UTF-8 sequence
   cut = false;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte & 0xC0) == 0x80 && sequence_left > 0) {
-      --sequence_left;
-      shown += c;
-      continue;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    // The whole UTF-8 sequence that starts here, and the code point it makes; 0 bytes when the
+    // bytes are no valid sequence.
+    const std::size_t length = (byte & 0xE0) == 0xC0   ? 2
+                               : (byte & 0xF0) == 0xE0 ? 3
+                               : (byte & 0xF8) == 0xF0 ? 4
+                                                       : 0;
+    std::uint32_t code = 0;
+    bool valid = length > 0 && at + length <= text.size();
+    if (valid) {
+      code = byte & (0x7Fu >> length);
+      for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80) valid = false;
+        code = code << 6 | (next & 0x3Fu);
+      }
     }
-    sequence_left = (byte & 0xE0) == 0xC0   ? 1
-                    : (byte & 0xF0) == 0xE0 ? 2
-                    : (byte & 0xF8) == 0xF0 ? 3
-                                            : 0;
     std::string piece;
-    if (c == '\n') {
+    std::size_t taken = 1;
+    if (byte == '\n') {
       piece = "\\n";
-    } else if (c == '\t') {
+    } else if (byte == '\t') {
       piece = "\\t";
-    } else if (c == '\r') {
+    } else if (byte == '\r') {
       piece = "\\r";
     } else if (byte < 0x20 || byte == 0x7F) {
-      static constexpr char kHex[] = "0123456789abcdef";
       piece = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+    } else if (byte >= 0x80 && valid) {
+      taken = length;
+      // The C1 controls (a CSI among them) and the controls that turn text right to left
+      // would act on the terminal the line is read in: shown by number.
+      const bool control = (code >= 0x80 && code <= 0x9F) || (code >= 0x202A && code <= 0x202E) ||
+                           (code >= 0x2066 && code <= 0x2069);
+      if (control) {
+        piece = {'\\',
+                 'u',
+                 kHex[code >> 12 & 0xF],
+                 kHex[code >> 8 & 0xF],
+                 kHex[code >> 4 & 0xF],
+                 kHex[code & 0xF]};
+      } else {
+        piece = std::string(text.substr(at, length));
+      }
     } else {
-      piece = std::string(1, c);
+      piece = std::string(1, static_cast<char>(byte));
     }
-    if (width + piece.size() > max_width) {
+    // A character of several bytes shown as it is takes one column.
+    const std::size_t columns = taken > 1 && piece.size() == taken ? 1 : piece.size();
+    if (width + columns > max_width) {
       cut = true;
       break;
     }
-    width += piece.size();
+    width += columns;
     shown += piece;
+    at += taken;
   }
   return shown;
 }

@@ -258,6 +258,12 @@ TEST(HostOptions, EchoedValuesAreQuotedEscapedAndCut) {
       {forty_one_accents, "'" + forty_one_accents.substr(0, 80) + "'..."},
       // Bytes that continue no sequence count one each, or they would never be cut.
       {std::string(100, '\x80'), "'" + std::string(40, '\x80') + "'..."},
+      // C1 controls (CSI, U+009B) and the controls that turn text right to left, by number.
+      {"a\xC2\x9B"
+       "31mb\xE2\x80\xAE"
+       "c\xE2\x81\xA6",
+       "'a\\u009b31mb\\u202ec\\u2066'"},
+      {"\xE2\x80\xAD\xE2\x80\xAC", "'\\u202d\\u202c'"},
   };
   for (const auto& c : cases) EXPECT_EQ(host::Quoted(c.value), c.shown);
 }
