@@ -100,7 +100,7 @@ FrontEnd::Status LivePlayer::Present(const platform::Frame& frame, KeyInput& key
     return Status::kSeekBack;
   }
   if (show) {
-    Show(frame, hurry && !held_here);
+    Show(shown);
   } else {
     stats_.RecordSkipped();
   }
@@ -118,8 +118,8 @@ FrontEnd::Status LivePlayer::Present(const platform::Frame& frame, KeyInput& key
   return Status::kRunning;
 }
 
-bool LivePlayer::Show(const platform::Frame& frame, bool hurried) {
-  const ShownFrame shown{frame, state_, !shown_.Same(frame), hurried};
+bool LivePlayer::Show(const ShownFrame& shown) {
+  const platform::Frame& frame = shown.frame;
   const ShowResult result = screen_->Show(shown);
   present_cpu_ += result.present_cpu;
   present_wall_ += result.present_wall;
@@ -154,7 +154,7 @@ FrontEnd::Status LivePlayer::WhileHeld(const platform::Frame& frame) {
                                state_.over_picture != shown_state_.over_picture ||
                                state_.words != shown_state_.words;
     if (!drawn || shown_number_ != frame.number || state_changed || screen_->NeedsRedraw()) {
-      drawn = Show(frame, false);
+      drawn = Show(ShownFrame{frame, state_, !shown_.Same(frame), false});
     }
     screen_->WaitForInput(kHeldPoll, *this);
   }

@@ -57,8 +57,8 @@ class LivePlayer final : public FrontEnd, private ScreenInput {
   // The rate of virtual to real time while frames are hurried through, for the state line.
   void MeasureHurry(const platform::Frame& frame, bool hurry, Nanoseconds now);
   void UpdateState(const platform::Frame& frame, bool seeking, Nanoseconds now);
-  // Has the screen show the frame; true when it did.
-  bool Show(const platform::Frame& frame, bool hurried);
+  // Has the screen show the frame, as readied before its wait; true when it did.
+  bool Show(const ShownFrame& shown);
   // Stays while the run is held; kRunning when it goes on, a frame is stepped or a stop
   // signal came.
   Status WhileHeld(const platform::Frame& frame);

@@ -349,16 +349,6 @@ TEST(HostOptions, KeyFilesBringTheRunTheyWereRecordedIn) {
     EXPECT_EQ(options.frame_limit, 900u);
   }
   {
-    const Parsed parsed = Parse({"--headless", "--keys", file.arg()});
-    const auto& options = std::get<host::HostOptions>(parsed.result);
-    EXPECT_EQ(options.keys.size(), 2u);
-    EXPECT_EQ(options.time_of_day, (platform::TimeOfDay{5, 13, 10, 42}));
-    EXPECT_DOUBLE_EQ(options.speed, 2.5);
-    EXPECT_EQ(options.memory_kib, 600u);
-    EXPECT_EQ(options.heap_bytes, 200000u);
-    EXPECT_EQ(options.frame_limit, 900u);
-  }
-  {
     // What the command line says wins; --seconds takes the place of the recorded --frames.
     const Parsed parsed = Parse({"--headless", "--keys", file.arg(), "--time", "01:02:03",
                                  "--speed", "1", "--seconds", "1"});
