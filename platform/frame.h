@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/clock.h"
+#include "platform/frame_events.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -20,6 +21,8 @@ struct Frame {
   const Palette& palette;
   std::uint64_t palette_generation;  // changes only when the palette does
   bool at_retrace;  // false for the final picture: the screen as the program left it
+  // What the program did during this frame; null only for frames made outside a machine.
+  const FrameEvents* events;
 };
 
 class FrameSink {

@@ -35,7 +35,8 @@ Machine::Machine(const MachineConfig& config, FrameSink* sink)
   clock_.set_retrace_handler([this] { HandOverFrame(); });
 }
 
-Frame Machine::FrameAsItStands(std::uint64_t number, bool at_retrace) const {
+Frame Machine::FrameAsItStands(std::uint64_t number, bool at_retrace,
+                               const FrameEvents& events) const {
   return Frame{
       .number = number,
       .tick = clock_.now(),
@@ -44,17 +45,38 @@ Frame Machine::FrameAsItStands(std::uint64_t number, bool at_retrace) const {
       .palette = video_.palette(),
       .palette_generation = video_.palette_generation(),
       .at_retrace = at_retrace,
+      .events = &events,
+  };
+}
+
+FrameCounts Machine::CountsThisFrame() const {
+  const OperationCounts& now = counts_;
+  const OperationCounts& then = counts_at_frame_start_;
+  const std::uint64_t keyboard = now.keyboard_reads - then.keyboard_reads;
+  return FrameCounts{
+      .video_bytes_read = now.video_reads - then.video_reads,
+      .video_bytes_written = now.video_writes - then.video_writes,
+      .block_bytes_moved = now.video_block_writes - then.video_block_writes,
+      .dac_writes = now.dac_writes - then.dac_writes,
+      .dac_reads = now.dac_reads - then.dac_reads,
+      .keyboard_reads = keyboard,
+      .status_reads = now.port_reads - then.port_reads - keyboard,
+      .waits = now.wait_retrace_start - then.wait_retrace_start + now.wait_retrace_active -
+               then.wait_retrace_active + now.key_waits - then.key_waits,
   };
 }
 
 void Machine::HandOverFrame() {
+  events_.EndFrame(clock_.now(), CountsThisFrame());
+  counts_at_frame_start_ = counts_;
   if (sink_ == nullptr) return;
-  const Frame frame = FrameAsItStands(clock_.retraces_begun() - 1, true);
+  const Frame frame = FrameAsItStands(clock_.retraces_begun() - 1, true, events_.finished());
   if (sink_->OnFrame(frame, keyboard_) == FrameSink::Next::kStop) throw HostStop{};
 }
 
-Frame Machine::CurrentFrame() const {
-  return FrameAsItStands(clock_.retraces_begun(), false);
+Frame Machine::CurrentFrame() {
+  return FrameAsItStands(clock_.retraces_begun(), false,
+                         events_.SoFar(clock_.now(), CountsThisFrame()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -70,6 +92,7 @@ void Machine::SetDacEntry(std::uint8_t index, std::uint8_t red, std::uint8_t gre
   video_.SetDac(index, red, green, blue);
   ++counts_.dac_writes;
   if (probe_ != nullptr) probe_->OnDacWrite(index, video_.dac(index), clock_.now());
+  events_.NoteDacWrite(index, clock_.now(), clock_.now() + costs_.dac_access);
   clock_.Advance(costs_.dac_access);
 }
 
@@ -87,6 +110,7 @@ void Machine::WaitRetraceStart() {
   const Tick left_retrace = FirstPollSampling(clock_.now(), cost, false);
   const Tick saw_retrace = FirstPollSampling(left_retrace + cost, cost, true);
   counts_.port_reads += cost == 0 ? 2 : (saw_retrace - clock_.now()) / cost + 1;
+  events_.NoteWait(1, clock_.now(), saw_retrace + cost);
   clock_.AdvanceTo(saw_retrace + cost);
 }
 
@@ -95,6 +119,7 @@ void Machine::WaitRetraceActive() {
   const Tick cost = costs_.port_read;
   const Tick saw_retrace = FirstPollSampling(clock_.now(), cost, true);
   counts_.port_reads += cost == 0 ? 1 : (saw_retrace - clock_.now()) / cost + 1;
+  events_.NoteWait(1, clock_.now(), saw_retrace + cost);
   clock_.AdvanceTo(saw_retrace + cost);
 }
 
@@ -112,6 +137,7 @@ std::uint8_t Machine::ReadVideoMemory(std::uint16_t offset) {
 void Machine::WriteVideoMemory(std::uint16_t offset, std::uint8_t value) {
   video_.memory()[offset] = value;
   ++counts_.video_writes;
+  events_.Note(EventKind::kVideoWrite, 1, clock_.now(), clock_.now() + costs_.video_write);
   clock_.Advance(costs_.video_write);
 }
 
@@ -121,6 +147,7 @@ void Machine::WriteVideoMemory(std::uint16_t offset, std::uint8_t value) {
 std::uint8_t Machine::ReadScanCode() {
   const std::uint8_t value = keyboard_.port_value();
   ++counts_.port_reads;
+  ++counts_.keyboard_reads;
   clock_.Advance(costs_.port_read);
   return value;
 }
@@ -128,8 +155,10 @@ std::uint8_t Machine::ReadScanCode() {
 Keystroke Machine::WaitForKey() {
   // The BIOS halts until the keyboard interrupt brings a keystroke; keys arrive at frame
   // boundaries, so time runs on to the next one until the queue holds something.
-  for (;;) {
+  ++counts_.key_waits;
+  for (std::uint32_t begun = 1;; begun = 0) {
     if (const auto keystroke = keyboard_.TakeKeystroke()) return *keystroke;
+    events_.NoteWait(begun, clock_.now(), clock_.next_retrace_start());
     clock_.AdvanceTo(clock_.next_retrace_start());
   }
 }
@@ -224,6 +253,10 @@ void Machine::MoveBytes(std::uint16_t source_offset, std::uint16_t destination_o
   // A destination that starts inside the source, after its start, is copied from the end.
   const auto distance = static_cast<std::uint16_t>(destination_offset - source_offset);
   const bool backwards = distance != 0 && distance < count;
+  counts_.video_reads += count;
+  counts_.video_block_writes += count;
+  events_.Note(EventKind::kBlockMove, count, clock_.now(),
+               clock_.now() + (costs_.video_read + costs_.video_block_write) * count);
   for (std::uint16_t i = 0; i < count; ++i) {
     const std::uint16_t k = backwards ? static_cast<std::uint16_t>(count - 1 - i) : i;
     const std::uint8_t value = memory[static_cast<std::uint16_t>(source_offset + k)];
@@ -231,13 +264,14 @@ void Machine::MoveBytes(std::uint16_t source_offset, std::uint16_t destination_o
     memory[static_cast<std::uint16_t>(destination_offset + k)] = value;
     clock_.Advance(costs_.video_block_write);
   }
-  counts_.video_reads += count;
-  counts_.video_block_writes += count;
 }
 
 void Machine::MoveBytes(std::span<const std::uint8_t> source, std::uint16_t destination_offset) {
   auto& memory = video_.memory();
   const Tick cost = costs_.video_block_write;
+  counts_.video_block_writes += source.size();
+  events_.Note(EventKind::kBlockMove, static_cast<std::uint32_t>(source.size()), clock_.now(),
+               clock_.now() + cost * source.size());
   std::size_t done = 0;
   while (done < source.size()) {
     // Split at the next retrace start, so that the frame holds just the bytes written by then.
@@ -259,7 +293,6 @@ void Machine::MoveBytes(std::span<const std::uint8_t> source, std::uint16_t dest
     done += chunk;
     clock_.Advance(cost * chunk);
   }
-  counts_.video_block_writes += source.size();
 }
 
 void Machine::MoveBytes(std::span<const std::uint8_t> source, std::span<std::uint8_t> destination) {

@@ -42,7 +42,9 @@ struct OperationCounts {
   std::uint64_t wait_retrace_active = 0;
   std::uint64_t dac_writes = 0;
   std::uint64_t dac_reads = 0;
-  std::uint64_t port_reads = 0;
+  std::uint64_t port_reads = 0;      // the keyboard's and the retrace status's
+  std::uint64_t keyboard_reads = 0;  // of them, the keyboard's
+  std::uint64_t key_waits = 0;
   std::uint64_t video_reads = 0;
   std::uint64_t video_writes = 0;
   std::uint64_t video_block_writes = 0;
@@ -111,12 +113,13 @@ class Machine {
   const OperationCounts& counts() const { return counts_; }
   TimeOfDay TimeOfDayNow() const;
   // The screen as it stands now, for the last picture of a run.
-  Frame CurrentFrame() const;
+  Frame CurrentFrame();
   void set_probe(MachineProbe* probe) { probe_ = probe; }
 
  private:
-  Frame FrameAsItStands(std::uint64_t number, bool at_retrace) const;
+  Frame FrameAsItStands(std::uint64_t number, bool at_retrace, const FrameEvents& events) const;
   void HandOverFrame();
+  FrameCounts CountsThisFrame() const;
   [[noreturn]] void RuntimeError(std::uint8_t code, std::source_location caller);
 
   CostTable costs_;
@@ -132,6 +135,8 @@ class Machine {
   FrameSink* sink_;
   MachineProbe* probe_ = nullptr;
   OperationCounts counts_;
+  OperationCounts counts_at_frame_start_;
+  EventRecorder events_;
 };
 
 // The location a run-time error names for a call site: a 16-bit hash of the source file's

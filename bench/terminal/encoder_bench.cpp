@@ -45,7 +45,8 @@ struct FireFrames {
                            video[static_cast<std::size_t>(i)],
                            palette,
                            1,
-                           true};
+                           true,
+                           nullptr};
   }
   platform::Machine pc;
   cheerfire::CheerFire fire;

@@ -242,7 +242,8 @@ class VideoFrames {
   }
   std::size_t size() const { return memories_.size(); }
   platform::Frame operator[](std::size_t n) const {
-    return {n, 0, platform::VideoMode::kGraphics320x200, memories_[n], palettes_[n], n, true};
+    return {n, 0, platform::VideoMode::kGraphics320x200, memories_[n], palettes_[n], n, true,
+            nullptr};
   }
 
  private:

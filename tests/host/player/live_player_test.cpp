@@ -98,7 +98,8 @@ class PlayerRun {
                                   memory_,
                                   palette_,
                                   0,
-                                  true};
+                                  true,
+                                  nullptr};
       KeyInput input(keyboard_, next_, record);
       const FrontEnd::Status status = player_->Present(frame, input);
       if (status != FrontEnd::Status::kRunning) {

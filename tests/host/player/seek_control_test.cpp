@@ -73,7 +73,7 @@ struct Pictures {
     return platform::Frame{number,  (number + 1) * platform::kTicksPerFrame,
                            platform::VideoMode::kGraphics320x200,
                            pixels,  palette,
-                           0,       true};
+                           0,       true,    nullptr};
   }
 };
 

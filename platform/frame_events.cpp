@@ -1,0 +1,75 @@
+#include "platform/frame_events.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// No operation is of this kind: the first one of a frame always opens a run.
+constexpr auto kNoKind = static_cast<EventKind>(kEventKindCount);
+
+// Adds a run timed on the machine's clock, up to `at`, to the frame's list.
+void Append(FrameEvents& frame, const EventRun& run, Tick at) {
+  if (run.kind == kNoKind) return;
+  if (frame.run_count == kMaxEventRuns) {
+    frame.capped = true;
+    return;
+  }
+  frame.runs[frame.run_count++] =
+      EventRun{run.kind, run.count, run.begin - frame.begin, std::min(run.end, at) - frame.begin};
+}
+
+}  // namespace
+
+EventRecorder::EventRecorder() {
+  current_ = &frames_[0];
+  finished_ = &frames_[1];
+  open_.kind = kNoKind;
+}
+
+void EventRecorder::Open(EventKind kind, std::uint32_t count, Tick begin, Tick end) {
+  Append(*current_, open_, open_.end);
+  open_ = EventRun{kind, count, begin, end};
+}
+
+void EventRecorder::EndFrame(Tick at, const FrameCounts& counts) {
+  // Only the latest operation can reach past the retrace; its rest belongs to the next frame.
+  const bool carried = open_.kind != kNoKind && open_.end > at;
+  const EventRun rest{open_.kind, 0, at, open_.end};
+  if (carried && open_.kind == EventKind::kWait) waiting_ -= open_.end - at;
+
+  FrameEvents& done = *current_;
+  Append(done, open_, at);
+  done.length = at - done.begin;
+  done.wait_ticks = waiting_;
+  done.counts = counts;
+  std::swap(current_, finished_);
+
+  FrameEvents& next = *current_;
+  next.begin = at;
+  next.length = 0;
+  next.wait_ticks = 0;
+  next.counts = {};
+  next.dac_written = {};
+  next.run_count = 0;
+  next.capped = false;
+  open_ = carried ? rest : EventRun{kNoKind, 0, at, at};
+  waiting_ = carried && rest.kind == EventKind::kWait ? rest.end - at : 0;
+}
+
+const FrameEvents& EventRecorder::SoFar(Tick at, const FrameCounts& counts) {
+  const FrameEvents& current = *current_;
+  so_far_.begin = current.begin;
+  so_far_.length = at - current.begin;
+  so_far_.wait_ticks = waiting_;
+  so_far_.counts = counts;
+  so_far_.dac_written = current.dac_written;
+  so_far_.run_count = current.run_count;
+  so_far_.capped = current.capped;
+  std::copy_n(current.runs.begin(), current.run_count, so_far_.runs.begin());
+  Append(so_far_, open_, at);
+  return so_far_;
+}
+
+}  // namespace platform

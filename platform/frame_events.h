@@ -1,0 +1,115 @@
+// What a program did during one frame, as the machine saw it: how often each device was used,
+// how long the program worked and waited, which colour registers it wrote, and when in the
+// frame it did each kind of thing (a bounded list of runs, for a timeline of the frame).
+//
+// A frame's events are those between the retrace start that began it and the one that ends
+// it, when its picture is handed over. An operation is counted in the frame where it begins;
+// its time is split at the retrace where it spans one.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/clock.h"
+
+namespace platform {
+
+// The kinds a frame's timeline shows.
+enum class EventKind : std::uint8_t {
+  kDacWrite,    // SetDacEntry
+  kVideoWrite,  // pixel stores into VideoMemory
+  kBlockMove,   // MoveBytes into VideoMemory
+  kWait,        // a retrace wait or a wait for a keystroke
+};
+inline constexpr std::size_t kEventKindCount = 4;
+
+// Neighbouring operations of one kind, with nothing of another kind between them, make one run.
+struct EventRun {
+  EventKind kind;
+  std::uint32_t count;  // DAC entries, bytes or waits begun in this run (0 for a wait's rest)
+  Tick begin;           // since the frame's start
+  Tick end;
+};
+
+struct FrameCounts {
+  std::uint64_t video_bytes_read = 0;     // by the CPU or a block move
+  std::uint64_t video_bytes_written = 0;  // by the CPU
+  std::uint64_t block_bytes_moved = 0;    // by MoveBytes into VideoMemory
+  std::uint64_t dac_writes = 0;
+  std::uint64_t dac_reads = 0;
+  std::uint64_t keyboard_reads = 0;  // port 60h
+  std::uint64_t status_reads = 0;    // port 3DAh
+  std::uint64_t waits = 0;           // retrace waits and keystroke waits
+  friend bool operator==(const FrameCounts&, const FrameCounts&) = default;
+};
+
+inline constexpr std::size_t kMaxEventRuns = 1024;
+
+struct FrameEvents {
+  Tick begin = 0;   // the frame's start on the machine's clock
+  Tick length = 0;  // a whole frame, or less for the last picture of a run
+  Tick wait_ticks = 0;
+  FrameCounts counts;
+  std::array<std::uint64_t, 4> dac_written{};  // a bit per colour register
+  std::array<EventRun, kMaxEventRuns> runs{};
+  std::uint32_t run_count = 0;
+  bool capped = false;  // more runs than the list holds: the last ones are left out
+
+  Tick work_ticks() const { return length - wait_ticks; }
+  bool DacWritten(std::uint8_t index) const {
+    return ((dac_written[index >> 6] >> (index & 63u)) & 1u) != 0;
+  }
+  std::span<const EventRun> run_list() const { return {runs.data(), run_count}; }
+};
+
+// Keeps the events of the frame in progress; the machine tells it of each operation.
+class EventRecorder {
+ public:
+  EventRecorder();
+  EventRecorder(const EventRecorder&) = delete;
+  EventRecorder& operator=(const EventRecorder&) = delete;
+
+  // An operation of `kind` that takes the clock from `begin` to `end`, told before the clock
+  // moves. The common case, one more of the same kind, only extends the open run.
+  void Note(EventKind kind, std::uint32_t count, Tick begin, Tick end) {
+    if (open_.kind == kind) {
+      open_.count += count;
+      open_.end = end;
+      return;
+    }
+    Open(kind, count, begin, end);
+  }
+  void NoteWait(std::uint32_t count, Tick begin, Tick end) {
+    waiting_ += end - begin;
+    Note(EventKind::kWait, count, begin, end);
+  }
+  void NoteDacWrite(std::uint8_t index, Tick begin, Tick end) {
+    current_->dac_written[index >> 6] |= std::uint64_t{1} << (index & 63u);
+    Note(EventKind::kDacWrite, 1, begin, end);
+  }
+
+  // The frame in progress ends at `at` with `counts` done in it: it becomes finished() and
+  // the next one begins, carrying the rest of an operation that spans `at`.
+  void EndFrame(Tick at, const FrameCounts& counts);
+  const FrameEvents& finished() const { return *finished_; }
+  // The frame in progress as it stands at `at`, for the last picture of a run.
+  const FrameEvents& SoFar(Tick at, const FrameCounts& counts);
+
+ private:
+  // Puts the open run into the frame's list (or marks the list capped) and opens another.
+  void Open(EventKind kind, std::uint32_t count, Tick begin, Tick end);
+
+  // The run the latest operation belongs to, on the machine's clock; kept out of the list
+  // while it grows, so that an operation of the same kind touches nothing else. The list's
+  // runs are timed from the frame's start.
+  EventRun open_{};
+  Tick waiting_ = 0;
+  FrameEvents* current_ = nullptr;
+  FrameEvents* finished_ = nullptr;
+  std::array<FrameEvents, 2> frames_{};
+  FrameEvents so_far_;
+};
+
+}  // namespace platform
