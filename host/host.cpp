@@ -188,6 +188,7 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
   auto parsed = ReadProcessCommandLine(program.name, program.summary, argc, argv);
   if (const int* exit_code = std::get_if<int>(&parsed)) return *exit_code;
   const HostOptions& options = std::get<HostOptions>(parsed);
+  if (options.check_only) return 0;
   const std::string prefix = program.name + ": ";
 
   // A live run is the player, showing it on the screen asked for.

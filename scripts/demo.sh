@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds and runs one demo program: in a window when a display answers,
 # otherwise in this terminal when standard output is one, otherwise headless to a natural end of
-# the program, writing PNG frames.
+# the program, writing PNG frames. It installs and builds only the programs (the demo preset, in
+# build/demo): the tests, the benchmarks and the package are scripts/test.sh's and
+# scripts/package.sh's.
 #
 #   scripts/demo.sh [PROGRAM] [PROGRAM OPTIONS...]
 #
@@ -33,9 +35,19 @@ out=$(realpath -m "${VGA_DEMO_OUT:-$root/out/demo}")
 if [ -n "${VGA_DEMO_BUILD:-}" ]; then
   build=$(realpath -m "$VGA_DEMO_BUILD")
 else
-  "$root/scripts/setup.sh"
-  "$root/scripts/build.sh" release
-  build=$root/build/release
+  "$root/scripts/setup.sh" demo
+  build=$root/build/demo
+  [ -x "$build/$program/$program" ] ||
+    echo "demo: building the programs into $build (the first time takes a few minutes)"
+  # Quietly: the build's lines are shown only when it fails.
+  log=$(mktemp)
+  if ! "$root/scripts/build.sh" demo >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    echo "demo: the build failed (its lines above)" >&2
+    exit 1
+  fi
+  rm -f "$log"
 fi
 binary=$build/$program/$program
 if [ ! -x "$binary" ]; then
@@ -65,6 +77,15 @@ if given -h || given --help || given --version; then
   echo "$usage"
   exec "$binary" "$@"
 fi
+given --check-options && exec "$binary" "$@"
+
+# check ARGS...: the program's own parser judges the whole command line the demo is about
+# to run before the demo says a word about it: a bad option is the program's one line, exit 2.
+check() {
+  local status=0
+  "$binary" --check-options "$@" || status=$?
+  [ "$status" -eq 0 ] || exit "$status"
+}
 
 # A display that is set but has nothing behind it would end the window at once with exit 1.
 x_answers() {
@@ -89,6 +110,7 @@ quit_hint() {
 
 if ! given --headless; then
   if given --terminal || x_answers || wayland_answers; then
+    check "$@"
     given --terminal || quit_hint
     exec "$binary" "$@"
   fi
@@ -106,6 +128,7 @@ if ! given --headless; then
       cheerfire) how="Esc ends it, after its fade" ;;
       bannershow) how="it plays for about 14 s, then a key ends it" ;;
     esac
+    check --terminal "$@"
     echo "demo: $why; playing $program in this terminal (--terminal): $how; Ctrl+C stops it at once"
     exec "$binary" --terminal "$@"
   fi
@@ -151,6 +174,7 @@ elif ! given --dump && ! given --video; then
   png=$out
   extra+=(--png "$png")
 fi
+check "${extra[@]}" "$@"
 [ "$why" = --headless ] && why="" || why="$why; "
 echo "demo: ${why}running $program headless in virtual time: $plan"
 
@@ -161,5 +185,6 @@ if [ "$status" -eq 0 ] && [ -n "$png" ]; then
   echo "demo: frames in $png/; into a 1280 x 960 video at the retrace rate:"
   echo "  ffmpeg -framerate 125875/1796 -i $(printf %q "$png")/%06d.png -vf scale=1280:960:flags=neighbor -pix_fmt yuv420p $program.mp4"
   echo "  or in one step: $0 $program --video $program.mp4"
+  command -v ffmpeg >/dev/null || echo "  (ffmpeg is not installed: apt-get install ffmpeg)"
 fi
 exit "$status"

@@ -1,26 +1,39 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need from Debian's packages, if it is missing.
 #
-#   setup.sh [web] [web-test] [terminal-test] [bench-terminal]
-# Runs apt-get as root, or through sudo.
+#   setup.sh [demo] [web] [web-test] [terminal-test] [bench-terminal]
+#
+# With no group, or with groups other than demo: everything the desktop build (the release and
+# sanitizer presets), its tests, its benchmarks and its package need. `demo` alone: only what
+# building and running the programs needs (the demo preset: no tests, benchmarks or package).
+# Runs apt-get as root, or through sudo; its output is kept in a log, shown only if it fails.
 set -euo pipefail
 
-packages=(
+# The programs themselves: the compiler and the libraries they link, and xdpyinfo, with which
+# scripts/demo.sh asks whether a display answers.
+demo_packages=(
   build-essential cmake ninja-build pkg-config
-  libcli11-dev libpng-dev libsdl2-dev libx11-dev
+  libcli11-dev libpng-dev zlib1g-dev libsdl2-dev libx11-dev libchafa-dev
+  x11-utils
+)
+# The tests, the benchmarks and the package, and what they drive the programs with.
+desktop_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   console-data
-  xvfb xdotool imagemagick x11-utils
+  xvfb xdotool imagemagick
   ffmpeg
-  libchafa-dev tmux
+  tmux
   help2man file dpkg-dev lintian desktop-file-utils appstream man-db
 )
 
+packages=("${demo_packages[@]}")
+only_demo=yes
 # Groups beyond the desktop build, named on the command line: `setup.sh web` for the browser
 # build, `setup.sh web-test` for its tests in a real browser, `setup.sh terminal-test` for the
 # terminal front-end's tests in real terminal emulators under Xvfb.
 for group in "$@"; do
   case $group in
+    demo) continue ;;
     web) packages+=(emscripten python3 nodejs) ;;
     web-test)
       packages+=(chromium nodejs)
@@ -38,11 +51,13 @@ for group in "$@"; do
       packages+=(mpv timg xterm kitty mlterm libgl1-mesa-dri fonts-dejavu-core fontconfig)
       ;;
     *)
-      echo "setup: no group '$group' (web, web-test, terminal-test, bench-terminal)" >&2
+      echo "setup: no group '$group' (demo, web, web-test, terminal-test, bench-terminal)" >&2
       exit 2
       ;;
   esac
+  only_demo=no
 done
+[ $# -gt 0 ] && [ "$only_demo" = yes ] || packages+=("${desktop_packages[@]}")
 
 missing=()
 for package in "${packages[@]}"; do
@@ -55,6 +70,12 @@ done
 echo "setup: installing ${missing[*]}"
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -q
-"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+if ! { "${as_root[@]}" apt-get update -q &&
+  "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+  tail -n 20 "$log" >&2
+  echo "setup: apt-get failed (its last lines above)" >&2
+  exit 1
+fi

@@ -35,7 +35,7 @@ constexpr std::string_view kHelpOrder[] = {
     "--speed",       "--dump",        "--png",           "--video",  "--video-quality",
     "--dump-frames", "--scale",       "--start-at",      "--paused", "--no-aspect",
     "--integer",     "--crt",         "--fullscreen",    "--vsync",  "--renderer",
-    "--screenshots"};
+    "--screenshots", "--check-options"};
 
 // --help is read at 80 columns: the options' names take 30 (column_width below), and their
 // descriptions' further lines are led by as many spaces.

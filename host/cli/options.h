@@ -48,6 +48,8 @@ enum class TerminalRequest { kAuto, kBlocks, kSymbols, kKitty, kSixel };
 
 struct HostOptions {
   bool headless = false;
+  // --check-options: the command line is judged and nothing is run.
+  bool check_only = false;
   std::optional<TerminalRequest> terminal;  // live in the terminal instead of a window
   // Bytes a second the terminal is sent at most; 0: no budget. Unset: by where it is.
   std::optional<std::uint64_t> terminal_rate;

@@ -133,6 +133,9 @@ std::vector<OptionEntry> RunOptionEntries(RunValues& run, HostOptions& options) 
             "Live: run without sleeping up to T (seconds, or frames as 140f), then play live"),
       Flag("--paused", options.window.start_paused,
            "Live: start paused, at the first frame played live"),
+      Flag("--check-options", options.check_only,
+           "Judge the other options and end at once: exit code 0 when a run would start with "
+           "them, 2 and the line that refuses them when not. Nothing is run, shown or written"),
   };
 }
 

@@ -396,6 +396,30 @@ TEST_F(HostedRun, AnUnwritableOutputIsOneLineAndCode1) {
   EXPECT_NE(outcome.err.find("--dump"), std::string::npos);
 }
 
+TEST_F(HostedRun, CheckOptionsJudgesTheLineAndRunsNothing) {
+  const std::string d = (dir_ / "d").string();
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--check-options", "--headless", "--frames", "3", "--dump", d}, 0, ""},
+      // A live run: no window is opened, so none is needed.
+      {{"--check-options", "--png", d, "--keys", "esc@1"}, 0, ""},
+      {{"--png", d, "--bogus", "--check-options"}, 2, "stripes: unknown option '--bogus' (see --help)\n"},
+      {{"--check-options", "--headless", "--frames", "x", "--png", d},
+       2,
+       "stripes: --frames: 'x' is not a whole number in digits\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = RunStripes(c.args);
+    EXPECT_EQ(outcome.exit_code, c.exit_code) << c.args[1];
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_FALSE(fs::exists(dir_ / "d")) << c.args[1];
+  }
+}
+
 TEST_F(HostedRun, ABadOptionWritesNothing) {
   const Outcome outcome =
       RunStripes({"--headless", "--frames", "x", "--dump", (dir_ / "d").string()});

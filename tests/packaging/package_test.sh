@@ -43,6 +43,7 @@ expected_files() {
       echo "usr/share/man/man1/$program.1.gz"
     done
     for file in README.md LICENSE NOTICE copyright changelog.gz; do echo "usr/share/doc/vgademos/$file"; done
+    for program in "${programs[@]}"; do echo "usr/share/doc/vgademos/$program.png"; done
     echo "$metainfo"
   } | LC_ALL=C sort
 }
@@ -124,6 +125,19 @@ InstalledFiles)
     done
     for text in "EXIT STATUS" "RAW DUMP FORMAT" "EXAMPLES" "$program $version"; do
       grep -q -- "$text" "$program.man" || fail "$program's page lacks '$text'"
+    done
+  done
+
+  # The README is the installed programs' own: every link and picture in it is a file beside it,
+  # and it names every program and each of its options.
+  doc=$prefix/share/doc/vgademos
+  for link in $(grep -o '\]([^)]*)' "$doc/README.md" | sed 's/^](\(.*\))$/\1/'); do
+    [ -f "$doc/$link" ] || fail "the installed README links to $link, which is not beside it"
+  done
+  for program in "${programs[@]}"; do
+    grep -q "($program.png)" "$doc/README.md" || fail "the installed README shows no picture of $program"
+    for option in $("$build_dir/$program/$program" --help | grep -o -- ' --[a-z][a-z-]*' | sort -u); do
+      grep -q -- "$option" "$doc/README.md" || fail "the installed README lacks $option"
     done
   done
 

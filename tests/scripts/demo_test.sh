@@ -159,10 +159,19 @@ Options)
   expect_in help help.out "usage: $demo"
   expect_in help help.out "--keys LIST"
 
-  run_demo bad VGA_DEMO_OUT=bad-frames -- bannershow --frames 3 --bogus
-  expect_status bad 2
-  expect_in bad bad.err "--bogus"
-  [ ! -e bad-frames ] || fail "a refused option still left bad-frames"
+  # A refused option is the program's own line and nothing else: the demo says nothing of a run
+  # that never starts, and writes no frames.
+  # arguments | the option the line names
+  for row in "bannershow --frames 3 --bogus|--bogus" "cheerfire --frames x|--frames"; do
+    IFS='|' read -r words named <<<"$row"
+    # shellcheck disable=SC2086  # the words column is words on purpose
+    run_demo bad VGA_DEMO_OUT=bad-frames -- $words
+    expect_status bad 2
+    expect_in "'$words'" bad.err "$named"
+    [ "$(wc -l <bad.err)" -eq 1 ] || fail "'$words': wanted one line, got: $(cat bad.err)"
+    [ ! -s bad.out ] || fail "'$words': the demo spoke of a run that never started: $(cat bad.out)"
+    [ ! -e bad-frames ] || fail "'$words': a refused option still left bad-frames"
+  done
   ;;
 
 Window)
@@ -194,6 +203,10 @@ Window)
   done
   expect_in blocksmoke blocksmoke.out "still picture for 2 s"
   [ ! -e window-frames ] || fail "a window run wrote frames"
+  # A refused option: the program's line alone, no hint of how to quit a window never opened.
+  run_demo bad DISPLAY=":$number" -- cheerfire --bogus
+  expect_status bad 2
+  [ ! -s bad.out ] || fail "bad option with a display: the demo spoke: $(cat bad.out)"
   ;;
 
 Terminal)
