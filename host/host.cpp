@@ -130,6 +130,10 @@ void Play(const ProgramDescriptor& program, const HostOptions& options,
   std::fflush(stdout);
   if (std::string error = outputs.Close(); output_error.empty()) output_error = error;
   std::vector<std::string> notes = outputs.Notes();
+  if (options.start_at_frame > 0 && options.start_at_frame >= frames) {
+    notes.push_back("--start-at's frame " +
+                    std::to_string(options.start_at_frame) + " was never reached");
+  }
   if (options.record_keys_path) {
     std::vector<std::string> header =
         RecordingHeader(program.name, config.time_of_day_at_start, options);

@@ -77,6 +77,13 @@ std::vector<OptionEntry> WindowOptionEntries(WindowValues& window, WindowOptions
 // --scale and --no-aspect, judged before the outputs; --renderer is judged after them.
 std::string CheckWindowSize(const WindowValues& window, WindowOptions& options);
 std::string CheckWindowRenderer(const WindowValues& window, WindowOptions& options);
+// The first of the window's own options that the command line gave (the screenshots among
+// them), or null: the terminal and a headless run refuse them alike.
+const char* GivenWindowOption(const WindowValues& window, const OutputValues& outputs,
+                              const HostOptions& options);
+// Refuses --headless beside the window's options and those of a live run.
+std::string CheckHeadless(const RunValues& run, const WindowValues& window,
+                          const OutputValues& outputs, const HostOptions& options);
 
 // The terminal, for a live run in it instead of a window.
 struct TerminalValues {

@@ -220,6 +220,7 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
   const std::function<std::string()> checks[] = {
       [&] { return ReadRecording(run, options); },
       [&] { return CheckTerminal(terminal, window, outputs, options); },
+      [&] { return CheckHeadless(run, window, outputs, options); },
       [&] { return CheckRun(run, options); },
       [&] { return CheckWindowSize(window, options.window); },
       [&] { return CheckOutputFiles(outputs, options); },

@@ -58,16 +58,8 @@ std::string CheckTerminal(const TerminalValues& terminal, const WindowValues& wi
   }
   if (options.headless) return "--terminal and --headless exclude each other";
   // The terminal fits the picture to its own size and has none of the window's drawing.
-  const std::pair<const char*, bool> window_only[] = {
-      {"--scale", window.scale.has_value()},
-      {"--no-aspect", window.square_pixels},
-      {"--integer", options.window.integer_scaling},
-      {"--fullscreen", options.window.fullscreen},
-      {"--vsync", options.window.vsync},
-      {"--renderer", window.renderer.has_value()},
-      {"--screenshots", outputs.screenshot_dir.has_value()}};
-  for (const auto& [option, given] : window_only) {
-    if (given) return std::string(option) + " is for the window, not --terminal";
+  if (const char* option = GivenWindowOption(window, outputs, options)) {
+    return std::string(option) + " is for the window, not --terminal";
   }
   return {};
 }

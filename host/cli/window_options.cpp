@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "host/cli/option_groups.h"
 #include "host/cli/option_values.h"
 
@@ -50,6 +52,34 @@ std::string CheckWindowRenderer(const WindowValues& window, WindowOptions& optio
   } else {
     return "--renderer: " + Quoted(*window.renderer) + " is not gpu or software";
   }
+  return {};
+}
+
+const char* GivenWindowOption(const WindowValues& window, const OutputValues& outputs,
+                              const HostOptions& options) {
+  const std::pair<const char*, bool> window_only[] = {
+      {"--scale", window.scale.has_value()},
+      {"--no-aspect", window.square_pixels},
+      {"--integer", options.window.integer_scaling},
+      {"--crt", options.window.crt},
+      {"--fullscreen", options.window.fullscreen},
+      {"--vsync", options.window.vsync},
+      {"--renderer", window.renderer.has_value()},
+      {"--screenshots", outputs.screenshot_dir.has_value()}};
+  for (const auto& [option, given] : window_only) {
+    if (given) return option;
+  }
+  return nullptr;
+}
+
+std::string CheckHeadless(const RunValues& run, const WindowValues& window,
+                          const OutputValues& outputs, const HostOptions& options) {
+  if (!options.headless) return {};
+  if (const char* option = GivenWindowOption(window, outputs, options)) {
+    return std::string(option) + " is for the window, not --headless";
+  }
+  if (run.start_at) return "--start-at is for a live run, not --headless";
+  if (options.window.start_paused) return "--paused is for a live run, not --headless";
   return {};
 }
 

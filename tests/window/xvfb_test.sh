@@ -451,6 +451,11 @@ case $case_name in
       fail "the screenshot of frame 300 differs from the headless --png"
     paused_at 300
     check_shot window_start_at.png "$work/headless/000300.vga" "${paused_line[@]}"
+    # A run that ends before its start says so on its last line.
+    ASAN_OPTIONS=$window_asan_options "$program" --start-at 300f --frames 100 \
+      2>"$work/short.log" || fail "the run that ends before its start failed"
+    grep -q "after 100 frames.*--start-at's frame 300 was never reached" "$work/short.log" ||
+      fail "the end line does not say the start was never reached: $(tail -n 1 "$work/short.log")"
     ;;
 
   Seek)

@@ -138,6 +138,14 @@ TEST(HostOptions, BadValuesEndWithOneLineAndCode2) {
       {{"--video", "out.xyz"},
        "prog: --video: 'out.xyz' is not a kind of file we write (" + host::VideoContainerNames() +
            ")\n"},
+      // A headless run refuses what only a live one or the window can use, as the terminal
+      // refuses the window's options.
+      {{"--headless", "--scale", "2"}, "prog: --scale is for the window, not --headless\n"},
+      {{"--crt", "--headless"}, "prog: --crt is for the window, not --headless\n"},
+      {{"--headless", "--screenshots", "shots"},
+       "prog: --screenshots is for the window, not --headless\n"},
+      {{"--headless", "--start-at", "3"}, "prog: --start-at is for a live run, not --headless\n"},
+      {{"--headless", "--paused"}, "prog: --paused is for a live run, not --headless\n"},
   };
   for (const Case& c : cases) {
     std::string shown = c.args[0];
