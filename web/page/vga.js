@@ -21,7 +21,8 @@
   const linkOut = $('linkout');
   const fileInput = $('file');
   const control = {};
-  for (const id of ['pause', 'stepback', 'step', 'back', 'forward', 'restart', 'esc', 'link', 'save']) {
+  for (const id of ['pause', 'stepback', 'step', 'back', 'forward', 'restart', 'esc', 'link',
+                    'save']) {
     control[id] = $(id);
   }
   const context = canvas.getContext('2d', { alpha: false });
@@ -338,7 +339,8 @@
   function update() {
     const live = !!run && run.live && !!run.module && !!run.module.calledRun;
     const can = {
-      pause: live, stepback: live && run.paused, step: live && run.paused, back: live, forward: live, restart: live,
+      pause: live, stepback: live && run.paused, step: live && run.paused, back: live,
+      forward: live, restart: live,
       esc: live, link: live && run.frame >= 0 && run.time !== null, save: !!run && run.header !== null,
     };
     for (const [id, enabled] of Object.entries(can)) {
