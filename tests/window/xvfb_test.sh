@@ -167,9 +167,22 @@ picture_flow() {
   wait_exit 10
   expect_exit 0 "exited with code 0"
 
+  # The headless run takes the run's own options, not the window's.
+  local run_args=() skip=0 arg
+  for arg in "${program_args[@]}"; do
+    if [ "$skip" = 1 ]; then
+      skip=0
+      continue
+    fi
+    case $arg in
+      --scale | --renderer) skip=1 ;;
+      --no-aspect | --integer | --crt | --vsync) ;;
+      *) run_args+=("$arg") ;;
+    esac
+  done
   local last=$((paused_frame + 1))
   "$program" --headless --frames $((last + 1)) --dump "$work/headless" --png "$work/headless_png" \
-    --dump-frames "$paused_frame-$last" "${program_args[@]}" 2>"$work/headless.log" ||
+    --dump-frames "$paused_frame-$last" "${run_args[@]}" 2>"$work/headless.log" ||
     fail "the headless run failed"
   local a b
   a=$(printf '%06d' "$paused_frame")
