@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "host/cli/key_file.h"
 #include "host/player/pc_keys.h"
 #include "platform/clock.h"
 
@@ -13,9 +14,12 @@ namespace {
 
 using Events = std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>>;
 
-Events AsPairs(const std::vector<host::ScheduledKeyBytes>& events) {
+Events AsPairs(const std::vector<host::KeyEvent>& events) {
   Events pairs;
-  for (const auto& e : events) pairs.emplace_back(e.frame, e.bytes);
+  for (const auto& e : events) {
+    const host::ScanCodes bytes = e.bytes();
+    pairs.emplace_back(e.frame(), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  }
   return pairs;
 }
 
@@ -140,7 +144,7 @@ TEST(HostKeyScript, RecordedEventsReadBackAsTheBytesSent) {
       const auto parsed = host::ParseKeyScript(text);
       ASSERT_TRUE(parsed.error.empty()) << text << ": " << parsed.error;
       EXPECT_EQ(AsPairs(parsed.events), (Events{{42, bytes}})) << text;
-      EXPECT_EQ(parsed.events.at(0).text, text);
+      EXPECT_EQ(parsed.events.at(0).text(), text);
     }
   }
 }
