@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # How a real program's run ends, seen from outside as a user's shell sees it: signals sent to
-# its whole process group, a closed stderr, SIGKILL at random moments of a dump, a full disk.
+# its whole process group, a closed stderr, SIGKILL at random moments of a dump, a full disk,
+# a stop signal while the key file is read from a FIFO.
 # Each ending must leave every output whole.
 #
 #   endings_test.sh CASE PROGRAM
@@ -85,6 +86,47 @@ case $case_name in
       [ "$rows" -gt 0 ] && [ "$frames" = "$rows" ] ||
         fail "SIG$signal: the video holds $frames frames, the dump $rows"
       [ -z "$(find "$dir" -name '*partial*')" ] || fail "SIG$signal: a .partial file stayed behind"
+    done
+    ;;
+
+  KeyFileFifo)
+    # --keys from a FIFO waits for its writer, and then for each piece a slow writer sends: a
+    # stop signal in either wait ends the run as it ends one that has started, in one line,
+    # with nothing written.
+    for signal in INT TERM HUP; do
+      for wait_in in open read; do
+        dir="$work/${signal}_$wait_in"
+        mkdir -p "$dir"
+        mkfifo "$dir/keys"
+        writer=
+        if [ "$wait_in" = read ]; then
+          # Half a line, and the writer keeps the FIFO open.
+          (printf 'esc:down@1'; exec sleep 60) >"$dir/keys" &
+          writer=$!
+        fi
+        "$program" "${endless[@]}" --keys "@$dir/keys" --dump "$dir/dump" 2>"$dir/stderr" &
+        pid=$!
+        # Until the program waits in the kernel where it is meant to: the FIFO's open for its
+        # writer, or a read of the pipe.
+        blocked=
+        for _ in $(seq 400); do
+          wchan=$(cat "/proc/$pid/wchan" 2>/dev/null)
+          case $wait_in:$wchan in
+            open:*partner* | open:*fifo* | read:*pipe*) blocked=$wchan; break ;;
+          esac
+          sleep 0.05
+        done
+        [ -n "$blocked" ] || fail "SIG$signal in $wait_in: never blocked there (wchan '$wchan')"
+        kill "-$signal" "$pid"
+        wait "$pid"
+        code=$?
+        [ -n "$writer" ] && kill "$writer" 2>/dev/null
+        want=$((128 + $(kill -l "$signal")))
+        [ "$code" = "$want" ] || fail "SIG$signal in $wait_in: exit code $code, expected $want"
+        [ "$(cat "$dir/stderr")" = "$name: stopped by SIG$signal while reading $dir/keys for --keys" ] ||
+          fail "SIG$signal in $wait_in: stderr '$(cat "$dir/stderr")'"
+        [ ! -e "$dir/dump" ] || fail "SIG$signal in $wait_in: the dump was started"
+      done
     done
     ;;
 
