@@ -1,5 +1,8 @@
 #include "host/stop_signals.h"
 
+#include <poll.h>
+
+#include <cerrno>
 #include <csignal>
 
 namespace host {
@@ -38,6 +41,26 @@ void InstallStopSignalHandlers() {
 
 int PendingStopSignal() {
   return g_stop_signal;
+}
+
+bool WaitForBytesUnlessStopped(int fd) {
+#ifdef __EMSCRIPTEN__
+  // The page reads no files.
+  (void)fd;
+  return PendingStopSignal() == 0;
+#else
+  sigset_t stop, before;
+  sigemptyset(&stop);
+  for (const int signal_number : kStopSignals) sigaddset(&stop, signal_number);
+  sigprocmask(SIG_BLOCK, &stop, &before);
+  pollfd wanted{fd, POLLIN, 0};
+  int ready = 0;
+  while (PendingStopSignal() == 0 && (ready = ppoll(&wanted, 1, nullptr, &before)) < 0 &&
+         errno == EINTR) {
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return PendingStopSignal() == 0;
+#endif
 }
 
 const char* StopSignalName(int signal_number) {

@@ -13,6 +13,11 @@ namespace host {
 void InstallStopSignalHandlers();
 int PendingStopSignal();
 
+// Waits until `fd` has bytes to read, or its end, or a stop signal comes; false for the
+// signal. The signal cannot slip in between its check and the wait: the stop signals are held
+// back until the wait itself lets them in.
+bool WaitForBytesUnlessStopped(int fd);
+
 // SIGINT, SIGTERM, ...; "a signal" for one not among them.
 const char* StopSignalName(int signal_number);
 

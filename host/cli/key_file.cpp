@@ -106,33 +106,32 @@ KeyScriptParse ParseKeyFile(std::string_view contents) {
 
 KeyFileRead ReadKeyFile(const std::string& path) {
   KeyFileRead read;
-  // A FIFO waits here for its writer, and a slow writer in the reads below: a stop signal
-  // interrupts either wait, and ends the reading as it ends a run.
-  auto interrupted = [&read] {
-    if (errno != EINTR) return false;
-    read.stop_signal = PendingStopSignal();
-    return true;
+  auto cannot_read = [&read, &path] {
+    read.error = "cannot read " + ShownPath(path) + ": " + std::strerror(errno);
+    return read;
   };
-  int fd = -1;
-  while ((fd = open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0) {
-    if (!interrupted()) {
-      read.error = "cannot read " + ShownPath(path) + ": " + std::strerror(errno);
-      return read;
-    }
-    if (read.stop_signal != 0) return read;
+  // Opened without waiting: a FIFO's open would wait for its writer where no stop signal can
+  // be seen coming in time. The waits are those below, for a writer and for each piece it
+  // sends, each ended by a stop signal as a run is.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return cannot_read();
+  if (const int flags = fcntl(fd, F_GETFL);
+      flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    close(fd);
+    return cannot_read();
   }
   KeyFileParser parser;
   std::size_t total = 0;
   std::vector<char> buffer(std::size_t{1} << 16);
   for (;;) {
-    if (const int pending = PendingStopSignal(); pending != 0) {
-      read.stop_signal = pending;
+    if (!WaitForBytesUnlessStopped(fd)) {
+      read.stop_signal = PendingStopSignal();
       break;
     }
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      if (interrupted()) continue;
-      read.error = "cannot read " + ShownPath(path) + ": " + std::strerror(errno);
+      cannot_read();
       break;
     }
     if (got == 0) break;

@@ -94,38 +94,42 @@ case $case_name in
     # stop signal in either wait ends the run as it ends one that has started, in one line,
     # with nothing written.
     for signal in INT TERM HUP; do
-      for wait_in in open read; do
-        dir="$work/${signal}_$wait_in"
+      for wait_for in writer bytes; do
+        dir="$work/${signal}_$wait_for"
         mkdir -p "$dir"
         mkfifo "$dir/keys"
         writer=
-        if [ "$wait_in" = read ]; then
+        if [ "$wait_for" = bytes ]; then
           # Half a line, and the writer keeps the FIFO open.
-          (printf 'esc:down@1'; exec sleep 60) >"$dir/keys" &
+          (printf 'esc:down@1' && touch "$dir/written" && exec sleep 60) >"$dir/keys" &
           writer=$!
         fi
         "$program" "${endless[@]}" --keys "@$dir/keys" --dump "$dir/dump" 2>"$dir/stderr" &
         pid=$!
-        # Until the program waits in the kernel where it is meant to: the FIFO's open for its
-        # writer, or a read of the pipe.
-        blocked=
+        # Until the program sleeps in its wait for the FIFO (a poll, a pipe's read, an open's
+        # wait for a writer); with a writer, once what it wrote has woken the program and been
+        # read (it sleeps again only after the read).
+        state=
         for _ in $(seq 400); do
-          wchan=$(cat "/proc/$pid/wchan" 2>/dev/null)
-          case $wait_in:$wchan in
-            open:*partner* | open:*fifo* | read:*pipe*) blocked=$wchan; break ;;
-          esac
+          if [ "$wait_for" = writer ] || [ -e "$dir/written" ]; then
+            state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null):$(cat "/proc/$pid/wchan" 2>/dev/null)
+            case $state in S:*poll* | S:*pipe* | S:*partner* | S:*fifo*) break ;; esac
+          fi
           sleep 0.05
         done
-        [ -n "$blocked" ] || fail "SIG$signal in $wait_in: never blocked there (wchan '$wchan')"
+        case $state in
+          S:*poll* | S:*pipe* | S:*partner* | S:*fifo*) ;;
+          *) fail "SIG$signal waiting for the $wait_for: never seen waiting (state '$state')" ;;
+        esac
         kill "-$signal" "$pid"
         wait "$pid"
         code=$?
         [ -n "$writer" ] && kill "$writer" 2>/dev/null
         want=$((128 + $(kill -l "$signal")))
-        [ "$code" = "$want" ] || fail "SIG$signal in $wait_in: exit code $code, expected $want"
+        [ "$code" = "$want" ] || fail "SIG$signal waiting for the $wait_for: exit code $code, expected $want"
         [ "$(cat "$dir/stderr")" = "$name: stopped by SIG$signal while reading $dir/keys for --keys" ] ||
-          fail "SIG$signal in $wait_in: stderr '$(cat "$dir/stderr")'"
-        [ ! -e "$dir/dump" ] || fail "SIG$signal in $wait_in: the dump was started"
+          fail "SIG$signal waiting for the $wait_for: stderr '$(cat "$dir/stderr")'"
+        [ ! -e "$dir/dump" ] || fail "SIG$signal waiting for the $wait_for: the dump was started"
       done
     done
     ;;
