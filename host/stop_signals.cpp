@@ -54,9 +54,8 @@ bool WaitForBytesUnlessStopped(int fd) {
   for (const int signal_number : kStopSignals) sigaddset(&stop, signal_number);
   sigprocmask(SIG_BLOCK, &stop, &before);
   pollfd wanted{fd, POLLIN, 0};
-  int ready = 0;
-  while (PendingStopSignal() == 0 && (ready = ppoll(&wanted, 1, nullptr, &before)) < 0 &&
-         errno == EINTR) {
+  // Another signal's interruption (SIGWINCH, SIGCHLD) only starts the wait again.
+  while (PendingStopSignal() == 0 && ppoll(&wanted, 1, nullptr, &before) < 0 && errno == EINTR) {
   }
   sigprocmask(SIG_SETMASK, &before, nullptr);
   return PendingStopSignal() == 0;

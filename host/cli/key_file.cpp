@@ -107,7 +107,8 @@ KeyScriptParse ParseKeyFile(std::string_view contents) {
 KeyFileRead ReadKeyFile(const std::string& path) {
   KeyFileRead read;
   auto cannot_read = [&read, &path] {
-    read.error = "cannot read " + ShownPath(path) + ": " + std::strerror(errno);
+    const int error = errno;
+    read.error = "cannot read " + ShownPath(path) + ": " + std::strerror(error);
     return read;
   };
   // Opened without waiting: a FIFO's open would wait for its writer where no stop signal can
