@@ -27,35 +27,6 @@ std::string Duration(std::uint64_t frames, platform::Tick ticks) {
   return text;
 }
 
-const char* SignalName(int signal_number) {
-  switch (signal_number) {
-    case SIGINT:
-      return "SIGINT";
-    case SIGTERM:
-      return "SIGTERM";
-    case SIGHUP:
-      return "SIGHUP";
-    case SIGQUIT:
-      return "SIGQUIT";
-    case SIGUSR1:
-      return "SIGUSR1";
-    case SIGUSR2:
-      return "SIGUSR2";
-    case SIGALRM:
-      return "SIGALRM";
-    case SIGXCPU:
-      return "SIGXCPU";
-    case SIGVTALRM:
-      return "SIGVTALRM";
-#ifdef SIGPWR
-    case SIGPWR:
-      return "SIGPWR";
-#endif
-    default:
-      return "a signal";
-  }
-}
-
 // One line on stderr in one write, through stdio rather than the C++ library's streams, which
 // the browser build leaves out. A closed stderr is no reason to fail the run: SIGPIPE is
 // ignored and the line is simply lost.
@@ -77,6 +48,7 @@ void WriteEndLine(const std::string& prefix, const std::string& how,
 // events that entered it, and the program's exit code when it ended itself.
 struct Outcome {
   KeyRecord record;
+  std::vector<KeyEvent> keys_after_seek;  // the keys of a run started again by a seek back
   std::optional<RunSession> session;
   std::optional<platform::Machine> machine;
   std::optional<int> program_exit_code;
@@ -88,10 +60,10 @@ struct Outcome {
 void Play(const ProgramDescriptor& program, const HostOptions& options,
           const platform::MachineConfig& config, FrameOutputs& outputs, FrontEnd* front_end,
           Outcome& outcome) {
-  std::vector<ScheduledKeyBytes> keys = options.keys;
+  const std::vector<KeyEvent>* keys = &options.keys;
   for (;;) {
     outcome.machine.reset();
-    outcome.session.emplace(outputs, front_end, keys, options.frame_limit, outcome.record);
+    outcome.session.emplace(outputs, front_end, *keys, options.frame_limit, outcome.record);
     outcome.machine.emplace(config, &*outcome.session);
     try {
       program.entry(*outcome.machine);
@@ -101,7 +73,11 @@ void Play(const ProgramDescriptor& program, const HostOptions& options,
     } catch (const platform::HostStop&) {
     }
     if (outcome.program_exit_code || outcome.session->stop_reason() != StopReason::kSeekBack) break;
-    keys = KeysToSeekBack(outcome.record, options.keys, front_end->seek_back_target());
+    outcome.machine.reset();
+    outcome.session.reset();
+    outcome.keys_after_seek =
+        KeysToSeekBack(outcome.record, options.keys, front_end->seek_back_target());
+    keys = &outcome.keys_after_seek;
     outcome.record = KeyRecord();
   }
 }
@@ -170,14 +146,9 @@ void Play(const ProgramDescriptor& program, const HostOptions& options,
     case StopReason::kSignal:
       WriteEndLine(
           prefix,
-          std::string("stopped by ") + SignalName(session.stop_signal()) + " after " + duration,
+          std::string("stopped by ") + StopSignalName(session.stop_signal()) + " after " + duration,
           notes);
-      // The core dump users expect of SIGQUIT comes once the terminal and the outputs are whole.
-      if (session.stop_signal() == SIGQUIT) {
-        std::signal(SIGQUIT, SIG_DFL);
-        std::raise(SIGQUIT);
-      }
-      return 128 + session.stop_signal();
+      return EndForStopSignal(session.stop_signal());
     default:
       WriteEndLine(prefix, "stopped by the host after " + duration, notes);
       return 0;

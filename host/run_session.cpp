@@ -1,51 +1,13 @@
 #include "host/run_session.h"
 
-#include <csignal>
-
 namespace host {
 
-namespace {
-
-volatile std::sig_atomic_t g_stop_signal = 0;
-
-extern "C" void OnStopSignal(int signal_number) {
-  g_stop_signal = signal_number;
-}
-
-// Every signal whose default is to end the process, but for the fatal ones a handler cannot
-// go on from (SIGSEGV and the like, which the terminal's handler restores it for) and the
-// profilers' SIGPROF: each ends the run at the next frame, the outputs finished and the
-// terminal given back.
-constexpr int kStopSignals[] = {
-    SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM,
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-};
-
-}  // namespace
-
-void InstallStopSignalHandlers() {
-  struct sigaction stop {};
-  stop.sa_handler = OnStopSignal;
-  sigemptyset(&stop.sa_mask);
-  for (const int signal_number : kStopSignals) sigaction(signal_number, &stop, nullptr);
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, nullptr);
-}
-
-int PendingStopSignal() {
-  return g_stop_signal;
-}
-
 RunSession::RunSession(FrameOutputs& outputs, FrontEnd* front_end,
-                       std::vector<ScheduledKeyBytes> keys,
-                       std::optional<std::uint64_t> frame_limit, KeyRecord& record)
+                       const std::vector<KeyEvent>& keys, std::optional<std::uint64_t> frame_limit,
+                       KeyRecord& record)
     : outputs_(outputs),
       front_end_(front_end),
-      keys_(std::move(keys)),
+      keys_(&keys),
       record_(record),
       frame_limit_(frame_limit) {}
 
@@ -76,8 +38,8 @@ platform::FrameSink::Next RunSession::OnFrame(const platform::Frame& frame,
     }
   }
   // Scripted keys enter after this frame has been taken: a read from now on sees them.
-  while (next_key_ < keys_.size() && keys_[next_key_].frame <= frame.number) {
-    input.Send(keys_[next_key_]);
+  while (next_key_ < keys_->size() && (*keys_)[next_key_].frame() <= frame.number) {
+    input.Send((*keys_)[next_key_]);
     ++next_key_;
   }
   if (const int signal_number = PendingStopSignal(); signal_number != 0) {

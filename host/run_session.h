@@ -10,6 +10,7 @@
 #include "host/front_end.h"
 #include "host/outputs/frame_outputs.h"
 #include "host/player/key_input.h"
+#include "host/stop_signals.h"
 #include "platform/frame.h"
 
 namespace host {
@@ -27,8 +28,8 @@ enum class StopReason {
 class RunSession : public platform::FrameSink {
  public:
   // The key events `keys` enter at their frames; every key event that enters, the user's too,
-  // is added to `record`.
-  RunSession(FrameOutputs& outputs, FrontEnd* front_end, std::vector<ScheduledKeyBytes> keys,
+  // is added to `record`. The keys are the caller's, kept until the session's last frame.
+  RunSession(FrameOutputs& outputs, FrontEnd* front_end, const std::vector<KeyEvent>& keys,
              std::optional<std::uint64_t> frame_limit, KeyRecord& record);
 
   Next OnFrame(const platform::Frame& frame, platform::Keyboard& keyboard) override;
@@ -44,7 +45,7 @@ class RunSession : public platform::FrameSink {
 
   FrameOutputs& outputs_;
   FrontEnd* front_end_;
-  std::vector<ScheduledKeyBytes> keys_;
+  const std::vector<KeyEvent>* keys_;
   std::size_t next_key_ = 0;
   KeyRecord& record_;
   std::optional<std::uint64_t> frame_limit_;
@@ -53,13 +54,5 @@ class RunSession : public platform::FrameSink {
   std::string output_error_;
   std::uint64_t frames_taken_ = 0;
 };
-
-// SIGINT, SIGTERM, SIGHUP (a closed terminal) and the other signals whose default is to end
-// the process (SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPWR) end a run
-// cleanly at the next frame; the signal number, or 0. SIGPIPE is ignored, so that a reader that
-// went away (a closed stderr, an encoder that died) shows as a write error and the outputs are
-// still finished.
-void InstallStopSignalHandlers();
-int PendingStopSignal();
 
 }  // namespace host

@@ -1,7 +1,6 @@
 #include "host/cli/key_script.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "host/cli/option_values.h"
@@ -15,21 +14,6 @@ std::optional<std::uint64_t> FrameAtOrAfterSeconds(double seconds) {
   const double retraces = std::ceil(seconds * platform::kFramesPerSecond - 1e-9);
   if (!(retraces <= static_cast<double>(kLastFrame + 1))) return std::nullopt;
   return retraces <= 1.0 ? 0 : static_cast<std::uint64_t>(retraces) - 1;
-}
-
-namespace {
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
-}
-
-}  // namespace
-
-std::string KeyEventText(std::string_view key_name, bool down, std::uint64_t frame) {
-  return std::string(key_name) + (down ? ":down@" : ":up@") + std::to_string(frame) + "f";
 }
 
 TimeText ParseVirtualTime(std::string_view text, std::uint64_t& frame) {
@@ -60,6 +44,80 @@ TimeText ParseVirtualTime(std::string_view text, std::uint64_t& frame) {
   return TimeText::kOk;
 }
 
+namespace {
+
+// ASCII alone: the key names are, and the C library's locale has no say.
+char LowerLetter(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// A key's name in lower case, as the table has it; nothing for a name longer than any there.
+std::optional<std::size_t> KeyIndexOf(std::string_view name) {
+  char lower[16];
+  if (name.size() > sizeof lower) return std::nullopt;
+  for (std::size_t i = 0; i < name.size(); ++i) lower[i] = LowerLetter(name[i]);
+  return PcKeyIndex(std::string_view(lower, name.size()));
+}
+
+bool SameLetters(std::string_view text, std::string_view lower) {
+  return text.size() == lower.size() &&
+         std::equal(text.begin(), text.end(), lower.begin(),
+                    [](char a, char b) { return LowerLetter(a) == b; });
+}
+
+}  // namespace
+
+std::string AddKeyEvents(std::string_view item, std::vector<KeyEvent>& events) {
+  const std::size_t at = item.find('@');
+  if (at == std::string_view::npos) return "key event " + Quoted(item) + " has no @time";
+  std::string_view name = item.substr(0, at);
+  enum class Action { kTap, kDown, kUp } action = Action::kTap;
+  if (const std::size_t colon = name.find(':'); colon != std::string_view::npos) {
+    const std::string_view verb = name.substr(colon + 1);
+    if (SameLetters(verb, "down")) {
+      action = Action::kDown;
+    } else if (SameLetters(verb, "up")) {
+      action = Action::kUp;
+    } else {
+      return "key event " + Quoted(item) + ": expected :down or :up";
+    }
+    name = name.substr(0, colon);
+  }
+  const std::optional<std::size_t> key = KeyIndexOf(name);
+  if (!key) return "unknown key " + Quoted(name) + " (see --help for key names)";
+  std::uint64_t frame = 0;
+  switch (ParseVirtualTime(item.substr(at + 1), frame)) {
+    case TimeText::kOk:
+      break;
+    case TimeText::kMalformed:
+      return "key event " + Quoted(item) + ": time must be seconds (2.5) or frames (140f)";
+    case TimeText::kTooLate:
+      return "key event " + Quoted(item) + " is past frame " + std::to_string(kLastFrame) +
+             ", the last a run can reach";
+  }
+  // The release of a tap comes a frame later, and has to lie within the run as well.
+  if (action == Action::kTap && frame == kLastFrame) {
+    return "key event " + Quoted(item) + " is released past frame " + std::to_string(kLastFrame) +
+           ", the last a run can reach";
+  }
+  if (events.size() + (action == Action::kTap ? 2 : 1) > kMaxKeyEvents) {
+    return "more than " + std::to_string(kMaxKeyEvents) + " key events, the most a run takes";
+  }
+  // Pause sends nothing when it comes up: no event.
+  const bool pause = AllPcKeys()[*key].name == kPauseKeyName;
+  if (action != Action::kUp) events.emplace_back(frame, *key, true, events.size());
+  if (action != Action::kDown && !pause) {
+    events.emplace_back(action == Action::kTap ? frame + 1 : frame, *key, false, events.size());
+  }
+  return {};
+}
+
+void SortKeyEvents(std::vector<KeyEvent>& events) {
+  // A recording is in order already; a hand-written script is sorted in place, each event's
+  // order within its frame keeping the order given.
+  if (!std::is_sorted(events.begin(), events.end())) std::sort(events.begin(), events.end());
+}
+
 KeyScriptParse ParseKeyScript(std::string_view list) {
   KeyScriptParse result;
   if (list.empty()) {
@@ -74,103 +132,17 @@ KeyScriptParse ParseKeyScript(std::string_view list) {
     if (item.empty()) {
       if (comma == list.size() && !result.events.empty()) break;
       result.error = "empty key event in " + Quoted(list);
+      result.events.clear();
       return result;
     }
-    const std::size_t at = item.find('@');
-    if (at == std::string_view::npos) {
-      result.error = "key event " + Quoted(item) + " has no @time";
+    if (std::string error = AddKeyEvents(item, result.events); !error.empty()) {
+      result.error = std::move(error);
+      result.events.clear();
       return result;
-    }
-    std::string_view name = item.substr(0, at);
-    enum class Action { kTap, kDown, kUp } action = Action::kTap;
-    if (const std::size_t colon = name.find(':'); colon != std::string_view::npos) {
-      const std::string verb = Lower(name.substr(colon + 1));
-      if (verb == "down") {
-        action = Action::kDown;
-      } else if (verb == "up") {
-        action = Action::kUp;
-      } else {
-        result.error = "key event " + Quoted(item) + ": expected :down or :up";
-        return result;
-      }
-      name = name.substr(0, colon);
-    }
-    const auto key = FindPcKey(Lower(name));
-    if (!key) {
-      result.error = "unknown key " + Quoted(name) + " (see --help for key names)";
-      return result;
-    }
-    std::uint64_t frame = 0;
-    switch (ParseVirtualTime(item.substr(at + 1), frame)) {
-      case TimeText::kOk:
-        break;
-      case TimeText::kMalformed:
-        result.error =
-            "key event " + Quoted(item) + ": time must be seconds (2.5) or frames (140f)";
-        return result;
-      case TimeText::kTooLate:
-        result.error = "key event " + Quoted(item) + " is past frame " +
-                       std::to_string(kLastFrame) + ", the last a run can reach";
-        return result;
-    }
-    // The release of a tap comes a frame later, and has to lie within the run as well.
-    if (action == Action::kTap && frame == kLastFrame) {
-      result.error = "key event " + Quoted(item) + " is released past frame " +
-                     std::to_string(kLastFrame) + ", the last a run can reach";
-      return result;
-    }
-    if (action != Action::kUp) {
-      result.events.push_back({frame, MakeBytes(*key), KeyEventText(key->name, true, frame)});
-    }
-    if (action == Action::kTap) {
-      result.events.push_back(
-          {frame + 1, BreakBytes(*key), KeyEventText(key->name, false, frame + 1)});
-    }
-    if (action == Action::kUp) {
-      result.events.push_back({frame, BreakBytes(*key), KeyEventText(key->name, false, frame)});
     }
     if (comma == list.size()) break;
   }
-  std::stable_sort(result.events.begin(), result.events.end(),
-                   [](const auto& a, const auto& b) { return a.frame < b.frame; });
-  std::erase_if(result.events, [](const auto& e) { return e.bytes.empty(); });
-  return result;
-}
-
-KeyScriptParse ParseKeyFile(std::string_view contents) {
-  KeyScriptParse result;
-  std::size_t line_number = 0;
-  std::size_t start = 0;
-  while (start < contents.size()) {
-    const std::size_t end = std::min(contents.find('\n', start), contents.size());
-    std::string_view line = contents.substr(start, end - start);
-    start = end + 1;
-    ++line_number;
-    line = line.substr(0, std::min(line.find('#'), line.size()));
-    std::size_t from = 0;
-    while (from <= line.size()) {
-      const std::size_t comma = std::min(line.find(',', from), line.size());
-      std::string_view item = line.substr(from, comma - from);
-      from = comma + 1;
-      while (!item.empty() && std::isspace(static_cast<unsigned char>(item.front())))
-        item.remove_prefix(1);
-      while (!item.empty() && std::isspace(static_cast<unsigned char>(item.back())))
-        item.remove_suffix(1);
-      if (!item.empty()) {
-        KeyScriptParse one = ParseKeyScript(item);
-        if (!one.error.empty()) {
-          result.error = "line " + std::to_string(line_number) + ": " + one.error;
-          result.events.clear();
-          return result;
-        }
-        for (ScheduledKeyBytes& event : one.events) result.events.push_back(std::move(event));
-      }
-      if (comma == line.size()) break;
-    }
-  }
-  // A file of comments alone is a run in which no key was touched.
-  std::stable_sort(result.events.begin(), result.events.end(),
-                   [](const auto& a, const auto& b) { return a.frame < b.frame; });
+  SortKeyEvents(result.events);
   return result;
 }
 

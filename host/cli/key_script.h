@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/cli/key_event.h"
 #include "platform/clock.h"
 
 namespace host {
@@ -30,18 +31,6 @@ static_assert((kLastFrame + 1) * platform::kTicksPerFrame <=
 static_assert((kLastFrame + 2) * platform::kTicksPerFrame >
               static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) / 5000);
 
-// Bytes that enter the keyboard at the handover of frame `frame` (that is, at retrace
-// frame + 1), in the order the events were given.
-struct ScheduledKeyBytes {
-  std::uint64_t frame;
-  std::vector<std::uint8_t> bytes;
-  std::string text;  // the event as a recording writes it: esc:down@140f
-};
-
-// One key going down (a press, or a repeat of a held key) or up at a frame, in the form a
-// recording writes it.
-std::string KeyEventText(std::string_view key_name, bool down, std::uint64_t frame);
-
 // The first frame handed over at or after `seconds` of virtual time; nothing when that is past
 // kLastFrame or `seconds` is negative or not a number.
 std::optional<std::uint64_t> FrameAtOrAfterSeconds(double seconds);
@@ -51,18 +40,28 @@ std::optional<std::uint64_t> FrameAtOrAfterSeconds(double seconds);
 enum class TimeText { kOk, kMalformed, kTooLate };
 TimeText ParseVirtualTime(std::string_view text, std::uint64_t& frame);
 
+// A value of a recording's "# run:" line: the option, its value and the line it stands on.
+struct RecordedOption {
+  std::string name;   // --time
+  std::string value;  // 12:00:00.00
+  std::size_t line = 0;
+};
+
 struct KeyScriptParse {
-  std::vector<ScheduledKeyBytes> events;  // sorted by frame
-  std::string error;                      // empty on success
+  std::vector<KeyEvent> events;  // sorted by frame, the events of a frame in the order given
+  std::string error;             // empty on success
+  std::vector<RecordedOption> run_options;  // a key file's, in the order they stand
 };
 
 // Parses the comma-separated list; key names are those of pc_keys.h, case-insensitive. Every
-// event, a tap's release included, lies at or before kLastFrame.
+// event, a tap's release included, lies at or before kLastFrame; at most kMaxKeyEvents.
 KeyScriptParse ParseKeyScript(std::string_view list);
 
-// A key script kept in a file, as --keys @FILE reads it: the events of --keys separated by
-// commas or line breaks, blanks around them ignored, and `#` starting a comment to the end of
-// its line. An error names the line.
-KeyScriptParse ParseKeyFile(std::string_view contents);
+// One event of a list, blanks already trimmed: adds what it gives to `events` (a tap, two; a
+// Pause coming up, none), after those there. Gives the line that refuses it, or an empty one.
+std::string AddKeyEvents(std::string_view item, std::vector<KeyEvent>& events);
+
+// The events in the order they enter: by frame, the events of a frame in the order given.
+void SortKeyEvents(std::vector<KeyEvent>& events);
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -47,11 +48,15 @@ std::string CheckWholeNumber(const std::string& option, const std::string& text,
 struct RunValues {
   std::optional<std::string> frames, seconds, keys, time, memory, heap, speed, start_at;
   bool keys_from_file = false;  // --keys @FILE, whose events ReadRecording has taken
+  // The values a recording brought, each with where it stands ("--keys 'r.txt': line 2: ").
+  std::vector<std::pair<std::string, std::string>> recorded_at;
+  int stop_signal = 0;  // a stop signal ended the reading of the key file
 };
 
 std::vector<OptionEntry> RunOptionEntries(RunValues& run, HostOptions& options);
 // --keys @FILE: the file's events, and the options of the run it recorded wherever the command
-// line leaves them out, so that CheckRun judges those as if they had been given.
+// line leaves them out, so that CheckRun judges those as if they had been given, naming the
+// file and the line of any it refuses. A stop signal during the reading sets `stop_signal`.
 std::string ReadRecording(RunValues& run, HostOptions& options);
 std::string CheckRun(const RunValues& run, HostOptions& options);
 

@@ -21,6 +21,7 @@
 #include "host/cli/option_values.h"
 #include "host/player/pc_keys.h"
 #include "host/player/viewer_keys.h"
+#include "host/stop_signals.h"
 
 namespace host {
 
@@ -228,7 +229,14 @@ std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
       [&] { return CheckOutputFrames(outputs, options); },
   };
   for (const auto& check : checks) {
-    if (std::string refusal = check(); !refusal.empty()) return fail(refusal);
+    std::string refusal = check();
+    if (refusal.empty()) continue;
+    // A stop signal while the key file was read ends the run as it ends one that has started.
+    if (run.stop_signal != 0) {
+      err << program << ": " << refusal << "\n" << std::flush;
+      return EndForStopSignal(run.stop_signal);
+    }
+    return fail(refusal);
   }
   return options;
 }

@@ -54,7 +54,7 @@ struct HostOptions {
   // Bytes a second the terminal is sent at most; 0: no budget. Unset: by where it is.
   std::optional<std::uint64_t> terminal_rate;
   std::optional<std::uint64_t> frame_limit;  // the smaller of --frames and --seconds
-  std::vector<ScheduledKeyBytes> keys;
+  std::vector<KeyEvent> keys;
   // Where a live run writes the key events it was given, to be replayed with --keys @FILE.
   std::optional<std::filesystem::path> record_keys_path;
   std::optional<platform::TimeOfDay> time_of_day;  // the real time of day when absent

@@ -1,13 +1,13 @@
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 #include <utility>
 
+#include "host/cli/key_file.h"
 #include "host/cli/option_groups.h"
 #include "host/cli/option_values.h"
+#include "host/stop_signals.h"
 #include "platform/clock.h"
 
 namespace host {
@@ -18,56 +18,6 @@ constexpr double kMinSpeed = 0.01;
 constexpr double kMaxSpeed = 100.0;
 constexpr std::uint64_t kMaxMemoryKib = 640;
 constexpr std::uint64_t kMaxHeapBytes = 16 * 1024 * 1024;
-
-// A key file is read whole; anything this large is not one.
-constexpr std::size_t kMaxKeyFileBytes = 64 << 20;
-
-// The contents of `path`, or the line that says why it cannot be read.
-std::string ReadKeyFile(const std::string& path, std::string& contents) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return "cannot read " + ShownPath(path) + ": " + std::strerror(errno);
-  char buffer[65536];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    contents.append(buffer, got);
-    if (contents.size() > kMaxKeyFileBytes) break;
-  }
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  std::fclose(file);
-  if (failed) return "cannot read " + ShownPath(path) + ": " + std::strerror(error);
-  if (contents.size() > kMaxKeyFileBytes) {
-    return ShownPath(path) + " is larger than " + std::to_string(kMaxKeyFileBytes >> 20) +
-           " MiB, too large for a key script";
-  }
-  return {};
-}
-
-// The options a recording's "# run:" line names, as pairs of option and value.
-std::vector<std::pair<std::string, std::string>> RecordedRunOptions(std::string_view contents) {
-  std::vector<std::pair<std::string, std::string>> found;
-  constexpr std::string_view kRunLine = "# run: ";
-  std::size_t start = 0;
-  while (start < contents.size()) {
-    const std::size_t end = std::min(contents.find('\n', start), contents.size());
-    std::string_view line = contents.substr(start, end - start);
-    start = end + 1;
-    // A recording that went through an editor or a mail program may end its lines in CR LF,
-    // as the events already may.
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (!line.starts_with(kRunLine)) continue;
-    line.remove_prefix(kRunLine.size());
-    std::vector<std::string> words;
-    for (std::size_t at = 0; at < line.size();) {
-      const std::size_t blank = std::min(line.find(' ', at), line.size());
-      if (blank > at) words.emplace_back(line.substr(at, blank - at));
-      at = blank + 1;
-    }
-    for (std::size_t i = 0; i + 1 < words.size(); i += 2)
-      found.emplace_back(words[i], words[i + 1]);
-  }
-  return found;
-}
 
 // Whole seconds, so that every --seconds refused is more than this.
 std::uint64_t LongestRunSeconds() {
@@ -116,8 +66,11 @@ std::vector<OptionEntry> RunOptionEntries(RunValues& run, HostOptions& options) 
       Value("--keys", "LIST|@FILE", run.keys,
             "Key events at virtual times, comma-separated: esc@2.5 (pressed, released a frame "
             "later), esc:down@2, esc:up@3.2, space@140f (frames); @FILE reads them from FILE, one "
-            "or more a line, # starting a comment. A recording's --time, --speed, --memory, "
-            "--heap and --frames apply unless given here"),
+            "or more a line, # starting a comment, at most " +
+                std::to_string(kMaxKeyFileBytes >> 20) + " MiB and " +
+                std::to_string(kMaxKeyEvents) +
+                " events (a tap is two). A recording's --time, --speed, --memory, --heap and "
+                "--frames apply unless given here"),
       Value("--time", "HH:MM:SS.hh", run.time,
             "Time of day the machine reports, HH:MM:SS or HH:MM:SS.hh (default: the real time)"),
       Value("--memory", "KIB", run.memory,
@@ -144,12 +97,18 @@ std::string ReadRecording(RunValues& run, HostOptions& options) {
   run.keys_from_file = true;
   const std::string path = run.keys->substr(1);
   if (path.empty()) return "--keys: '@' names no file";
-  std::string contents;
-  if (std::string error = ReadKeyFile(path, contents); !error.empty()) return "--keys: " + error;
-  KeyScriptParse parsed = ParseKeyFile(contents);
-  if (!parsed.error.empty()) return "--keys " + ShownPath(path) + ": " + parsed.error;
-  options.keys = std::move(parsed.events);
-  for (const auto& [name, value] : RecordedRunOptions(contents)) {
+  KeyFileRead read = ReadKeyFile(path);
+  if (read.stop_signal != 0) {
+    run.stop_signal = read.stop_signal;
+    return std::string("stopped by ") + StopSignalName(read.stop_signal) + " while reading " +
+           ShownPath(path) + " for --keys";
+  }
+  if (!read.error.empty()) return "--keys: " + read.error;
+  const std::string where = "--keys " + ShownPath(path) + ": ";
+  if (!read.parse.error.empty()) return where + read.parse.error;
+  options.keys = std::move(read.parse.events);
+  for (const RecordedOption& recorded : read.parse.run_options) {
+    const std::string& name = recorded.name;
     std::optional<std::string>* const option = name == "--time"     ? &run.time
                                                : name == "--speed"  ? &run.speed
                                                : name == "--memory" ? &run.memory
@@ -157,12 +116,17 @@ std::string ReadRecording(RunValues& run, HostOptions& options) {
                                                : name == "--frames" ? &run.frames
                                                                     : nullptr;
     if (option == nullptr || *option || (name == "--frames" && run.seconds)) continue;
-    *option = value;
+    *option = recorded.value;
+    // A value the file brought is refused as its events are: by the file and the line.
+    run.recorded_at.emplace_back(name, where + "line " + std::to_string(recorded.line) + ": ");
   }
   return {};
 }
 
-std::string CheckRun(const RunValues& run, HostOptions& options) {
+namespace {
+
+// The run's values, each refusal led by the option it is about.
+std::string CheckRunValues(const RunValues& run, HostOptions& options) {
   std::uint64_t number = 0;
   if (run.frames) {
     const WholeNumberRange limits{0, kLastFrame + 1, " frames, the longest run",
@@ -213,6 +177,18 @@ std::string CheckRun(const RunValues& run, HostOptions& options) {
   }
   if (run.speed) return CheckSpeed(*run.speed, options.speed);
   return {};
+}
+
+}  // namespace
+
+std::string CheckRun(const RunValues& run, HostOptions& options) {
+  std::string refusal = CheckRunValues(run, options);
+  if (refusal.empty()) return refusal;
+  // The option the refusal is about leads it, after the recording's place when it came from one.
+  for (const auto& [name, where] : run.recorded_at) {
+    if (refusal.starts_with(name + ":")) return where + refusal;
+  }
+  return refusal;
 }
 
 }  // namespace host

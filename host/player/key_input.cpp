@@ -2,20 +2,23 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <utility>
+#include <optional>
 
 #include "host/cli/option_values.h"
 
 namespace host {
 
 void KeyRecord::DropFrom(std::uint64_t frame) {
-  std::erase_if(events_, [frame](const ScheduledKeyBytes& event) { return event.frame >= frame; });
+  std::erase_if(events_, [frame](const KeyEvent& event) { return event.frame() >= frame; });
 }
 
 std::string KeyRecord::Text(const std::vector<std::string>& header) const {
   std::string text;
   for (const std::string& line : header) text += "# " + line + "\n";
-  for (const ScheduledKeyBytes& event : events_) text += event.text + "\n";
+  for (const KeyEvent& event : events_) {
+    text += event.text();
+    text += '\n';
+  }
   return text;
 }
 
@@ -30,30 +33,29 @@ std::vector<std::string> RecordingHeader(const std::string& program,
   return {program + " key recording; replay it with --keys @FILE", run};
 }
 
-std::vector<ScheduledKeyBytes> KeysToSeekBack(const KeyRecord& record,
-                                              const std::vector<ScheduledKeyBytes>& script,
-                                              std::uint64_t target) {
-  std::vector<ScheduledKeyBytes> keys;
-  for (const ScheduledKeyBytes& event : record.events()) {
-    if (event.frame < target) keys.push_back(event);
+std::vector<KeyEvent> KeysToSeekBack(const KeyRecord& record, const std::vector<KeyEvent>& script,
+                                     std::uint64_t target) {
+  std::vector<KeyEvent> keys;
+  for (const KeyEvent& event : record.events()) {
+    if (event.frame() < target) keys.push_back(event);
   }
-  for (const ScheduledKeyBytes& event : script) {
-    if (event.frame >= target) keys.push_back(event);
+  for (const KeyEvent& event : script) {
+    if (event.frame() >= target) keys.push_back(event);
   }
   return keys;
 }
 
 void KeyInput::Send(const PcKey& key, KeyTransition transition) {
-  std::vector<std::uint8_t> bytes = KeyEventBytes(key, transition);
   // Pause says nothing when it comes up or is held.
-  if (bytes.empty()) return;
-  Send(ScheduledKeyBytes{frame_, std::move(bytes),
-                         KeyEventText(key.name, transition != KeyTransition::kRelease, frame_)});
+  if (key.name == kPauseKeyName && transition != KeyTransition::kPress) return;
+  const std::optional<std::size_t> index = PcKeyIndex(key.name);
+  if (!index) return;
+  Send(KeyEvent(frame_, *index, transition != KeyTransition::kRelease));
 }
 
-void KeyInput::Send(ScheduledKeyBytes event) {
-  for (const std::uint8_t byte : event.bytes) keyboard_.ReceiveScanCode(byte);
-  record_.Add(std::move(event));
+void KeyInput::Send(const KeyEvent& event) {
+  for (const std::uint8_t byte : event.bytes()) keyboard_.ReceiveScanCode(byte);
+  record_.Add(event);
 }
 
 }  // namespace host

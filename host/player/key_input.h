@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cli/key_script.h"
+#include "host/cli/key_event.h"
 #include "host/cli/options.h"
 #include "host/player/pc_keys.h"
 #include "platform/keyboard.h"
@@ -16,15 +16,15 @@ namespace host {
 // Every key event a run has delivered, in the order it entered the machine.
 class KeyRecord {
  public:
-  void Add(ScheduledKeyBytes event) { events_.push_back(std::move(event)); }
+  void Add(const KeyEvent& event) { events_.push_back(event); }
   // Forgets the events that entered at `frame` or later.
   void DropFrom(std::uint64_t frame);
-  const std::vector<ScheduledKeyBytes>& events() const { return events_; }
+  const std::vector<KeyEvent>& events() const { return events_; }
   // One event a line, after the comment lines of `header` (each given without its "# ").
   std::string Text(const std::vector<std::string>& header) const;
 
  private:
-  std::vector<ScheduledKeyBytes> events_;
+  std::vector<KeyEvent> events_;
 };
 
 // The comment lines a recording of `program`'s run starts with, each without its "# ": what the
@@ -37,9 +37,8 @@ std::vector<std::string> RecordingHeader(const std::string& program,
 
 // The key events a run sought back to `target` is given: those recorded before it, then the
 // script's own events from it on.
-std::vector<ScheduledKeyBytes> KeysToSeekBack(const KeyRecord& record,
-                                              const std::vector<ScheduledKeyBytes>& script,
-                                              std::uint64_t target);
+std::vector<KeyEvent> KeysToSeekBack(const KeyRecord& record, const std::vector<KeyEvent>& script,
+                                     std::uint64_t target);
 
 // The keys entering the machine after one frame: each is sent to the keyboard and recorded.
 class KeyInput {
@@ -50,7 +49,7 @@ class KeyInput {
   // A key the user pressed, held (a repeat) or let go.
   void Send(const PcKey& key, KeyTransition transition);
   // A key event of a script.
-  void Send(ScheduledKeyBytes event);
+  void Send(const KeyEvent& event);
 
   std::uint64_t frame() const { return frame_; }
 

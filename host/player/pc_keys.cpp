@@ -61,6 +61,8 @@ constexpr std::array kKeys = {
     PcKey{"lwin", 0x5B, true},        PcKey{"rwin", 0x5C, true},
     PcKey{"menu", 0x5D, true},        PcKey{"pause", 0x45, false},
 };
+// A key event keeps its key's place in seven bits.
+static_assert(kKeys.size() <= 128);
 
 }  // namespace
 
@@ -68,11 +70,56 @@ std::span<const PcKey> AllPcKeys() {
   return kKeys;
 }
 
-std::optional<PcKey> FindPcKey(std::string_view name) {
-  for (const PcKey& key : kKeys) {
-    if (key.name == name) return key;
+namespace {
+
+// FNV-1a, for the table below.
+constexpr std::uint32_t NameHash(std::string_view name) {
+  std::uint32_t hash = 2166136261u;
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash;
+}
+
+// The keys' places by the hashes of their names, open addressing: a key file's millions of
+// look-ups take a hash and a comparison or two each.
+constexpr std::size_t kNameSlots = 512;
+constexpr std::uint8_t kNoKey = 0xFF;
+constexpr std::array<std::uint8_t, kNameSlots> kKeysByName = [] {
+  std::array<std::uint8_t, kNameSlots> slots{};
+  for (std::uint8_t& slot : slots) slot = kNoKey;
+  for (std::size_t i = 0; i < kKeys.size(); ++i) {
+    std::size_t at = NameHash(kKeys[i].name) % kNameSlots;
+    while (slots[at] != kNoKey) at = (at + 1) % kNameSlots;
+    slots[at] = static_cast<std::uint8_t>(i);
+  }
+  return slots;
+}();
+
+}  // namespace
+
+std::optional<std::size_t> PcKeyIndex(std::string_view name) {
+  for (std::size_t at = NameHash(name) % kNameSlots; kKeysByName[at] != kNoKey;
+       at = (at + 1) % kNameSlots) {
+    if (kKeys[kKeysByName[at]].name == name) return kKeysByName[at];
   }
   return std::nullopt;
+}
+
+std::optional<PcKey> FindPcKey(std::string_view name) {
+  const std::optional<std::size_t> index = PcKeyIndex(name);
+  if (!index) return std::nullopt;
+  return kKeys[*index];
+}
+
+ScanCodes KeyScanCodes(const PcKey& key, bool down) {
+  ScanCodes codes;
+  auto put = [&codes](std::uint8_t byte) { codes.bytes[codes.size++] = byte; };
+  if (key.name == kPauseKeyName) {
+    if (down) codes = {{0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}, 6};
+    return codes;
+  }
+  if (key.extended) put(0xE0);
+  put(down ? key.make : static_cast<std::uint8_t>(key.make | 0x80));
+  return codes;
 }
 
 std::vector<std::uint8_t> MakeBytes(const PcKey& key) {

@@ -2,6 +2,8 @@
 // --keys and the window's key mapping both name keys through this one table.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -18,6 +20,8 @@ struct PcKey {
 
 std::span<const PcKey> AllPcKeys();
 std::optional<PcKey> FindPcKey(std::string_view name);
+// Where the key of that lower-case name stands in AllPcKeys().
+std::optional<std::size_t> PcKeyIndex(std::string_view name);
 
 // The bytes the keyboard sends when the key goes down or comes up.
 std::vector<std::uint8_t> MakeBytes(const PcKey& key);
@@ -29,6 +33,16 @@ enum class KeyTransition { kPress, kRepeat, kRelease };
 // break code on a release. Pause sends its six bytes on the press alone, as it never repeats
 // and has no break code.
 std::vector<std::uint8_t> KeyEventBytes(const PcKey& key, KeyTransition transition);
+
+// The same bytes without an allocation, for the events of a key script, which can be millions.
+struct ScanCodes {
+  std::array<std::uint8_t, 6> bytes{};
+  std::size_t size = 0;
+  const std::uint8_t* begin() const { return bytes.data(); }
+  const std::uint8_t* end() const { return bytes.data() + size; }
+  bool empty() const { return size == 0; }
+};
+ScanCodes KeyScanCodes(const PcKey& key, bool down);
 
 // A key going down, repeating or coming up, as a front-end hands it to the machine.
 struct PcKeyEvent {

@@ -69,9 +69,9 @@ class WebScreen final : public Screen {
                   unsigned{time_of_day.minutes}, unsigned{time_of_day.seconds},
                   unsigned{time_of_day.hundredths});
     std::string script;
-    for (const ScheduledKeyBytes& event : options_.keys) {
+    for (const KeyEvent& event : options_.keys) {
       if (!script.empty()) script += ',';
-      script += event.text;
+      script += event.text();
     }
     StartingOnPage(header.c_str(), time, script.c_str());
   }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # How a real program's run ends, seen from outside as a user's shell sees it: signals sent to
-# its whole process group, a closed stderr, SIGKILL at random moments of a dump, a full disk.
+# its whole process group, a closed stderr, SIGKILL at random moments of a dump, a full disk,
+# a stop signal while the key file is read from a FIFO.
 # Each ending must leave every output whole.
 #
 #   endings_test.sh CASE PROGRAM
@@ -85,6 +86,51 @@ case $case_name in
       [ "$rows" -gt 0 ] && [ "$frames" = "$rows" ] ||
         fail "SIG$signal: the video holds $frames frames, the dump $rows"
       [ -z "$(find "$dir" -name '*partial*')" ] || fail "SIG$signal: a .partial file stayed behind"
+    done
+    ;;
+
+  KeyFileFifo)
+    # --keys from a FIFO waits for its writer, and then for each piece a slow writer sends: a
+    # stop signal in either wait ends the run as it ends one that has started, in one line,
+    # with nothing written.
+    for signal in INT TERM HUP; do
+      for wait_for in writer bytes; do
+        dir="$work/${signal}_$wait_for"
+        mkdir -p "$dir"
+        mkfifo "$dir/keys"
+        writer=
+        if [ "$wait_for" = bytes ]; then
+          # Half a line, and the writer keeps the FIFO open.
+          (printf 'esc:down@1' && touch "$dir/written" && exec sleep 60) >"$dir/keys" &
+          writer=$!
+        fi
+        "$program" "${endless[@]}" --keys "@$dir/keys" --dump "$dir/dump" 2>"$dir/stderr" &
+        pid=$!
+        # Until the program sleeps in its wait for the FIFO (a poll, a pipe's read, an open's
+        # wait for a writer); with a writer, once what it wrote has woken the program and been
+        # read (it sleeps again only after the read).
+        state=
+        for _ in $(seq 400); do
+          if [ "$wait_for" = writer ] || [ -e "$dir/written" ]; then
+            state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null):$(cat "/proc/$pid/wchan" 2>/dev/null)
+            case $state in S:*poll* | S:*pipe* | S:*partner* | S:*fifo*) break ;; esac
+          fi
+          sleep 0.05
+        done
+        case $state in
+          S:*poll* | S:*pipe* | S:*partner* | S:*fifo*) ;;
+          *) fail "SIG$signal waiting for the $wait_for: never seen waiting (state '$state')" ;;
+        esac
+        kill "-$signal" "$pid"
+        wait "$pid"
+        code=$?
+        [ -n "$writer" ] && kill "$writer" 2>/dev/null
+        want=$((128 + $(kill -l "$signal")))
+        [ "$code" = "$want" ] || fail "SIG$signal waiting for the $wait_for: exit code $code, expected $want"
+        [ "$(cat "$dir/stderr")" = "$name: stopped by SIG$signal while reading $dir/keys for --keys" ] ||
+          fail "SIG$signal waiting for the $wait_for: stderr '$(cat "$dir/stderr")'"
+        [ ! -e "$dir/dump" ] || fail "SIG$signal waiting for the $wait_for: the dump was started"
+      done
     done
     ;;
 

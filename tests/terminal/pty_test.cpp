@@ -31,6 +31,12 @@ const std::vector<std::string> kCheer = {"--time", "12:34:56.78"};
 struct TerminalKind {
   bool kitty = false;  // answers the kitty keyboard and graphics queries
   bool sixel = false;  // lists sixel among its device attributes
+  // The cell's size in pixels it answers with, as text: a terminal's reply is input from
+  // outside and may be anything.
+  std::string cell_height = std::to_string(kCellHeight);
+  std::string cell_width = std::to_string(kCellWidth);
+  // The pty's size as the kernel keeps it.
+  unsigned short columns = kColumns, rows = kRows;
 };
 
 class PtyRun {
@@ -39,8 +45,8 @@ class PtyRun {
          const fs::path& stderr_path)
       : kind_(kind) {
     winsize size{};
-    size.ws_col = kColumns;
-    size.ws_row = kRows;
+    size.ws_col = kind.columns;
+    size.ws_row = kind.rows;
     // No pixel size here: the cell size comes from the answer to the query.
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
@@ -127,7 +133,7 @@ class PtyRun {
       answered_ = true;
       std::string answers;
       if (kind_.kitty) answers += "\x1b[?0u\x1b_Gi=31;OK\x1b\\";
-      answers += "\x1b[6;" + std::to_string(kCellHeight) + ";" + std::to_string(kCellWidth) + "t";
+      answers += "\x1b[6;" + kind_.cell_height + ";" + kind_.cell_width + "t";
       answers += kind_.sixel ? "\x1b[?62;4;22c" : "\x1b[?62;22c";
       Send(answers);
     }
@@ -270,6 +276,56 @@ TEST_F(TerminalPty, ATerminalThatTakesNothingLeavesTheClockRunning) {
   const double took = std::chrono::duration<double>(Clock::now() - started).count();
   EXPECT_LT(took, 5.5);
   EXPECT_NE(Stderr().find("stopped by the host after 210 frames"), std::string::npos) << Stderr();
+}
+
+// Sizes no terminal has, from the terminal's reply or from the kernel: a cell size past reason
+// is taken as not said, rows and columns are cut, and a pixel picture still past reason is
+// drawn as half blocks, so that each run draws pictures of a sane size, ends at its limit and
+// gives the terminal back.
+TEST_F(TerminalPty, SizesPastReasonAreNotBelievedAndTheTerminalIsRestored) {
+  // Half blocks of cells this many to a pixel are mostly blanks on 24-bit backgrounds.
+  const std::string kSixel = "\x1bP0;1q", kKitty = "\x1b_Ga=T", kHalfBlocks = "\x1b[48;2;";
+  struct Case {
+    const char* what;
+    TerminalKind kind;
+    std::string picture;  // how it is drawn
+  };
+  const Case cases[] = {
+      {"sixel, cells of 2,000,000,000 pixels", {false, true, "2000000000", "10"}, kSixel},
+      {"kitty, cells 60,000 pixels wide", {true, false, "20", "60000"}, kKitty},
+      {"sixel, cells past any integer", {false, true, "20", "99999999999999999999"}, kSixel},
+      {"sixel, a pty of 65,535 x 65,535", {false, true, "20", "10", 65535, 65535}, kSixel},
+      {"kitty, the largest cells believed on a pty of 65,535 x 65,535",
+       {true, false, "256", "256", 65535, 65535},
+       kHalfBlocks},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Past the fire's black start, so that the half blocks have something to draw.
+    std::vector<std::string> args = {"--terminal", "--start-at", "70f", "--frames", "73"};
+    args.insert(args.end(), kCheer.begin(), kCheer.end());
+    PtyRun run(c.kind, args, work_ / "stderr");
+    ASSERT_EQ(run.Wait(30), 0) << Stderr();
+    EXPECT_NE(Stderr().find("stopped by the host after 73 frames"), std::string::npos) << Stderr();
+    const std::string& out = run.output();
+    for (const std::string& picture : {kSixel, kKitty, kHalfBlocks}) {
+      EXPECT_EQ(out.find(picture) != std::string::npos, picture == c.picture)
+          << (picture == kSixel   ? "sixel"
+              : picture == kKitty ? "kitty"
+                                  : "half blocks");
+    }
+    if (c.picture != kHalfBlocks) {
+      const terminal_test::Image image = c.picture == kSixel
+                                             ? terminal_test::ReadSixel(LastFrom(out, kSixel))
+                                             : terminal_test::ReadKittyImage(LastFrom(out, kKitty));
+      EXPECT_EQ(image.error, "");
+      EXPECT_GT(image.width, 0);
+      EXPECT_LE(image.width, host::kMaxPicturePixels);
+      EXPECT_LE(image.height, host::kMaxPicturePixels);
+    }
+    EXPECT_NE(out.find("\x1b[?1049l", out.rfind("\x18\x1b[0m")), std::string::npos)
+        << "the normal screen did not come back";
+  }
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include "host/cli/key_script.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
 
+#include "host/cli/key_file.h"
 #include "host/player/pc_keys.h"
 #include "platform/clock.h"
 
@@ -13,9 +17,12 @@ namespace {
 
 using Events = std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>>;
 
-Events AsPairs(const std::vector<host::ScheduledKeyBytes>& events) {
+Events AsPairs(const std::vector<host::KeyEvent>& events) {
   Events pairs;
-  for (const auto& e : events) pairs.emplace_back(e.frame, e.bytes);
+  for (const auto& e : events) {
+    const host::ScanCodes bytes = e.bytes();
+    pairs.emplace_back(e.frame(), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  }
   return pairs;
 }
 
@@ -140,7 +147,39 @@ TEST(HostKeyScript, RecordedEventsReadBackAsTheBytesSent) {
       const auto parsed = host::ParseKeyScript(text);
       ASSERT_TRUE(parsed.error.empty()) << text << ": " << parsed.error;
       EXPECT_EQ(AsPairs(parsed.events), (Events{{42, bytes}})) << text;
-      EXPECT_EQ(parsed.events.at(0).text, text);
+      EXPECT_EQ(parsed.events.at(0).text(), text);
     }
   }
+}
+
+// The limits of a key file, at their edges: the events it gives (a tap is two, so the one
+// that would pass the limit is refused whole) and its bytes, counted as they are read.
+TEST(HostKeyScript, FilesHoldAtMostTheirLimits) {
+  std::string taps;
+  for (std::size_t i = 0; i + 1 < host::kMaxKeyEvents / 2; ++i) taps += "a@0\n";
+  const std::size_t line = host::kMaxKeyEvents / 2;  // the line after the taps
+  {
+    const auto parsed = host::ParseKeyFile(taps + "b:down@0f\nb:up@1f\n");
+    EXPECT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.events.size(), host::kMaxKeyEvents);
+    EXPECT_EQ(parsed.events.back().text(), "b:up@1f");
+  }
+  const auto parsed = host::ParseKeyFile(taps + "b:down@0f\nb@1f\n");
+  EXPECT_EQ(parsed.error, "line " + std::to_string(line + 1) + ": more than " +
+                              std::to_string(host::kMaxKeyEvents) +
+                              " key events, the most a run takes");
+  EXPECT_TRUE(parsed.events.empty());
+
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("key_file_limit_" + std::to_string(::getpid()) + ".txt");
+  const std::string blank_line = std::string(4095, ' ') + "\n";
+  std::string whole;
+  while (whole.size() < host::kMaxKeyFileBytes) whole += blank_line;
+  ASSERT_EQ(whole.size(), host::kMaxKeyFileBytes);
+  std::ofstream(path, std::ios::binary) << whole;
+  EXPECT_EQ(host::ReadKeyFile(path.string()).error, "");
+  std::ofstream(path, std::ios::binary | std::ios::app) << "\n";
+  EXPECT_EQ(host::ReadKeyFile(path.string()).error,
+            path.string() + " is larger than 64 MiB, too large for a key script");
+  std::filesystem::remove(path);
 }

@@ -370,7 +370,6 @@ TEST(HostOptions, KeyFilesBringTheRunTheyWereRecordedIn) {
 
 TEST(HostOptions, KeyFilesAndRecordingsAreRefusedInOneLine) {
   const KeyFile bad("a@1f\n\n  # a comment\nb@2f, nokey@3f\n");
-  const KeyFile bad_header("# run: --speed fast\n");
   const struct {
     std::vector<std::string> args;
     std::string line;
@@ -381,7 +380,6 @@ TEST(HostOptions, KeyFilesAndRecordingsAreRefusedInOneLine) {
       {{"--keys", "@/nonexistent/keys"},
        "prog: --keys: cannot read /nonexistent/keys: No such file or directory\n"},
       {{"--keys", "@"}, "prog: --keys: '@' names no file\n"},
-      {{"--keys", bad_header.arg()}, "prog: --speed: 'fast' is not a number like 2 or 0.5\n"},
       {{"--record-keys", ""}, "prog: --record-keys: empty file name\n"},
       {{"--record-keys", "/tmp"}, "prog: --record-keys: /tmp is a directory\n"},
       {{"--headless", "--record-keys", "k.txt"},
@@ -393,4 +391,31 @@ TEST(HostOptions, KeyFilesAndRecordingsAreRefusedInOneLine) {
     EXPECT_EQ(std::get<int>(parsed.result), 2) << c.args[1];
     EXPECT_EQ(parsed.err, c.line);
   }
+}
+
+// A value of a recording's run line that is refused names the file and the line it stands on,
+// as a bad event does: the user gave no such option.
+TEST(HostOptions, RecordedRunValuesAreRefusedByFileAndLine) {
+  const struct {
+    const char* run_line;
+    std::string refusal;
+  } cases[] = {
+      {"--time 25:00:00", "--time: '25:00:00' is not a time of day HH:MM:SS or HH:MM:SS.hh"},
+      {"--speed fast", "--speed: 'fast' is not a number like 2 or 0.5"},
+      {"--time 12:00:00.00 --memory 700", "--memory: '700' is more than 640 KiB"},
+      {"--heap 20000000", "--heap: '20000000' is more than 16777216 bytes"},
+      {"--frames 5x", "--frames: '5x' is not a whole number in digits"},
+  };
+  for (const auto& c : cases) {
+    const KeyFile recording(std::string("# a recording\na@1f\n# run: ") + c.run_line + "\nb@2f\n");
+    const Parsed parsed = Parse({"--headless", "--keys", recording.arg()});
+    ASSERT_TRUE(std::holds_alternative<int>(parsed.result)) << c.run_line;
+    EXPECT_EQ(parsed.err,
+              "prog: --keys " + recording.arg().substr(1) + ": line 3: " + c.refusal + "\n");
+  }
+  // A value given on the command line is the user's own: refused as such, the file's ignored.
+  const KeyFile recording("# run: --time 25:00:00 --speed fast\n");
+  const Parsed parsed =
+      Parse({"--headless", "--keys", recording.arg(), "--time", "12:00:00", "--speed", "0"});
+  EXPECT_EQ(parsed.err, "prog: --speed: '0' is not in the range 0.01 to 100\n");
 }

@@ -57,9 +57,8 @@ void ExpectSameOptions(const host::HostOptions& page, const host::HostOptions& d
   EXPECT_EQ(page.frame_limit, desktop.frame_limit);
   ASSERT_EQ(page.keys.size(), desktop.keys.size());
   for (std::size_t i = 0; i < page.keys.size(); ++i) {
-    EXPECT_EQ(page.keys[i].frame, desktop.keys[i].frame) << i;
-    EXPECT_EQ(page.keys[i].bytes, desktop.keys[i].bytes) << i;
-    EXPECT_EQ(page.keys[i].text, desktop.keys[i].text) << i;
+    EXPECT_EQ(page.keys[i].frame(), desktop.keys[i].frame()) << i;
+    EXPECT_EQ(page.keys[i].text(), desktop.keys[i].text()) << i;
   }
   EXPECT_EQ(page.record_keys_path, desktop.record_keys_path);
   EXPECT_EQ(page.time_of_day, desktop.time_of_day);

@@ -189,7 +189,7 @@ TEST(LivePlayer, ViewerKeysAndTheirReleasesStayOutOfTheMachine) {
     run.Run(5);
     EXPECT_EQ(run.log.routes, c.routes);
     std::vector<std::string> recorded;
-    for (const ScheduledKeyBytes& event : run.record.events()) recorded.push_back(event.text);
+    for (const KeyEvent& event : run.record.events()) recorded.push_back(event.text());
     EXPECT_EQ(recorded, c.recorded);
     EXPECT_EQ(run.log.inspector_toggles, c.inspector_toggles);
   }
@@ -204,7 +204,7 @@ TEST(LivePlayer, KeysTypedWhileSeekingAreDropped) {
   run.Run(51);
   EXPECT_EQ(run.log.routes, (std::vector<KeyRoute>{KeyRoute::kDropped, KeyRoute::kMachine}));
   ASSERT_EQ(run.record.events().size(), 1u);
-  EXPECT_EQ(run.record.events()[0].text, "b:down@50f");
+  EXPECT_EQ(run.record.events()[0].text(), "b:down@50f");
 }
 
 // Paused, the run is held at its frame until a step lets one frame through or a resume.

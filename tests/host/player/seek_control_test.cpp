@@ -153,7 +153,7 @@ TEST(HostKeyInput, KeysAreSentRecordedAndKeptUpToASeek) {
 
   // Back to frame 8: what was typed before it, then the script from there on.
   std::vector<std::string> texts;
-  for (const auto& event : host::KeysToSeekBack(record, script, 8)) texts.push_back(event.text);
+  for (const auto& event : host::KeysToSeekBack(record, script, 8)) texts.push_back(event.text());
   EXPECT_EQ(texts, (std::vector<std::string>{"a:down@5f", "a:down@6f", "b:down@8f", "b:up@9f"}));
   record.DropFrom(6);
   EXPECT_EQ(record.events().size(), 1u);
