@@ -32,6 +32,7 @@ struct RecordedFrame {
   std::uint32_t runs = 0;
   bool capped = false;
   std::array<std::uint64_t, 4> dac_written{};  // a bit per colour register
+  std::vector<platform::EventRun> run_list;    // empty unless the run keeps them
   bool DacWritten(std::uint8_t index) const {
     return ((dac_written[index >> 6] >> (index & 63u)) & 1u) != 0;
   }
@@ -60,6 +61,7 @@ struct ProgramRunOptions {
   // Frames whose pictures are kept (64 KiB each); the others are recorded without their bytes.
   std::uint64_t keep_first = 0;
   std::uint64_t keep_last = std::numeric_limits<std::uint64_t>::max();
+  bool keep_runs = false;  // each frame's list of runs too
   platform::MachineConfig config{};
 };
 
