@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need from Debian's packages, if it is missing.
 #
-#   setup.sh [web] [web-test] [terminal-test] [bench-terminal]
+#   setup.sh [web] [web-test] [terminal-test] [bench-terminal] [plots]
 # Runs apt-get as root, or through sudo.
 set -euo pipefail
 
@@ -18,7 +18,8 @@ packages=(
 
 # Groups beyond the desktop build, named on the command line: `setup.sh web` for the browser
 # build, `setup.sh web-test` for its tests in a real browser, `setup.sh terminal-test` for the
-# terminal front-end's tests in real terminal emulators under Xvfb.
+# terminal front-end's tests in real terminal emulators under Xvfb, `setup.sh plots` for the
+# plots of a run's events (tools/plot_events.py, tools/make_event_plots.sh).
 for group in "$@"; do
   case $group in
     web) packages+=(emscripten python3 nodejs) ;;
@@ -37,8 +38,9 @@ for group in "$@"; do
       # in xterm, kitty and mlterm under Xvfb.
       packages+=(mpv timg xterm kitty mlterm libgl1-mesa-dri fonts-dejavu-core fontconfig)
       ;;
+    plots) packages+=(python3 python3-matplotlib) ;;
     *)
-      echo "setup: no group '$group' (web, web-test, terminal-test, bench-terminal)" >&2
+      echo "setup: no group '$group' (web, web-test, terminal-test, bench-terminal, plots)" >&2
       exit 2
       ;;
   esac
