@@ -126,6 +126,7 @@ TEST(ProgramFrameCounts, ChosenFramesHoldWhatTheProgramsDoInThem) {
       3 * 42 + (platform::kTicksPerFrame - 17 * dac - 3 * scroll_step + move - 1) / move;
   ASSERT_EQ(moves_begun, 3u * 42 + 16);
 
+  // clang-format off
   const Row rows[] = {
       {"blocksmoke start-up: the smoke ramp (255 entries, the logo's four twice) and the start "
        "frame's copy",
@@ -172,6 +173,7 @@ TEST(ProgramFrameCounts, ChosenFramesHoldWhatTheProgramsDoInThem) {
       {"bannershow's closing line: the whole frame waiting for a key, no poll",
        Program::kBannershow, From::kStart, 1060, 1099, 1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const testing_support::ProgramRun& run = RunOf(row.program);

@@ -283,11 +283,11 @@ TEST(HostOptions, HelpNamesEveryOption) {
   const Parsed parsed = Parse({"--help"});
   EXPECT_EQ(std::get<int>(parsed.result), 0);
   for (const char* option :
-       {"--headless",  "--frames",  "--seconds",    "--keys",  "--time",        "--memory",
-        "--heap",      "--speed",   "--dump",       "--png",   "--dump-frames", "--scale",
-        "--no-aspect", "--integer", "--fullscreen", "--vsync", "--video",       "--screenshots",
-        "--help",      "--version", "kpenter",      "lshift",  "--crt",         "--record-keys",
-        "--start-at",  "--paused",  "Ctrl+Left",    "Ctrl+End",     "--events"}) {
+       {"--headless",  "--frames",  "--seconds",    "--keys",   "--time",        "--memory",
+        "--heap",      "--speed",   "--dump",       "--png",    "--dump-frames", "--scale",
+        "--no-aspect", "--integer", "--fullscreen", "--vsync",  "--video",       "--screenshots",
+        "--help",      "--version", "kpenter",      "lshift",   "--crt",         "--record-keys",
+        "--start-at",  "--paused",  "Ctrl+Left",    "Ctrl+End", "--events"}) {
     EXPECT_NE(parsed.out.find(option), std::string::npos) << option;
   }
   EXPECT_NE(parsed.out.find(host::VideoContainerNames()), std::string::npos);

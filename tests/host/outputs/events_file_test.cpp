@@ -65,18 +65,17 @@ std::string ExpectedRow(const testing_support::RecordedFrame& frame) {
 class EventsFile : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vga-events-test-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        fs::temp_directory_path() / ("vga-events-test-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
 
   // cheerfire headless at noon with Esc at kEscFrame, through the host as its main() runs it.
   int RunHeadless(const fs::path& events) {
-    const std::vector<std::string> args = {
-        "cheerfire", "--headless", "--time",  "12:00:00",
-        "--keys",    "esc@20f",    "--events", events.string()};
+    const std::vector<std::string> args = {"cheerfire", "--headless", "--time",   "12:00:00",
+                                           "--keys",    "esc@20f",    "--events", events.string()};
     std::vector<const char*> argv;
     for (const auto& a : args) argv.push_back(a.c_str());
     testing::internal::CaptureStderr();

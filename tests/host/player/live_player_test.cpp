@@ -271,7 +271,8 @@ TEST(LivePlayer, SaysWhySeekingBackIsRefused) {
   run.screen().keys_at[400] = {Key("home", KeyTransition::kPress, true)};
   run.Run(402);
   ASSERT_GE(run.log.words.size(), 2u);
-  EXPECT_EQ(run.log.words.back(), "no seeking back while --dump, --png, --video or --events take the frames");
+  EXPECT_EQ(run.log.words.back(),
+            "no seeking back while --dump, --png, --video or --events take the frames");
 }
 
 // Fast-forward lasts while Ctrl+F11 is held, so it needs the key's release: a screen that
