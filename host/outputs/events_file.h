@@ -1,9 +1,9 @@
 // --events FILE: one row a frame of what the program did in it, as the machine counted it, in a
-// tab-separated table with a header row. Like the dump's index it holds whole rows only at every
-// instant: the header is written whole first, then rows are appended to a file opened for
-// appending, in batches of whole rows, and a write that the disk cuts short is taken back to
-// the last whole row. The rows still in the batch go out when the file is closed, which every
-// ending of a run does; a run killed with SIGKILL loses them, never a row's half.
+// tab-separated table with a header row. The header is written whole first; then the rows are
+// appended, in batches of whole rows, to the file opened for appending, and a write that the
+// disk cuts short is taken back to the last whole row. The rows still in the batch go out when
+// the file is closed, which every ending of a run does. A run killed with SIGKILL loses them,
+// and one killed in the middle of a batch's write can leave that batch cut at a page.
 #pragma once
 
 #include <cstdint>
