@@ -19,6 +19,7 @@ import matplotlib
 
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
+from matplotlib.ticker import MaxNLocator  # noqa: E402
 
 FRAMES_PER_SECOND = 25_175_000 * 8 / (8 * 800 * 449)  # the retrace rate, 70.086 Hz
 FRAME_US = 1e6 / FRAMES_PER_SECOND
@@ -69,6 +70,7 @@ def draw_column(axes, rows, label, shared_ylim):
     work.set_title(label, fontsize=11)
     for ax, ylim in zip(axes, shared_ylim):
         ax.set_ylim(0, ylim)
+        ax.yaxis.set_major_locator(MaxNLocator(nbins=5, integer=True))
         ax.grid(True, alpha=0.3)
         ax.set_xlim(edges[0] - 0.01 * (edges[-1] - edges[0]), edges[-1])
         # A close look shows where each frame begins.
