@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need from Debian's packages, if it is missing.
 #
-#   setup.sh [demo] [web] [web-test] [terminal-test] [bench-terminal]
+#   setup.sh [demo] [web] [web-test] [terminal-test] [bench-terminal] [plots]
 #
 # With no group, or with groups other than demo: everything the desktop build (the release and
 # sanitizer presets), its tests, its benchmarks and its package need. `demo` alone: only what
@@ -30,7 +30,8 @@ packages=("${demo_packages[@]}")
 only_demo=yes
 # Groups beyond the desktop build, named on the command line: `setup.sh web` for the browser
 # build, `setup.sh web-test` for its tests in a real browser, `setup.sh terminal-test` for the
-# terminal front-end's tests in real terminal emulators under Xvfb.
+# terminal front-end's tests in real terminal emulators under Xvfb, `setup.sh plots` for the
+# plots of a run's events (tools/plot_events.py, tools/make_event_plots.sh).
 for group in "$@"; do
   case $group in
     demo) continue ;;
@@ -50,8 +51,9 @@ for group in "$@"; do
       # in xterm, kitty and mlterm under Xvfb.
       packages+=(mpv timg xterm kitty mlterm libgl1-mesa-dri fonts-dejavu-core fontconfig)
       ;;
+    plots) packages+=(python3 python3-matplotlib) ;;
     *)
-      echo "setup: no group '$group' (demo, web, web-test, terminal-test, bench-terminal)" >&2
+      echo "setup: no group '$group' (demo, web, web-test, terminal-test, bench-terminal, plots)" >&2
       exit 2
       ;;
   esac

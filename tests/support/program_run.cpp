@@ -7,12 +7,21 @@ namespace testing_support {
 
 namespace {
 
-RecordedFrame Record(const platform::Frame& frame, bool keep_picture) {
+RecordedFrame Record(const platform::Frame& frame, bool keep_picture, bool keep_runs) {
   RecordedFrame recorded;
   recorded.number = frame.number;
   recorded.tick = frame.tick;
   recorded.mode = frame.mode;
   recorded.palette = frame.palette;
+  if (const platform::FrameEvents* events = frame.events) {
+    recorded.counts = events->counts;
+    recorded.work_ticks = events->work_ticks();
+    recorded.wait_ticks = events->wait_ticks;
+    recorded.runs = events->run_count;
+    recorded.capped = events->capped;
+    recorded.dac_written = events->dac_written;
+    if (keep_runs) recorded.run_list.assign(events->run_list().begin(), events->run_list().end());
+  }
   if (keep_picture) recorded.video.assign(frame.video_memory.begin(), frame.video_memory.end());
   return recorded;
 }
@@ -24,7 +33,7 @@ class RecordingSink : public platform::FrameSink {
   Next OnFrame(const platform::Frame& frame, platform::Keyboard& keyboard) override {
     if (frame.number >= options_.max_frames) return Next::kStop;
     const bool keep = frame.number >= options_.keep_first && frame.number <= options_.keep_last;
-    run_.frames.push_back(Record(frame, keep));
+    run_.frames.push_back(Record(frame, keep, options_.keep_runs));
     for (const KeyAtFrame& key : options_.keys) {
       if (key.frame != frame.number) continue;
       for (const std::uint8_t byte : key.bytes) keyboard.ReceiveScanCode(byte);
@@ -54,7 +63,7 @@ ProgramRun RunProgram(ProgramEntry entry, const ProgramRunOptions& options) {
     run.exit_code = exit.code;
   } catch (const platform::HostStop&) {
   }
-  run.final_frame = Record(machine.CurrentFrame(), true);
+  run.final_frame = Record(machine.CurrentFrame(), true, options.keep_runs);
   run.counts = machine.counts();
   run.end_tick = machine.now();
   run.console_out = std::move(out);

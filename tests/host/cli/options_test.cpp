@@ -116,6 +116,15 @@ TEST(HostOptions, BadValuesEndWithOneLineAndCode2) {
       {{"--record-keys", "/dev/null", "--terminal"},
        "prog: --record-keys: /dev/null exists and is not a plain file; name a new file or a plain "
        "one\n"},
+      {{"--events", ""}, "prog: --events: empty file name\n"},
+      {{"--dump", "run", "--events", "run/events.tsv"},
+       "prog: --events: run/events.tsv lies inside the --dump directory, which the run writes\n"},
+      {{"--video", "run.mkv", "--events", "run.mkv"},
+       "prog: --video: run.mkv is also the --events file\n"},
+      {{"--events", "/dev/null"},
+       "prog: --events: /dev/null exists and is not a plain file; name a new file or a plain "
+       "one\n"},
+      {{"--events", "."}, ""},
       {{"--bogus"}, "prog: unknown option '--bogus' (see --help)\n"},
       {{"stray"}, ""},
       {{"--", "stray"}, ""},
@@ -204,6 +213,8 @@ TEST(HostOptions, DocumentedFormsAreAccepted) {
        [](const host::HostOptions& o) { EXPECT_EQ(o.video_path, "-x.mp4"); }},
       {{"--video", "run.WEBM"},
        [](const host::HostOptions& o) { EXPECT_EQ(o.video_path, "run.WEBM"); }},
+      {{"--events", "-e.tsv", "--dump-frames", "3-"},
+       [](const host::HostOptions& o) { EXPECT_EQ(o.events_path, "-e.tsv"); }},
       {{"--keys", "esc@1,"}, [](const host::HostOptions& o) { EXPECT_EQ(o.keys.size(), 2u); }},
       {{"--start-at", "140f", "--paused"},
        [](const host::HostOptions& o) {
@@ -280,11 +291,11 @@ TEST(HostOptions, HelpNamesEveryOption) {
   const Parsed parsed = Parse({"--help"});
   EXPECT_EQ(std::get<int>(parsed.result), 0);
   for (const char* option :
-       {"--headless",  "--frames",  "--seconds",    "--keys",  "--time",        "--memory",
-        "--heap",      "--speed",   "--dump",       "--png",   "--dump-frames", "--scale",
-        "--no-aspect", "--integer", "--fullscreen", "--vsync", "--video",       "--screenshots",
-        "--help",      "--version", "kpenter",      "lshift",  "--crt",         "--record-keys",
-        "--start-at",  "--paused",  "Ctrl+Left",    "Ctrl+End"}) {
+       {"--headless",  "--frames",  "--seconds",    "--keys",   "--time",        "--memory",
+        "--heap",      "--speed",   "--dump",       "--png",    "--dump-frames", "--scale",
+        "--no-aspect", "--integer", "--fullscreen", "--vsync",  "--video",       "--screenshots",
+        "--help",      "--version", "kpenter",      "lshift",   "--crt",         "--record-keys",
+        "--start-at",  "--paused",  "Ctrl+Left",    "Ctrl+End", "--events"}) {
     EXPECT_NE(parsed.out.find(option), std::string::npos) << option;
   }
   EXPECT_NE(parsed.out.find(host::VideoContainerNames()), std::string::npos);
