@@ -74,7 +74,7 @@ class EventRecorder {
   // An operation of `kind` that takes the clock from `begin` to `end`, told before the clock
   // moves. The common case, one more of the same kind, only extends the open run.
   void Note(EventKind kind, std::uint32_t count, Tick begin, Tick end) {
-    if (open_.kind == kind) {
+    if (open_.kind == kind) [[likely]] {
       open_.count += count;
       open_.end = end;
       return;
