@@ -241,7 +241,10 @@ void LivePlayer::ToMachine(const PcKey& key, KeyTransition transition) {
 void LivePlayer::RunViewerAction(ViewerAction action) {
   const Nanoseconds now = MonotonicNow();
   state_line_until_ = now + kStateLineShown;
-  if (frame_ == nullptr || seek_keys_.Press(action, frame_->number)) return;
+  if (frame_ == nullptr) return;
+  // A frame back, as a frame on, is a step of a paused run.
+  if (action == ViewerAction::kStepBack && !paused_) return;
+  if (seek_keys_.Press(action, frame_->number)) return;
   switch (action) {
     case ViewerAction::kPauseResume:
       SetPaused(!paused_);
@@ -253,12 +256,16 @@ void LivePlayer::RunViewerAction(ViewerAction action) {
       // Fast-forward lasts while the key is held: it needs the key's release.
       if (screen_->ReportsKeyReleases()) fast_forward_ = true;
       return;
+    case ViewerAction::kInspector:
+      screen_->ToggleInspector();
+      return;
     case ViewerAction::kScreenshot:
     case ViewerAction::kFullscreen:
       if (screen_->RunAction(action, *frame_)) pacer_.Reanchor(frame_->tick, MonotonicNow());
       return;
     case ViewerAction::kSeekForward:
     case ViewerAction::kSeekBack:
+    case ViewerAction::kStepBack:
     case ViewerAction::kRestart:
     case ViewerAction::kRunToEnd:  // the seek keys', above
     case ViewerAction::kNone:

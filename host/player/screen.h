@@ -147,6 +147,9 @@ class Screen {
     return false;
   }
   virtual void PauseChanged(bool paused) { (void)paused; }
+  // The inspector's panel beside the picture, shown or put away; a screen without one ignores
+  // the key.
+  virtual void ToggleInspector() {}
   // The run starts again from its first frame, to go to `target`: key events the screen
   // noted at or after it are gone.
   virtual void Restarting(std::uint64_t target) { (void)target; }

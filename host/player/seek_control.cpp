@@ -12,10 +12,10 @@ SeekControl::Request SeekControl::Forward(std::uint64_t now) {
   return Request::kNone;
 }
 
-SeekControl::Request SeekControl::Back(std::uint64_t now) {
+SeekControl::Request SeekControl::Back(std::uint64_t now, std::uint64_t frames) {
   to_end_ = false;
   const std::uint64_t from = std::max(now, target_);
-  const std::uint64_t to = from > kStepFrames ? from - kStepFrames : 0;
+  const std::uint64_t to = from > frames ? from - frames : 0;
   if (to >= now) {
     target_ = to;
     return Request::kNone;
@@ -26,6 +26,11 @@ SeekControl::Request SeekControl::Back(std::uint64_t now) {
   }
   target_ = to;
   return Request::kGoBack;
+}
+
+SeekControl::Request SeekControl::StepBack(std::uint64_t now) {
+  if (std::max(now, target_) == 0) return Request::kAtStart;
+  return Back(now, 1);
 }
 
 SeekControl::Request SeekControl::Restart(std::uint64_t now) {

@@ -28,11 +28,14 @@ class SeekControl {
     kNone,     // nothing more: the frames go on from here, hurried or not
     kGoBack,   // run a fresh machine to target()
     kRefused,  // going back is not possible in this run
+    kAtStart,  // there is no frame before the first
   };
   // The keys, pressed while frame `now` is shown. A second key while seeking goes on from the
   // target already set.
   Request Forward(std::uint64_t now);
-  Request Back(std::uint64_t now);
+  Request Back(std::uint64_t now) { return Back(now, kStepFrames); }
+  // One frame back, to the frame before the one shown or sought.
+  Request StepBack(std::uint64_t now);
   Request Restart(std::uint64_t now);
   // Runs to the program's end, or stops doing so.
   void ToEnd(std::uint64_t now);
@@ -46,6 +49,8 @@ class SeekControl {
   bool to_end() const { return to_end_; }
 
  private:
+  Request Back(std::uint64_t now, std::uint64_t frames);
+
   std::uint64_t target_;
   bool can_go_back_;
   bool to_end_ = false;

@@ -15,6 +15,9 @@ bool SeekKeys::Press(ViewerAction action, std::uint64_t frame) {
     case ViewerAction::kSeekBack:
       request = control_.Back(frame);
       break;
+    case ViewerAction::kStepBack:
+      request = control_.StepBack(frame);
+      break;
     case ViewerAction::kRestart:
       request = control_.Restart(frame);
       break;
@@ -30,6 +33,7 @@ bool SeekKeys::Press(ViewerAction action, std::uint64_t frame) {
   if (request == SeekControl::Request::kRefused) {
     notice_ = "no seeking back while --dump, --png or --video take the frames";
   }
+  if (request == SeekControl::Request::kAtStart) notice_ = "at the first frame";
   return true;
 }
 

@@ -1,5 +1,5 @@
-// The seek keys of a live front-end (Ctrl+Right, Ctrl+Left, Ctrl+Home, Ctrl+End): what each asks
-// of the run, and the words the state line gives it.
+// The seek keys of a live front-end (Ctrl+Right, Ctrl+Left, Ctrl+Home, Ctrl+End, and Ctrl+F7, one
+// frame back): what each asks of the run, and the words the state line gives it.
 #pragma once
 
 #include <cstdint>

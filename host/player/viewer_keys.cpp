@@ -8,6 +8,9 @@ namespace host {
 namespace {
 
 constexpr std::array kViewerKeys = {
+    ViewerKey{ViewerAction::kStepBack, ViewerModifier::kCtrl, "f7",
+              "while paused, one frame back, by a fresh run as for Ctrl+Left"},
+    ViewerKey{ViewerAction::kInspector, ViewerModifier::kCtrl, "f8", "inspector on or off"},
     ViewerKey{ViewerAction::kPauseResume, ViewerModifier::kCtrl, "f9", "pause or resume"},
     ViewerKey{ViewerAction::kStepFrame, ViewerModifier::kCtrl, "f10",
               "while paused, run one frame"},

@@ -13,6 +13,8 @@ enum class ViewerAction {
   kNone,
   kPauseResume,
   kStepFrame,
+  kStepBack,
+  kInspector,
   kFastForward,
   kScreenshot,
   kFullscreen,

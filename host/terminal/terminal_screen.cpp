@@ -308,8 +308,11 @@ void TerminalScreen::AppendStatus(const platform::Frame& frame, const PlayState&
   if (!state.words.empty() && state.words != "paused") {
     text += state.words;
   } else {
-    text += std::string(state.paused ? "paused: Ctrl+F9 resumes, Ctrl+F10 steps; " : "") +
-            "Esc ends the program, Ctrl+C stops it";
+    if (state.paused) {
+      text += "paused at frame " + std::to_string(frame.number) +
+              ": Ctrl+F9 resumes, Ctrl+F10 steps, Ctrl+F7 steps back; ";
+    }
+    text += "Esc ends the program, Ctrl+C stops it";
   }
   const auto room = static_cast<std::size_t>(geometry_.columns - place_.column);
   if (text.size() > room) text.resize(room);

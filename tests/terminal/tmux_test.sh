@@ -152,10 +152,11 @@ case $case_name in
     ;;
 
   Seek)
-    # Held at frame 70, Ctrl+Right holds it 5 s on and Ctrl+Left back again, by a fresh run
-    # from the start: each picture is the headless frame of that number.
+    # Held at frame 70, Ctrl+Right holds it 5 s on, Ctrl+Left back again and Ctrl+F7 one frame
+    # further back, each by a fresh run from the start: each picture is the headless frame of
+    # that number.
     start_program --terminal "${cheer[@]}" --start-at 70f --paused
-    wait_for "1.0 s  paused" 10
+    wait_for "1.0 s  paused at frame 70:" 10
     tmux_ send-keys -t "$run" C-Right
     wait_for "6.0 s  paused" 10
     capture forward.txt
@@ -166,6 +167,11 @@ case $case_name in
     capture back.txt
     headless_frame 70 "${cheer[@]}"
     check_capture back.txt 160 50
+    tmux_ send-keys -t "$run" C-F7
+    wait_for "paused at frame 69:" 10
+    capture step_back.txt
+    headless_frame 69 "${cheer[@]}"
+    check_capture step_back.txt 160 50
     tmux_ send-keys -t "$run" C-F9
     sleep 0.3
     tmux_ send-keys -t "$run" Escape

@@ -455,12 +455,12 @@ case $case_name in
 
   Seek)
     # Held at a frame, each seek key lands exactly on its target: forward by running on
-    # without waiting, back by a fresh run from the start. Every frame shown equals the
-    # headless run's frame of that number.
+    # without waiting, back (and one frame back, Ctrl+F7) by a fresh run from the start. Every
+    # frame shown equals the headless run's frame of that number.
     start_xvfb
     start_program --scale 2 --start-at 200f --paused --screenshots "$work/shots"
     sleep 0.5
-    expected=(200 550 1250 900 0)
+    expected=(200 550 1250 900 899 0)
     take_viewer_shot
     key ctrl+Right
     sleep 0.3
@@ -471,11 +471,14 @@ case $case_name in
     key ctrl+Left
     sleep 0.5
     take_viewer_shot
+    key ctrl+F7
+    sleep 0.5
+    take_viewer_shot
     key ctrl+Home
     sleep 0.3
     take_viewer_shot
     shots=$(ls "$work/shots" | grep -v -- '-4x3' | sed -E 's/.*-0*([0-9]+)\.png$/\1/' | sort -n | xargs)
-    [ "$shots" = "0 200 550 900 1250" ] || fail "the seeks were held at frames $shots"
+    [ "$shots" = "0 200 550 899 900 1250" ] || fail "the seeks were held at frames $shots"
     "$CLOSE_REQUEST" "$window" || fail "cannot ask the window to close"
     wait_exit 5
     expect_exit 0 "the window was closed"

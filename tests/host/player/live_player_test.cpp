@@ -31,6 +31,7 @@ struct ScreenLog {
   std::vector<std::string> words;  // the state's words with each frame shown
   std::vector<std::uint64_t> restarting;
   std::vector<KeyRoute> routes;
+  int inspector_toggles = 0;
   bool finished = false;
 };
 
@@ -59,6 +60,7 @@ class ScriptedScreen final : public Screen {
   }
   bool ReportsKeyReleases() const override { return releases_; }
   void Restarting(std::uint64_t target) override { log_.restarting.push_back(target); }
+  void ToggleInspector() override { ++log_.inspector_toggles; }
   void Finish(const ShownFrame&) override { log_.finished = true; }
 
  private:
@@ -111,6 +113,8 @@ class PlayerRun {
   }
   LivePlayer& player() { return *player_; }
   std::uint64_t next() const { return next_; }
+  // The fresh run a seek back asks for: frames 0, 1, ... again.
+  void StartAgain() { next_ = 0; }
 
   ScreenLog log;
   KeyRecord record;
@@ -151,6 +155,7 @@ TEST(LivePlayer, ViewerKeysAndTheirReleasesStayOutOfTheMachine) {
     std::vector<ScreenKey> keys;
     std::vector<KeyRoute> routes;
     std::vector<std::string> recorded;
+    int inspector_toggles = 0;
   };
   using enum KeyRoute;
   const std::vector<Case> cases = {
@@ -170,6 +175,12 @@ TEST(LivePlayer, ViewerKeysAndTheirReleasesStayOutOfTheMachine) {
        {Key("f12", KeyTransition::kPress, true), Key("f12", KeyTransition::kRelease)},
        {kViewer, kMachine},
        {"f12:up@3f"}},
+      {"Ctrl+F8, the inspector's key, goes to the screen",
+       true,
+       {Key("f8", KeyTransition::kPress, true), Key("f8", KeyTransition::kRelease, true)},
+       {kViewer, kViewer},
+       {},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -180,6 +191,7 @@ TEST(LivePlayer, ViewerKeysAndTheirReleasesStayOutOfTheMachine) {
     std::vector<std::string> recorded;
     for (const ScheduledKeyBytes& event : run.record.events()) recorded.push_back(event.text);
     EXPECT_EQ(recorded, c.recorded);
+    EXPECT_EQ(run.log.inspector_toggles, c.inspector_toggles);
   }
 }
 
@@ -269,6 +281,65 @@ TEST(LivePlayer, SaysWhySeekingBackIsRefused) {
   run.Run(402);
   ASSERT_GE(run.log.words.size(), 2u);
   EXPECT_EQ(run.log.words.back(), "no seeking back while --dump, --png or --video take the frames");
+}
+
+// Ctrl+F7 while paused goes one frame back by a fresh run, held paused at the frame before; at
+// the first frame, while playing and while files take the frames it asks for no fresh run.
+TEST(LivePlayer, StepBackHoldsAFreshRunAtTheFrameBefore) {
+  struct Case {
+    const char* what;
+    std::uint64_t pressed_at;
+    bool paused;
+    bool files;
+    std::uint64_t held_at;  // where the run is held after the key (or plays on from)
+    std::string words;      // the state's words there
+  };
+  const std::vector<Case> cases = {
+      {"paused", 5, true, false, 4, "paused"},
+      {"paused at the first frame", 0, true, false, 0, "at the first frame"},
+      {"playing", 5, false, false, 5, ""},
+      {"files take the frames", 5, true, true, 5,
+       "no seeking back while --dump, --png or --video take the frames"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostOptions options;
+    options.start_at_frame = c.pressed_at;
+    options.window.start_paused = c.paused;
+    if (c.files) options.dump_dir = "frames";
+    PlayerRun run(options);
+    run.screen().keys_at[c.pressed_at] = {Key("f7", KeyTransition::kPress, true),
+                                          Key("f7", KeyTransition::kRelease, true)};
+    int held_waits = 0;
+    run.screen().on_wait = [&](std::uint64_t, ScreenInput& input) {
+      if (input.paused() && ++held_waits == 5) input.TogglePause();
+    };
+    const bool goes_back = c.held_at < c.pressed_at;
+    const std::uint64_t last = c.pressed_at + 3;
+    ASSERT_EQ(run.Run(last), goes_back ? FrontEnd::Status::kSeekBack : FrontEnd::Status::kRunning);
+    if (goes_back) {
+      EXPECT_EQ(run.log.restarting, std::vector<std::uint64_t>{c.held_at});
+      EXPECT_EQ(run.player().seek_back_target(), c.held_at);
+      run.log = {};
+      held_waits = 0;
+      run.StartAgain();
+      ASSERT_EQ(run.Run(last), FrontEnd::Status::kRunning);
+    } else {
+      EXPECT_TRUE(run.log.restarting.empty());
+    }
+    // The frames before the one held go by unpaced; it is held (shown with the words) until the
+    // resume, and the run is paced from the next frame on.
+    std::vector<std::uint64_t> paced;
+    for (std::uint64_t frame = c.held_at + (c.paused ? 1 : 0); frame <= last; ++frame) {
+      paced.push_back(frame);
+    }
+    EXPECT_EQ(run.log.paced, paced);
+    std::vector<std::string> words_there;
+    for (std::size_t i = 0; i < run.log.shown.size(); ++i) {
+      if (run.log.shown[i] == c.held_at) words_there.push_back(run.log.words[i]);
+    }
+    EXPECT_NE(std::find(words_there.begin(), words_there.end(), c.words), words_there.end());
+  }
 }
 
 // Fast-forward lasts while Ctrl+F11 is held, so it needs the key's release: a screen that

@@ -59,6 +59,8 @@ TEST(ViewerKeys, NeedTheirModifierAndNameRealKeys) {
   const Case cases[] = {
       {"f9", true, false, ViewerAction::kPauseResume},
       {"f10", true, false, ViewerAction::kStepFrame},
+      {"f7", true, false, ViewerAction::kStepBack},
+      {"f8", true, true, ViewerAction::kInspector},
       {"f11", true, true, ViewerAction::kFastForward},
       {"f12", true, false, ViewerAction::kScreenshot},
       {"enter", false, true, ViewerAction::kFullscreen},

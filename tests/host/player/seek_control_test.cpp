@@ -16,7 +16,7 @@ using Request = SeekControl::Request;
 constexpr std::uint64_t kStep = SeekControl::kStepFrames;
 
 TEST(HostSeekControl, KeysMoveTheTargetFromWhereTheRunIsOrIsGoing) {
-  enum class Key { kForward, kBack, kRestart };
+  enum class Key { kForward, kBack, kStepBack, kRestart };
   const struct {
     const char* what;
     std::vector<std::pair<Key, std::uint64_t>> presses;  // key, frame shown when pressed
@@ -37,6 +37,15 @@ TEST(HostSeekControl, KeysMoveTheTargetFromWhereTheRunIsOrIsGoing) {
        Request::kGoBack, 1000},
       {"forward twice, back", {{Key::kForward, 1000}, {Key::kForward, 1010}, {Key::kBack, 1020}},
        true, Request::kNone, 1000 + kStep},
+      {"step back", {{Key::kStepBack, 1000}}, true, Request::kGoBack, 999},
+      {"step back to the start", {{Key::kStepBack, 1}}, true, Request::kGoBack, 0},
+      {"step back at the start", {{Key::kStepBack, 0}}, true, Request::kAtStart, 0},
+      // Pressed while the run goes back, or forward, it aims one frame before the target.
+      {"step back while going back", {{Key::kBack, 1000}, {Key::kStepBack, 20}}, true,
+       Request::kNone, 1000 - kStep - 1},
+      {"step back while going forward", {{Key::kForward, 1000}, {Key::kStepBack, 1010}}, true,
+       Request::kNone, 1000 + kStep - 1},
+      {"step back with files", {{Key::kStepBack, 1000}}, false, Request::kRefused, 1000},
       {"restart", {{Key::kRestart, 1000}}, true, Request::kGoBack, 0},
       {"restart at the start", {{Key::kRestart, 0}}, true, Request::kNone, 0},
       {"back with files", {{Key::kBack, 1000}}, false, Request::kRefused, 1000},
@@ -46,9 +55,10 @@ TEST(HostSeekControl, KeysMoveTheTargetFromWhereTheRunIsOrIsGoing) {
     SeekControl seek(0, c.can_go_back);
     Request last = Request::kNone;
     for (const auto& [key, now] : c.presses) {
-      last = key == Key::kForward ? seek.Forward(now)
-             : key == Key::kBack  ? seek.Back(now)
-                                  : seek.Restart(now);
+      last = key == Key::kForward    ? seek.Forward(now)
+             : key == Key::kBack     ? seek.Back(now)
+             : key == Key::kStepBack ? seek.StepBack(now)
+                                     : seek.Restart(now);
     }
     EXPECT_EQ(last, c.last) << c.what;
     EXPECT_EQ(seek.target(), c.target) << c.what;
