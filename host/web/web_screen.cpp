@@ -19,6 +19,7 @@
 #include "host/player/screen.h"
 #include "host/screens.h"
 #include "host/web/dom_key_codes.h"
+#include "host/web/page_inspector.h"
 
 namespace host {
 
@@ -52,7 +53,7 @@ WebScreen* g_page = nullptr;
 class WebScreen final : public Screen {
  public:
   WebScreen(const std::string& program, const HostOptions& options)
-      : program_(program), options_(options) {
+      : program_(program), options_(options), inspector_(options.window.inspect) {
     g_page = this;
   }
   ~WebScreen() override { g_page = nullptr; }
@@ -74,10 +75,14 @@ class WebScreen final : public Screen {
       script += event.text;
     }
     StartingOnPage(header.c_str(), time, script.c_str());
+    inspector_.Announce();
   }
   // The page closes a run it replaces (a recording opened, a seek from the embedding page).
   State state() override { return stop_ ? State::kClosed : State::kOpen; }
-  void FrameTaken(const platform::Frame& frame, ScreenInput&) override { frame_ = frame.number; }
+  void FrameTaken(const platform::Frame& frame, ScreenInput&) override {
+    frame_ = frame.number;
+    inspector_.Take(frame);
+  }
 
   // The keys typed meanwhile go in at the look after the frame is shown.
   void WaitUntil(Nanoseconds deadline, ScreenInput&) override {
@@ -103,6 +108,11 @@ class WebScreen final : public Screen {
     RestartingOnPage(static_cast<double>(target));
   }
   void Finish(const ShownFrame& last) override { Put(last.frame, "ended", false); }
+  void ToggleInspector() override {
+    inspector_.Toggle();
+    redraw_ = true;
+  }
+  bool NeedsRedraw() const override { return redraw_; }
 
   void Key(std::string_view code, bool down, bool repeat, bool ctrl, bool alt) {
     const std::optional<PcKey> key = PcKeyForDomCode(code);
@@ -122,6 +132,13 @@ class WebScreen final : public Screen {
     return input_->paused();
   }
   void Stop() { stop_ = true; }
+  void PointAtPicture(int x, int y, int width, int height, bool click) {
+    if (inspector_.PointAtPicture(x, y, width, height, click)) redraw_ = true;
+  }
+  void PointAtPanel(int x, int y, bool click) {
+    if (inspector_.PointAtPanel(x, y, click)) redraw_ = true;
+  }
+  std::string InspectorCounts() const { return inspector_.Counts(); }
   // Frames shown more than a frame after their deadline.
   std::uint64_t late_frames() const { return late_frames_; }
 
@@ -131,7 +148,9 @@ class WebScreen final : public Screen {
   };
 
   void Put(const platform::Frame& frame, const char* state, bool paused) {
+    redraw_ = false;
     converter_.Convert(frame, pixels_.data(), platform::kScreenWidth);
+    inspector_.Show(frame, pixels_.data());
     ShowOnPage(reinterpret_cast<const std::uint8_t*>(pixels_.data()),
                static_cast<double>(frame.number), platform::TicksToSeconds(frame.tick), state,
                paused ? 1 : 0);
@@ -161,6 +180,8 @@ class WebScreen final : public Screen {
   std::vector<std::uint32_t> pixels_ =
       std::vector<std::uint32_t>(platform::kScreenWidth * platform::kScreenHeight);
   std::uint64_t late_frames_ = 0;
+  PageInspector inspector_;
+  bool redraw_ = false;  // the page asked for what it shows to be drawn again
 };
 
 }  // namespace
@@ -193,6 +214,26 @@ EMSCRIPTEN_KEEPALIVE int vga_set_paused(int paused) {
 
 EMSCRIPTEN_KEEPALIVE double vga_late_frames() {
   return host::g_page != nullptr ? static_cast<double>(host::g_page->late_frames()) : 0.0;
+}
+
+// The pointer over the picture, at x, y of the picture shown `width` x `height` (device
+// pixels), or over the inspector's panel, at x, y of its own pixels; off both at -1, -1, and
+// `click` for a click or a tap. Only noted: the run draws what the page shows again at its next
+// look, within a frame, held or not.
+EMSCRIPTEN_KEEPALIVE void vga_inspect_picture(int x, int y, int width, int height, int click) {
+  if (host::g_page != nullptr) host::g_page->PointAtPicture(x, y, width, height, click != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void vga_inspect_panel(int x, int y, int click) {
+  if (host::g_page != nullptr) host::g_page->PointAtPanel(x, y, click != 0);
+}
+
+// What the panel counts of the frame it shows, for the page's test: "frame=N name=value ...",
+// empty while it shows none.
+EMSCRIPTEN_KEEPALIVE const char* vga_inspect_counts() {
+  static std::string counts;
+  counts = host::g_page != nullptr ? host::g_page->InspectorCounts() : std::string();
+  return counts.c_str();
 }
 
 // The run ends at its next frame, as a closed window ends it.
