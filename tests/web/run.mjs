@@ -422,14 +422,15 @@ test('link.cheerfire.chained', async () => {
 
 // The window's seek and pause keys work in the page too, and so do the buttons that stand for
 // them: 5 s forward, 5 s back (a fresh machine run to there with the keys typed before it),
-// pause, one frame on, back to the start; the frame held is the desktop's.
+// pause, one frame on and back again (a fresh run too), back to the start; the frame held is the
+// desktop's.
 for (const how of ['keys', 'buttons']) {
   test(`seek.cheerfire.${how}`, async () => {
     const page = await openPage(`cheerfire.html?time=${TIME}&t=100f`);
     await untilFrame(page, 110);
     await page.keyboard.press('KeyV', { delay: 40 });
     const chords = { forward: 'ArrowRight', back: 'ArrowLeft', pause: 'F9', step: 'F10',
-                     restart: 'Home' };
+                     stepback: 'F7', restart: 'Home' };
     const press = async (action) => {
       if (how === 'buttons') return page.click(`#${action}`);
       await page.keyboard.down('Control');
@@ -445,7 +446,8 @@ for (const how of ['keys', 'buttons']) {
     await press('pause');
     await until(page, 'paused', () => document.getElementById('status').textContent.endsWith(' paused'));
     check(await pauseWord(page) === 'Resume', 'paused, the pause button says Pause');
-    const paused = await frameNow(page);
+    const before = await shown(page);
+    const paused = before.frame;
     await press('step');
     await untilHeld(page, paused + 1);
     const held = await shown(page);
@@ -455,6 +457,11 @@ for (const how of ['keys', 'buttons']) {
     const replay = await expectLinkReplays(link, 'cheerfire', held.frame, held.pixels,
                                            `cheerfire after seeking (${how})`);
     await replay.close();
+    await press('stepback');
+    await until(page, 'one frame back', (f) => window.vgaFrame === f &&
+      document.getElementById('status').textContent.endsWith(' paused'), paused);
+    comparePictures(await canvasPixels(page), before.pixels,
+                    `cheerfire one frame back (${how})`);
     await press('restart');
     await until(page, 'back at the start', () => window.vgaFrame === 0 &&
       document.getElementById('status').textContent.endsWith(' paused'));

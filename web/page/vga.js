@@ -22,8 +22,8 @@
   const linkOut = $('linkout');
   const fileInput = $('file');
   const control = {};
-  for (const id of ['pause', 'step', 'back', 'forward', 'restart', 'inspect', 'esc', 'link',
-                    'save']) {
+  for (const id of ['pause', 'stepback', 'step', 'back', 'forward', 'restart', 'inspect', 'esc',
+                    'link', 'save']) {
     control[id] = $(id);
   }
   const context = canvas.getContext('2d', { alpha: false });
@@ -396,8 +396,9 @@
   function update() {
     const live = !!run && run.live && !!run.module && !!run.module.calledRun;
     const can = {
-      pause: live, step: live && run.paused, back: live, forward: live, restart: live,
-      inspect: live, esc: live, link: live && run.frame >= 0 && run.time !== null, save: !!run && run.header !== null,
+      pause: live, stepback: live && run.paused, step: live && run.paused, back: live,
+      forward: live, restart: live, inspect: live,
+      esc: live, link: live && run.frame >= 0 && run.time !== null, save: !!run && run.header !== null,
     };
     for (const [id, enabled] of Object.entries(can)) {
       if (control[id].disabled === enabled) control[id].disabled = !enabled;
@@ -451,8 +452,8 @@
   // While the picture has the focus every key of the PC keyboard goes to the PC; the browser
   // keeps its own shortcuts (the PC hears those too). Tab is the one key kept from the PC: it
   // leaves the picture, so that the buttons can be reached; the programs never need it.
-  const playerChords = new Set(['F8', 'F9', 'F10', 'F11', 'F12', 'ArrowLeft', 'ArrowRight', 'Home',
-                                'End']);
+  const playerChords = new Set(['F7', 'F8', 'F9', 'F10', 'F11', 'F12', 'ArrowLeft', 'ArrowRight',
+                                'Home', 'End']);
   function browsersOwn(event) {
     if (event.metaKey) return true;
     if (event.ctrlKey) return !playerChords.has(event.code);
@@ -521,6 +522,7 @@
   button('esc', () => tap('Escape', 150));
   button('fullscreen', toggleFullscreen);
   button('pause', () => setPaused(!run.paused));
+  button('stepback', () => chord('F7'));
   button('step', () => chord('F10'));
   button('back', () => chord('ArrowLeft'));
   button('forward', () => chord('ArrowRight'));
