@@ -64,6 +64,7 @@ std::string CheckTerminal(const TerminalValues& terminal, const WindowValues& wi
       {"--integer", options.window.integer_scaling},
       {"--fullscreen", options.window.fullscreen},
       {"--vsync", options.window.vsync},
+      {"--inspect", options.window.inspect},
       {"--renderer", window.renderer.has_value()},
       {"--screenshots", outputs.screenshot_dir.has_value()}};
   for (const auto& [option, given] : window_only) {

@@ -36,8 +36,8 @@ constexpr int kPixelTop = 234;
 constexpr int kHistoryTop = 294;
 constexpr int kFrameTop = 316;
 constexpr int kStripTop = 392;
-constexpr int kLaneHeight = 3;
-constexpr int kToggleTop = 424;
+constexpr int kLaneHeight = 5;
+constexpr int kToggleTop = 436;
 
 std::uint32_t Rgb(const platform::DacEntry& entry) {
   return std::uint32_t{platform::WidenDacComponent(entry.red)} << 16 |
@@ -124,7 +124,7 @@ void DrawDescribedEntry(PanelCanvas& canvas, const Inspector& inspector) {
     const platform::DacEntry dac = inspector.palette()[*entry];
     const std::uint32_t rgb = Rgb(dac);
     canvas.Text(canvas.Text(x, kGridTop, "entry ", kDim), kGridTop,
-                Format("%u  %02X", unsigned{*entry}, unsigned{*entry}), kInk);
+                Format("%u = %02Xh", unsigned{*entry}, unsigned{*entry}), kInk);
     Swatch(canvas, EntrySwatchRect(), rgb);
     canvas.Text(x, 92, "6-bit R G B", kDim);
     canvas.Text(x, 103, Format("%2u %2u %2u", unsigned{dac.red}, unsigned{dac.green},
@@ -141,7 +141,7 @@ void DrawDescribedEntry(PanelCanvas& canvas, const Inspector& inspector) {
   // The outlines' legend, at the foot of the grid.
   const std::array<std::pair<std::uint32_t, const char*>, 3> legend = {{
       {kWrittenOutline, "set"},
-      {kCursorOutline, "pointed"},
+      {kCursorOutline, "pointer"},
       {kPickedOutline, "picked"},
   }};
   int y = kGridTop + 16 * kCell - 30;
@@ -161,24 +161,28 @@ void DrawPixelRow(PanelCanvas& canvas, int y, const char* label,
     Swatch(canvas, swatch, std::nullopt);
     return;
   }
-  canvas.Text(after, y,
-              Format("x %3d  y %3d  @%04X", pixel->at.x, pixel->at.y, unsigned{pixel->offset}),
-              kInk);
-  const int index_x = canvas.Text(kMargin + 8 * 7, y + 11, "index ", kDim);
+  int x = canvas.Text(after, y, "x ", kDim);
+  x = canvas.Text(x, y, Format("%3d", pixel->at.x), kInk);
+  x = canvas.Text(x, y, "  y ", kDim);
+  x = canvas.Text(x, y, Format("%3d", pixel->at.y), kInk);
+  x = canvas.Text(x, y, "  offset ", kDim);
+  canvas.Text(x, y, Format("%04Xh", unsigned{pixel->offset}), kInk);
+  const int index_x = canvas.Text(after, y + 11, "index ", kDim);
   const std::uint32_t rgb = Rgb(pixel->entry);
   canvas.Text(index_x, y + 11,
-              Format("%02X %3u  %s", unsigned{pixel->index}, unsigned{pixel->index},
+              Format("%02Xh = %-3u  %s", unsigned{pixel->index}, unsigned{pixel->index},
                      Hex(rgb).c_str()),
               kInk);
   Swatch(canvas, swatch, rgb);
 }
 
 void DrawPixels(PanelCanvas& canvas, const Inspector& inspector) {
-  Heading(canvas, kPixelTop, "PIXEL", "click the picture: pin");
+  Heading(canvas, kPixelTop, "PIXEL", inspector.pinned_pixel() ? "pinned: its last frames" : "");
   DrawPixelRow(canvas, kPixelTop + 12, "cursor ", inspector.cursor_pixel(), CursorSwatchRect(),
-               "-");
+               "- (point at the picture)");
   const auto pinned = inspector.pinned_pixel();
-  DrawPixelRow(canvas, kPixelTop + 36, "pinned ", pinned, PinnedSwatchRect(), "-");
+  DrawPixelRow(canvas, kPixelTop + 36, "pinned ", pinned, PinnedSwatchRect(),
+               "- (click the picture)");
   if (!pinned) return;
   // The pinned byte in the frames up to this one, oldest first, each on its colour.
   const auto history = inspector.pinned_history();
@@ -233,7 +237,11 @@ void DrawStrip(PanelCanvas& canvas, const Inspector& inspector) {
     return static_cast<int>(std::min<platform::Tick>(t, length) * static_cast<platform::Tick>(width) /
                             length);
   };
-  // The retrace at the frame's start, when the picture was taken.
+  // A line each millisecond, and the retrace at the frame's start, when the picture was taken.
+  const auto millisecond = static_cast<platform::Tick>(platform::kTicksPerSecond / 1000);
+  for (platform::Tick t = millisecond; t < length; t += millisecond) {
+    canvas.Fill({kMargin + column(t), kStripTop, 1, bar.height}, 0x22262D);
+  }
   canvas.Fill({kMargin, kStripTop, std::max(1, column(platform::kRetraceTicks)), bar.height},
               kRule);
   for (const platform::EventRun& run : events->run_list()) {

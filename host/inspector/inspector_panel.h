@@ -20,7 +20,7 @@
 namespace host {
 
 inline constexpr int kPanelWidth = 336;
-inline constexpr int kPanelHeight = 464;
+inline constexpr int kPanelHeight = 476;
 
 // The outlines of the palette's swatches, 0xRRGGBB, innermost first in precedence: the entry
 // under the pointer (or of the pixel under it), the picked one, the ones written this frame.

@@ -276,7 +276,7 @@ TEST(HostOptions, HelpNamesEveryOption) {
         "--heap",      "--speed",   "--dump",       "--png",   "--dump-frames", "--scale",
         "--no-aspect", "--integer", "--fullscreen", "--vsync", "--video",       "--screenshots",
         "--help",      "--version", "kpenter",      "lshift",  "--crt",         "--record-keys",
-        "--start-at",  "--paused",  "Ctrl+Left",    "Ctrl+End"}) {
+        "--start-at",  "--paused",  "Ctrl+Left",    "Ctrl+End", "--inspect"}) {
     EXPECT_NE(parsed.out.find(option), std::string::npos) << option;
   }
   EXPECT_NE(parsed.out.find(host::VideoContainerNames()), std::string::npos);
