@@ -106,6 +106,8 @@ TEST(PageWords, WhatTheDesktopTakesThePageTakesAlike) {
       {"--speed", "100"},
       {"--speed", "007.50"},
       {"--paused", "--paused"},
+      {"--inspect"},
+      {"--time", "12:34:56.78", "--start-at", "330f", "--paused", "--inspect"},
   };
   for (const auto& args : cases) {
     const auto page = Page(args);
