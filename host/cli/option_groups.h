@@ -57,8 +57,8 @@ std::string CheckRun(const RunValues& run, HostOptions& options);
 
 // The outputs: the frame files, the video, the keys recorded and the screenshots.
 struct OutputValues {
-  std::optional<std::string> dump_dir, png_dir, video_path, video_quality, frame_range, record_keys,
-      screenshot_dir;
+  std::optional<std::string> dump_dir, png_dir, video_path, video_quality, events_path, frame_range,
+      record_keys, screenshot_dir;
 };
 
 std::vector<OptionEntry> OutputOptionEntries(OutputValues& outputs);
@@ -88,8 +88,8 @@ struct TerminalValues {
 bool IsOptionalValueWord(std::string_view option, std::string_view word);
 
 std::vector<OptionEntry> TerminalOptionEntries(TerminalValues& terminal);
-// The files the run writes whole at the end (--record-keys, --video) neither are nor lie inside
-// another output, nor stand where something other than a plain file is.
+// The files of a run (--record-keys, --video, --events) neither are nor lie inside another
+// output, nor stand where something other than a plain file is.
 std::string CheckOutputPaths(const HostOptions& options);
 
 // Also refuses --terminal beside --headless or any of the window's options.

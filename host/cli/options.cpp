@@ -30,12 +30,12 @@ namespace {
 // groups offer them in: the man pages are made from the help. An option not named here is
 // listed last.
 constexpr std::string_view kHelpOrder[] = {
-    "--headless",    "--terminal",    "--terminal-rate", "--frames", "--seconds",
-    "--keys",        "--record-keys", "--time",          "--memory", "--heap",
-    "--speed",       "--dump",        "--png",           "--video",  "--video-quality",
-    "--dump-frames", "--scale",       "--start-at",      "--paused", "--no-aspect",
-    "--integer",     "--crt",         "--fullscreen",    "--vsync",  "--renderer",
-    "--screenshots"};
+    "--headless",    "--terminal",    "--terminal-rate", "--frames",   "--seconds",
+    "--keys",        "--record-keys", "--time",          "--memory",   "--heap",
+    "--speed",       "--dump",        "--png",           "--video",    "--video-quality",
+    "--events",      "--dump-frames", "--scale",         "--start-at", "--paused",
+    "--no-aspect",   "--integer",     "--crt",           "--fullscreen", "--vsync",
+    "--renderer",    "--screenshots"};
 
 // --help is read at 80 columns: the options' names take 30 (column_width below), and their
 // descriptions' further lines are led by as many spaces.

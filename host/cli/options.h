@@ -63,6 +63,7 @@ struct HostOptions {
   std::optional<std::filesystem::path> dump_dir;
   std::optional<std::filesystem::path> png_dir;
   std::optional<std::filesystem::path> video_path;
+  std::optional<std::filesystem::path> events_path;  // a row of each frame's events
   VideoQuality video_quality = VideoQuality::kGood;
   FrameRange output_frames;
   // A live run goes through the frames before this one without sleeping, then plays live.

@@ -21,8 +21,11 @@ std::vector<OptionEntry> OutputOptionEntries(OutputValues& outputs) {
                 VideoContainerNames()),
       Value("--video-quality", "Q", outputs.video_quality,
             "How --video encodes: " + VideoQualityNames() + " (default good)"),
+      Value("--events", "FILE", outputs.events_path,
+            "Write a row of each frame's events to FILE (tab-separated): the machine's counts "
+            "of video memory, DAC and port use, waits, and the time worked and waited"),
       Value("--dump-frames", "A-B", outputs.frame_range,
-            "Limit --dump, --png and --video to frames A to B (A- for open)"),
+            "Limit --dump, --png, --video and --events to frames A to B (A- for open)"),
       Value("--record-keys", "FILE", outputs.record_keys,
             "Live: write every key event of the run, with its frame, to FILE when the run ends, "
             "for --keys @FILE to replay the run exactly"),
@@ -60,6 +63,10 @@ std::string CheckOutputFiles(const OutputValues& outputs, HostOptions& options) 
              VideoContainerNames() + ")";
     }
     options.video_path = *video_path;
+  }
+  if (const auto& events_path = outputs.events_path) {
+    if (events_path->empty()) return "--events: empty file name";
+    options.events_path = *events_path;
   }
   if (const auto& video_quality = outputs.video_quality) {
     const auto quality = VideoQualityNamed(*video_quality);

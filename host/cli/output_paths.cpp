@@ -1,6 +1,6 @@
 // The outputs of a run, checked against each other before anything is written: a file written
-// whole at the end is renamed into place, so at a path that another output takes, or that is
-// no plain file (a device, a link to one), it would destroy what was there.
+// whole is renamed into place, so at a path that another output takes, or that is no plain
+// file (a device, a link to one), it would destroy what was there.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -44,6 +44,7 @@ std::string CheckOutputPaths(const HostOptions& options) {
   };
   add("--record-keys", options.record_keys_path, false);
   add("--video", options.video_path, false);
+  add("--events", options.events_path, false);
   add("--dump", options.dump_dir, true);
   add("--png", options.png_dir, true);
   // Screenshots only add files of their own names to their directory (by default this one):

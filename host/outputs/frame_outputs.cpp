@@ -45,6 +45,12 @@ std::string FrameOutputs::Open(const HostOptions& options) {
     if (removed.count > 0) notes_.push_back(RemovedNote(removed.count, dir));
     png_dir_ = dir;
   }
+  if (options.events_path) {
+    if (auto error = MakeParentDirectory(*options.events_path, "--events"); !error.empty()) {
+      return error;
+    }
+    if (auto error = events_.Open(*options.events_path); !error.empty()) return error;
+  }
   if (options.video_path) return video_.Open(*options.video_path, range_, options.video_quality);
   return {};
 }
@@ -84,12 +90,15 @@ std::string FrameOutputs::Write(const platform::Frame& frame) {
       return error;
     }
   }
-  return video_.Write(frame);
+  if (auto error = video_.Write(frame); !error.empty()) return error;
+  // Last, so that a frame another output could not take has no row either.
+  return events_.Append(frame);
 }
 
 std::string FrameOutputs::Close() {
   std::string error = video_.Close();
   if (std::string index_error = index_.Close(); error.empty()) error = index_error;
+  if (std::string events_error = events_.Close(); error.empty()) error = events_error;
   return error;
 }
 

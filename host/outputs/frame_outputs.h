@@ -1,4 +1,5 @@
-// Files written from the frames of a run: raw dumps with their index, PNG frames and video.
+// Files written from the frames of a run: raw dumps with their index, PNG frames, video and the
+// frames' events.
 #pragma once
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "host/outputs/dump_index.h"
+#include "host/outputs/events_file.h"
 #include "host/cli/options.h"
 #include "host/outputs/video_export.h"
 #include "platform/frame.h"
@@ -36,6 +38,7 @@ class FrameOutputs {
   FrameRange range_;
   DumpIndex index_;
   VideoExport video_;
+  EventsFile events_;
   std::vector<std::string> notes_;
 };
 

@@ -15,7 +15,8 @@ LivePlayer::LivePlayer(std::string title, const HostOptions& options,
       screen_(std::move(screen)),
       // A second run would write the frames to the files again.
       seek_keys_(options.start_at_frame,
-                 !options.dump_dir && !options.png_dir && !options.video_path),
+                 !options.dump_dir && !options.png_dir && !options.video_path &&
+                     !options.events_path),
       // Paused from the start, not from the first live frame on, so that a pause or resume
       // made while seeking is kept: the seek goes on regardless and stops where it was asked.
       paused_(options.window.start_paused) {

@@ -31,7 +31,7 @@ bool SeekKeys::Press(ViewerAction action, std::uint64_t frame) {
   if (request == SeekControl::Request::kGoBack) going_back_ = true;
   // A second run would write its frames to the files again.
   if (request == SeekControl::Request::kRefused) {
-    notice_ = "no seeking back while --dump, --png or --video take the frames";
+    notice_ = "no seeking back while --dump, --png, --video or --events take the frames";
   }
   if (request == SeekControl::Request::kAtStart) notice_ = "at the first frame";
   return true;

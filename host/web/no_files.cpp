@@ -3,6 +3,7 @@
 // are empty here; leaving the desktop's out of the build leaves std::filesystem out of the
 // download.
 #include "host/outputs/dump_index.h"
+#include "host/outputs/events_file.h"
 #include "host/outputs/frame_outputs.h"
 #include "host/outputs/key_recording.h"
 #include "host/outputs/video_export.h"
@@ -17,10 +18,13 @@ constexpr const char* kNotHere = "files are not written in the browser: use the 
 }  // namespace
 
 DumpIndex::~DumpIndex() = default;
+EventsFile::~EventsFile() = default;
 VideoExport::~VideoExport() = default;
 
 std::string FrameOutputs::Open(const HostOptions& options) {
-  if (options.dump_dir || options.png_dir || options.video_path) return kNotHere;
+  if (options.dump_dir || options.png_dir || options.video_path || options.events_path) {
+    return kNotHere;
+  }
   return {};
 }
 

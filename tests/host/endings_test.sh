@@ -62,6 +62,20 @@ check_dump() {
     fail "$dir holds $files frame files for $rows rows"
 }
 
+# The events file holds its header, then whole rows only, one for each frame from 0 on.
+check_events() {
+  local file=$1
+  [ -s "$file" ] || fail "$file is missing"
+  [ "$(tail -c 1 "$file" | od -An -c | tr -d ' ')" = '\n' ] || fail "$file ends in the middle of a row"
+  [ "$(head -n 1 "$file" | cut -f 1-2)" = "$(printf 'frame\ttime_us')" ] || fail "$file has no header"
+  local bad
+  bad=$(awk -F '\t' -v columns="$(head -n 1 "$file" | awk -F '\t' '{ print NF }')" '
+    NR > 1 && (NF != columns || $1 != NR - 2) { print "row " NR - 1 " is " $0; exit }' "$file")
+  [ -z "$bad" ] || fail "$file: $bad"
+}
+
+event_rows() { echo $(($(wc -l <"$1") - 1)); }
+
 case $case_name in
   GroupSignals)
     # As Ctrl+C, a terminal's hang-up or a service manager's stop reach it: the whole group.
@@ -69,7 +83,7 @@ case $case_name in
       dir="$work/$signal"
       mkdir -p "$dir"
       setsid "$program" "${endless[@]}" --video "$dir/run.mkv" --dump "$dir/dump" \
-        2>"$dir/stderr" &
+        --events "$dir/events.tsv" 2>"$dir/stderr" &
       pid=$!
       sleep 1.5
       kill "-$signal" -- "-$pid"
@@ -84,6 +98,9 @@ case $case_name in
       frames=$(video_frames "$dir/run.mkv") || fail "SIG$signal: the video does not play"
       [ "$rows" -gt 0 ] && [ "$frames" = "$rows" ] ||
         fail "SIG$signal: the video holds $frames frames, the dump $rows"
+      check_events "$dir/events.tsv"
+      [ "$(event_rows "$dir/events.tsv")" = "$rows" ] ||
+        fail "SIG$signal: the events hold $(event_rows "$dir/events.tsv") rows, the dump $rows"
       [ -z "$(find "$dir" -name '*partial*')" ] || fail "SIG$signal: a .partial file stayed behind"
     done
     ;;
@@ -140,6 +157,11 @@ case $case_name in
         2>"$1/video_stderr"
       echo $? >"$1/video_code"
       cp -a "$1/disk" "$1/seen_video"
+      rm -rf "$1/disk/"*
+      "$2" --headless --time 12:34:56.78 --frames 20000 --events "$1/disk/events.tsv" \
+        2>"$1/events_stderr"
+      echo $? >"$1/events_code"
+      cp -a "$1/disk" "$1/seen_events"
       exit $code' sh "$work" "$program"
     code=$?
     [ "$code" = 99 ] && { echo "SKIP: cannot mount a small filesystem here"; exit 77; }
@@ -162,6 +184,14 @@ case $case_name in
     tail -n 1 "$work/video_stderr" | grep -q '^ffmpeg: ' ||
       fail "video on a full disk: ffmpeg's last line is not shown: $(cat "$work/video_stderr")"
     [ -z "$(ls "$work/seen_video")" ] || fail "video on a full disk left $(ls "$work/seen_video")"
+    # The events fill the disk in the middle of a batch of rows: what is left is whole rows.
+    [ "$(cat "$work/events_code")" = 1 ] ||
+      fail "events on a full disk: exit $(cat "$work/events_code")"
+    tail -n 1 "$work/events_stderr" | grep -q 'cannot write .*events.tsv: No space left on device' ||
+      fail "events on a full disk: $(cat "$work/events_stderr")"
+    check_events "$work/seen_events/events.tsv"
+    [ "$(event_rows "$work/seen_events/events.tsv")" -gt 1000 ] ||
+      fail "events on a full disk: only $(event_rows "$work/seen_events/events.tsv") rows kept"
     ;;
 
   *)

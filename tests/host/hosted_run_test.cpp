@@ -129,9 +129,10 @@ TEST_F(HostedRun, TheSameRunTwiceGivesTheSameBytes) {
   EXPECT_EQ(ReadAll(dir_ / "a" / "index.tsv"), ReadAll(dir_ / "b" / "index.tsv"));
 }
 
-TEST_F(HostedRun, PngFramesAre320By200AndTheRangeLimitsBothOutputs) {
+TEST_F(HostedRun, PngFramesAre320By200AndTheRangeLimitsTheFrameOutputs) {
   RunStripes({"--headless", "--frames", "8", "--dump", (dir_ / "d").string(), "--png",
-              (dir_ / "p").string(), "--dump-frames", "3-5"});
+              (dir_ / "p").string(), "--events", (dir_ / "events.tsv").string(), "--dump-frames",
+              "3-5"});
   std::vector<std::string> written;
   for (const auto& entry : fs::directory_iterator(dir_ / "p")) {
     written.push_back(entry.path().filename().string());
@@ -139,6 +140,10 @@ TEST_F(HostedRun, PngFramesAre320By200AndTheRangeLimitsBothOutputs) {
   std::sort(written.begin(), written.end());
   EXPECT_EQ(written, (std::vector<std::string>{"000003.png", "000004.png", "000005.png"}));
   EXPECT_EQ(Lines(dir_ / "d" / "index.tsv").size(), 4u);
+  const auto events = Lines(dir_ / "events.tsv");
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[1].substr(0, 2), "3\t");
+  EXPECT_EQ(events[3].substr(0, 2), "5\t");
   const auto png = ReadAll(dir_ / "p" / "000004.png");
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");

@@ -13,6 +13,14 @@ RecordedFrame Record(const platform::Frame& frame, bool keep_picture) {
   recorded.tick = frame.tick;
   recorded.mode = frame.mode;
   recorded.palette = frame.palette;
+  if (const platform::FrameEvents* events = frame.events) {
+    recorded.counts = events->counts;
+    recorded.work_ticks = events->work_ticks();
+    recorded.wait_ticks = events->wait_ticks;
+    recorded.runs = events->run_count;
+    recorded.capped = events->capped;
+    recorded.dac_written = events->dac_written;
+  }
   if (keep_picture) recorded.video.assign(frame.video_memory.begin(), frame.video_memory.end());
   return recorded;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -24,6 +25,16 @@ struct RecordedFrame {
   platform::VideoMode mode = platform::VideoMode::kText80x25;
   std::vector<std::uint8_t> video;  // all 65,536 bytes; empty when not kept
   platform::Palette palette{};
+  // What the program did in the frame, as the machine counted it (all but the list of runs).
+  platform::FrameCounts counts{};
+  platform::Tick work_ticks = 0;
+  platform::Tick wait_ticks = 0;
+  std::uint32_t runs = 0;
+  bool capped = false;
+  std::array<std::uint64_t, 4> dac_written{};  // a bit per colour register
+  bool DacWritten(std::uint8_t index) const {
+    return ((dac_written[index >> 6] >> (index & 63u)) & 1u) != 0;
+  }
   // Pixel (x, y) of the visible picture.
   std::uint8_t At(std::uint32_t x, std::uint32_t y) const { return video.at(320 * y + x); }
   // A frame recorded without its picture has nothing to compare: that fails the test.

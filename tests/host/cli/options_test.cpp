@@ -116,6 +116,15 @@ TEST(HostOptions, BadValuesEndWithOneLineAndCode2) {
       {{"--record-keys", "/dev/null", "--terminal"},
        "prog: --record-keys: /dev/null exists and is not a plain file; name a new file or a plain "
        "one\n"},
+      {{"--events", ""}, "prog: --events: empty file name\n"},
+      {{"--dump", "run", "--events", "run/events.tsv"},
+       "prog: --events: run/events.tsv lies inside the --dump directory, which the run writes\n"},
+      {{"--video", "run.mkv", "--events", "run.mkv"},
+       "prog: --video: run.mkv is also the --events file\n"},
+      {{"--events", "/dev/null"},
+       "prog: --events: /dev/null exists and is not a plain file; name a new file or a plain "
+       "one\n"},
+      {{"--events", "."}, ""},
       {{"--bogus"}, "prog: unknown option '--bogus' (see --help)\n"},
       {{"stray"}, ""},
       {{"--", "stray"}, ""},
@@ -196,6 +205,8 @@ TEST(HostOptions, DocumentedFormsAreAccepted) {
        [](const host::HostOptions& o) { EXPECT_EQ(o.video_path, "-x.mp4"); }},
       {{"--video", "run.WEBM"},
        [](const host::HostOptions& o) { EXPECT_EQ(o.video_path, "run.WEBM"); }},
+      {{"--events", "-e.tsv", "--dump-frames", "3-"},
+       [](const host::HostOptions& o) { EXPECT_EQ(o.events_path, "-e.tsv"); }},
       {{"--keys", "esc@1,"}, [](const host::HostOptions& o) { EXPECT_EQ(o.keys.size(), 2u); }},
       {{"--start-at", "140f", "--paused"},
        [](const host::HostOptions& o) {
@@ -276,7 +287,7 @@ TEST(HostOptions, HelpNamesEveryOption) {
         "--heap",      "--speed",   "--dump",       "--png",   "--dump-frames", "--scale",
         "--no-aspect", "--integer", "--fullscreen", "--vsync", "--video",       "--screenshots",
         "--help",      "--version", "kpenter",      "lshift",  "--crt",         "--record-keys",
-        "--start-at",  "--paused",  "Ctrl+Left",    "Ctrl+End", "--inspect"}) {
+        "--start-at",  "--paused",  "Ctrl+Left",    "Ctrl+End", "--inspect", "--events"}) {
     EXPECT_NE(parsed.out.find(option), std::string::npos) << option;
   }
   EXPECT_NE(parsed.out.find(host::VideoContainerNames()), std::string::npos);

@@ -256,10 +256,13 @@ TEST(LivePlayer, SeekingBackAsksForAFreshRunAndTellsTheScreen) {
   };
   HostOptions with_files;
   with_files.png_dir = "frames";
+  HostOptions with_events;
+  with_events.events_path = "events.tsv";
   const std::vector<Case> cases = {
       {"a plain run", {}, FrontEnd::Status::kSeekBack, {50}},
       // A second run would write the frames to the files again.
       {"files take the frames", with_files, FrontEnd::Status::kRunning, {}},
+      {"the events file takes the frames", with_events, FrontEnd::Status::kRunning, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -280,7 +283,7 @@ TEST(LivePlayer, SaysWhySeekingBackIsRefused) {
   run.screen().keys_at[400] = {Key("home", KeyTransition::kPress, true)};
   run.Run(402);
   ASSERT_GE(run.log.words.size(), 2u);
-  EXPECT_EQ(run.log.words.back(), "no seeking back while --dump, --png or --video take the frames");
+  EXPECT_EQ(run.log.words.back(), "no seeking back while --dump, --png, --video or --events take the frames");
 }
 
 // Ctrl+F7 while paused goes one frame back by a fresh run, held paused at the frame before; at

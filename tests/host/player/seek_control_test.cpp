@@ -130,7 +130,7 @@ TEST(HostSeekKeys, KeysAskTheRunAndTheStateLineSaysWhat) {
   with_files.Press(host::ViewerAction::kSeekBack, 1000);
   EXPECT_FALSE(with_files.going_back());
   EXPECT_EQ(with_files.Words(false),
-            "no seeking back while --dump, --png or --video take the frames");
+            "no seeking back while --dump, --png, --video or --events take the frames");
   with_files.ClearNotice();
   EXPECT_EQ(with_files.Words(false), "");
 }
