@@ -302,7 +302,7 @@ TEST(LivePlayer, StepBackHoldsAFreshRunAtTheFrameBefore) {
       {"paused at the first frame", 0, true, false, 0, "at the first frame"},
       {"playing", 5, false, false, 5, ""},
       {"files take the frames", 5, true, true, 5,
-       "no seeking back while --dump, --png or --video take the frames"},
+       "no seeking back while --dump, --png, --video or --events take the frames"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
