@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <bit>
+#include <cstdio>
 #include <optional>
 
 #include "host/inspector/inspector_panel.h"
@@ -82,27 +84,25 @@ bool PageInspector::PointAtPanel(int x, int y, bool click) {
   return inspector.version() != before;
 }
 
-std::string PageInspector::Counts() const {
-  if (!model_ || !model_->has_frame() || !model_->events()) return {};
+const char* PageInspector::Counts() const {
+  static char text[400];
+  text[0] = '\0';
+  if (!model_ || !model_->has_frame() || !model_->events()) return text;
   const platform::FrameEvents& events = *model_->events();
   const platform::FrameCounts& c = events.counts;
-  std::string text = "frame=" + std::to_string(model_->frame_number());
-  const auto word = [&](const char* name, std::uint64_t value) {
-    text += ' ';
-    text += name;
-    text += '=';
-    text += std::to_string(value);
-  };
-  word("video_read", c.video_bytes_read);
-  word("video_written", c.video_bytes_written);
-  word("block_moved", c.block_bytes_moved);
-  word("dac_writes", c.dac_writes);
-  word("dac_reads", c.dac_reads);
-  word("keyboard_reads", c.keyboard_reads);
-  word("status_reads", c.status_reads);
-  word("waits", c.waits);
-  word("work_us", platform::TicksToMicroseconds(events.work_ticks()));
-  word("wait_us", platform::TicksToMicroseconds(events.wait_ticks));
+  int entries = 0;
+  for (const std::uint64_t bits : events.dac_written) entries += std::popcount(bits);
+  const auto number = [](std::uint64_t value) { return static_cast<unsigned long long>(value); };
+  std::snprintf(text, sizeof text,
+                "frame=%llu video_bytes_read=%llu video_bytes_written=%llu block_bytes_moved=%llu "
+                "dac_writes=%llu dac_reads=%llu keyboard_reads=%llu status_reads=%llu waits=%llu "
+                "dac_entries=%d work_us=%llu wait_us=%llu runs=%u",
+                number(model_->frame_number()), number(c.video_bytes_read),
+                number(c.video_bytes_written), number(c.block_bytes_moved), number(c.dac_writes),
+                number(c.dac_reads), number(c.keyboard_reads), number(c.status_reads),
+                number(c.waits), entries, number(platform::TicksToMicroseconds(events.work_ticks())),
+                number(platform::TicksToMicroseconds(events.wait_ticks)),
+                unsigned{events.run_count});
   return text;
 }
 

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "host/inspector/inspector.h"
@@ -37,8 +36,10 @@ class PageInspector {
   bool PointAtPicture(int x, int y, int width, int height, bool click);
   bool PointAtPanel(int x, int y, bool click);
 
-  // What the panel counts of the frame it shows, as "frame N" and name=value words.
-  std::string Counts() const;
+  // What the panel counts of the frame it shows, as name=value words named as the columns of
+  // --events: "frame=N video_bytes_read=N ..."; empty while it shows none. Valid until the next
+  // call.
+  const char* Counts() const;
 
  private:
   Inspector& model();

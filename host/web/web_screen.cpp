@@ -138,7 +138,7 @@ class WebScreen final : public Screen {
   void PointAtPanel(int x, int y, bool click) {
     if (inspector_.PointAtPanel(x, y, click)) redraw_ = true;
   }
-  std::string InspectorCounts() const { return inspector_.Counts(); }
+  const char* InspectorCounts() const { return inspector_.Counts(); }
   // Frames shown more than a frame after their deadline.
   std::uint64_t late_frames() const { return late_frames_; }
 
@@ -228,12 +228,9 @@ EMSCRIPTEN_KEEPALIVE void vga_inspect_panel(int x, int y, int click) {
   if (host::g_page != nullptr) host::g_page->PointAtPanel(x, y, click != 0);
 }
 
-// What the panel counts of the frame it shows, for the page's test: "frame=N name=value ...",
-// empty while it shows none.
+// What the inspector's panel counts of the frame it shows, for the page's test.
 EMSCRIPTEN_KEEPALIVE const char* vga_inspect_counts() {
-  static std::string counts;
-  counts = host::g_page != nullptr ? host::g_page->InspectorCounts() : std::string();
-  return counts.c_str();
+  return host::g_page != nullptr ? host::g_page->InspectorCounts() : "";
 }
 
 // The run ends at its next frame, as a closed window ends it.
