@@ -77,18 +77,21 @@ void Inspector::TakeFrame(const platform::Frame& frame) {
 void Inspector::ShowFrame(const platform::Frame& frame) {
   TakeFrame(frame);
   if (has_frame_ && frame.number == shown_number_) return;
-  const std::vector<std::uint8_t>* against = nullptr;
-  if (has_before_) {
-    against = &before_;
-  } else if (has_frame_) {
-    against = &shown_bytes_;
-  }
   compared_with_previous_ = has_before_;
   changed_count_ = 0;
-  for (std::size_t i = 0; i < changed_.size(); ++i) {
-    const bool differs = against != nullptr && (*against)[i] != taken_[i];
-    changed_[i] = differs ? 1 : 0;
-    changed_count_ += differs ? 1u : 0u;
+  if (has_before_ || has_frame_) {
+    const std::uint8_t* against = has_before_ ? before_.data() : shown_bytes_.data();
+    const std::uint8_t* now = taken_.data();
+    std::uint8_t* flags = changed_.data();
+    std::uint32_t count = 0;
+    for (std::size_t i = 0; i < platform::kVisibleBytes; ++i) {
+      const std::uint8_t differs = against[i] != now[i] ? 1 : 0;
+      flags[i] = differs;
+      count += differs;
+    }
+    changed_count_ = count;
+  } else {
+    std::fill(changed_.begin(), changed_.end(), std::uint8_t{0});
   }
   std::copy(taken_.begin(), taken_.end(), shown_bytes_.begin());
   shown_number_ = frame.number;

@@ -126,9 +126,12 @@ void DrawDescribedEntry(PanelCanvas& canvas, const Inspector& inspector) {
     canvas.Text(canvas.Text(x, kGridTop, "entry ", kDim), kGridTop,
                 Format("%u = %02Xh", unsigned{*entry}, unsigned{*entry}), kInk);
     Swatch(canvas, EntrySwatchRect(), rgb);
-    canvas.Text(x, 92, "6-bit R G B", kDim);
-    canvas.Text(x, 103, Format("%2u %2u %2u", unsigned{dac.red}, unsigned{dac.green},
-                               unsigned{dac.blue}), kInk);
+    canvas.Text(x, 92, "6-bit", kDim);
+    int at = x;
+    for (const auto& [name, value] : {std::pair{"R", dac.red}, {"G", dac.green}, {"B", dac.blue}}) {
+      at = canvas.Text(at, 103, name, kDim);
+      at = canvas.Text(at, 103, Format("%3u ", unsigned{value}), kInk);
+    }
     canvas.Text(x, 117, "8-bit", kDim);
     canvas.Text(x, 128, Hex(rgb), kInk);
     int y = 142;

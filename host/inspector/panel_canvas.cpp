@@ -1,6 +1,7 @@
 #include "host/inspector/panel_canvas.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/rom_font.h"
 
@@ -27,10 +28,15 @@ void PanelCanvas::Fill(const PanelRect& rect, std::uint32_t rgb) {
   const int top = std::max(rect.y, 0);
   const int bottom = std::min(rect.y + rect.height, height_);
   if (left >= right || top >= bottom) return;
-  const std::uint32_t pixel = Pixel(rgb);
-  for (int y = top; y < bottom; ++y) {
-    std::fill_n(pixels_ + static_cast<std::size_t>(y) * pitch_ + static_cast<std::size_t>(left),
-                right - left, pixel);
+  // The first row pixel by pixel, the others copied from it (the C library's copy is the
+  // fastest way through memory there is).
+  std::uint32_t* first =
+      pixels_ + static_cast<std::size_t>(top) * pitch_ + static_cast<std::size_t>(left);
+  const auto count = static_cast<std::size_t>(right - left);
+  std::fill_n(first, count, Pixel(rgb));
+  for (int y = top + 1; y < bottom; ++y) {
+    std::memcpy(first + static_cast<std::size_t>(y - top) * pitch_, first,
+                count * sizeof(std::uint32_t));
   }
 }
 

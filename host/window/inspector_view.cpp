@@ -1,6 +1,7 @@
 #include "host/window/inspector_view.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "host/inspector/inspector_panel.h"
 
@@ -120,7 +121,15 @@ void InspectorView::DrawPanelInto(std::uint32_t* pixels, std::size_t pitch, int 
       continue;
     }
     const std::uint32_t* source = panel + static_cast<std::size_t>(source_y) * kPanelWidth;
-    for (int x = 0; x < layout.panel.width; ++x) row[x] = source[x / scale];
+    const auto width = static_cast<std::size_t>(layout.panel.width);
+    // A source row is scaled once; the window rows that repeat it copy it.
+    if (scale == 1) {
+      std::memcpy(row, source, width * sizeof(std::uint32_t));
+    } else if (y % scale == 0) {
+      for (std::size_t x = 0; x < width; ++x) row[x] = source[x / static_cast<std::size_t>(scale)];
+    } else {
+      std::memcpy(row, row - pitch, width * sizeof(std::uint32_t));
+    }
   }
 }
 

@@ -361,6 +361,7 @@ bool WindowScreen::RunAction(ViewerAction action, const platform::Frame& frame) 
 void WindowScreen::Finish(const ShownFrame& last) {
   if (DisplayLost()) return;
   SetStateLine(last.state);
+  Inspect(last.frame);
   Upload(last.frame);
   Draw(last.frame);
 }
