@@ -506,10 +506,10 @@ function pictureHash() {
   return hash;
 }
 // The middle of picture pixel (x, y) on the page.
-async function pointAtPixel(page, x, y, click = false) {
+async function pointAtPixel(page, x, y, how = 'move') {
   const box = await page.$eval('#screen', (c) => c.getBoundingClientRect().toJSON());
   const [cx, cy] = [box.left + (x + 0.5) * box.width / WIDTH, box.top + (y + 0.5) * box.height / HEIGHT];
-  await (click ? page.mouse.click(cx, cy) : page.mouse.move(cx, cy));
+  await (how === 'tap' ? page.touchscreen.tap(cx, cy) : page.mouse.move(cx, cy));
 }
 async function clickPanel(page, x, y) {
   const box = await page.$eval('#panel', (c) => c.getBoundingClientRect().toJSON());
@@ -560,7 +560,8 @@ test('inspector.cheerfire', async () => {
   const args = ['--time', TIME];
   // Pixels of the fire, each of another colour; the last changes with the step.
   const points = [[40, 150], [160, 100], [300, 190]];
-  const page = await openPage(`cheerfire.html?time=${TIME}&t=${frame}f&paused&inspect`);
+  const page = await openPage(`cheerfire.html?time=${TIME}&t=${frame}f&paused&inspect`,
+                              { viewport: { width: 1024, height: 768, hasTouch: true } });
   await untilHeld(page, frame);
   const readout = () => page.evaluate(panelReadout);
   const expectCounts = async (at) => {
@@ -584,7 +585,8 @@ test('inspector.cheerfire', async () => {
     await untilSwatch('cursor', colourAt(picture, x, y), `the pointer at ${x}, ${y}`);
   }
   const [px, py] = points[2];
-  await pointAtPixel(page, px, py, true);
+  // A tap pins as a click does, and is no Space for the program.
+  await pointAtPixel(page, px, py, 'tap');
   await untilSwatch('pinned', colourAt(picture, px, py), `pinned at ${px}, ${py}`);
 
   // The shade: each pixel is the desktop's colour or that tinted, and every pixel whose colour
@@ -618,6 +620,9 @@ test('inspector.cheerfire', async () => {
   await expectCounts(frame + 1);
   await untilSwatch('pinned', colourAt(await nativeFrame('cheerfire', frame + 1, args), px, py),
                     `pinned at ${px}, ${py}, a frame on`);
+  const link = await makeLink(page);
+  check(link.searchParams.has('inspect') && !/space/.test(link.href),
+        `the link ${link.href} does not keep ?inspect, or holds a Space the tap typed`);
 
   for (const [width, height] of [[375, 667], [1920, 1080], [320, 480]]) {
     await page.setViewport({ width, height });
