@@ -43,8 +43,8 @@ void TintChanged(std::uint32_t* pixels, std::size_t pitch, const PictureRect& pl
     const auto source_row = static_cast<std::size_t>((2 * std::int64_t{dy} + 1) * kHeight /
                                                      (2 * std::int64_t{place.height}));
     const std::uint8_t* flags = changed.data() + source_row * platform::kScreenWidth;
-    std::uint32_t* row = pixels + static_cast<std::size_t>(place.y + dy) * pitch +
-                         static_cast<std::size_t>(place.x);
+    std::uint32_t* row =
+        pixels + static_cast<std::size_t>(place.y + dy) * pitch + static_cast<std::size_t>(place.x);
     for (std::size_t dx = 0; dx < columns.size(); ++dx) {
       if (flags[columns[dx]] != 0) row[dx] = Tint(row[dx]);
     }

@@ -100,9 +100,7 @@ class Inspector {
   std::optional<PixelReadout> cursor_pixel() const;
   std::optional<PixelReadout> pinned_pixel() const;
   // The pinned byte in up to kPinnedHistory frames up to the one shown, oldest first.
-  std::span<const std::uint8_t> pinned_history() const {
-    return {history_.data(), history_count_};
-  }
+  std::span<const std::uint8_t> pinned_history() const { return {history_.data(), history_count_}; }
   std::optional<std::uint8_t> hovered_entry() const { return hovered_entry_; }
   std::optional<std::uint8_t> picked_entry() const { return picked_entry_; }
   // The entry the panel describes: the swatch under the pointer, else the picked one, else that

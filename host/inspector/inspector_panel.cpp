@@ -25,7 +25,7 @@ constexpr std::array<std::uint32_t, platform::kEventKindCount> kKindColour = {
     0x6C7888,  // waits
 };
 constexpr std::array<const char*, platform::kEventKindCount> kKindName = {"DAC", "video", "block",
-                                                                         "wait"};
+                                                                          "wait"};
 
 constexpr int kMargin = 8;
 constexpr int kRight = kPanelWidth - kMargin;
@@ -172,10 +172,10 @@ void DrawPixelRow(PanelCanvas& canvas, int y, const char* label,
   canvas.Text(x, y, Format("%04Xh", unsigned{pixel->offset}), kInk);
   const int index_x = canvas.Text(after, y + 11, "index ", kDim);
   const std::uint32_t rgb = Rgb(pixel->entry);
-  canvas.Text(index_x, y + 11,
-              Format("%02Xh = %-3u  %s", unsigned{pixel->index}, unsigned{pixel->index},
-                     Hex(rgb).c_str()),
-              kInk);
+  canvas.Text(
+      index_x, y + 11,
+      Format("%02Xh = %-3u  %s", unsigned{pixel->index}, unsigned{pixel->index}, Hex(rgb).c_str()),
+      kInk);
   Swatch(canvas, swatch, rgb);
 }
 
@@ -237,8 +237,8 @@ void DrawStrip(PanelCanvas& canvas, const Inspector& inspector) {
   if (!events) return;
   const platform::Tick length = std::max<platform::Tick>(events->length, 1);
   auto column = [&](platform::Tick t) {
-    return static_cast<int>(std::min<platform::Tick>(t, length) * static_cast<platform::Tick>(width) /
-                            length);
+    return static_cast<int>(std::min<platform::Tick>(t, length) *
+                            static_cast<platform::Tick>(width) / length);
   };
   // A line each millisecond, and the retrace at the frame's start, when the picture was taken.
   const auto millisecond = static_cast<platform::Tick>(platform::kTicksPerSecond / 1000);
@@ -251,10 +251,10 @@ void DrawStrip(PanelCanvas& canvas, const Inspector& inspector) {
     const auto kind = static_cast<std::size_t>(run.kind);
     const int from = column(run.begin);
     const int to = std::max(from + 1, column(run.end));
-    canvas.Fill({kMargin + std::min(from, width - 1),
-                 kStripTop + 1 + static_cast<int>(kind) * kLaneHeight,
-                 std::min(to, width) - std::min(from, width - 1), kLaneHeight},
-                kKindColour[kind]);
+    canvas.Fill(
+        {kMargin + std::min(from, width - 1), kStripTop + 1 + static_cast<int>(kind) * kLaneHeight,
+         std::min(to, width) - std::min(from, width - 1), kLaneHeight},
+        kKindColour[kind]);
   }
   int x = kMargin;
   const int y = kStripTop + bar.height + 4;
@@ -284,9 +284,9 @@ void DrawToggles(PanelCanvas& canvas, const Inspector& inspector) {
   const auto bytes = inspector.bytes();
   for (std::uint32_t i = 0; i < platform::kVideoMemorySize - platform::kVisibleBytes; ++i) {
     const std::uint8_t index = bytes[platform::kVisibleBytes + i];
-    canvas.Fill({strip.x + static_cast<int>(i % 320), strip.y + static_cast<int>(i / 320) * 2, 1,
-                 2},
-                Rgb(inspector.palette()[index]));
+    canvas.Fill(
+        {strip.x + static_cast<int>(i % 320), strip.y + static_cast<int>(i / 320) * 2, 1, 2},
+        Rgb(inspector.palette()[index]));
   }
 }
 
@@ -295,14 +295,24 @@ void DrawToggles(PanelCanvas& canvas, const Inspector& inspector) {
 PanelRect SwatchRect(std::uint8_t index) {
   return {kMargin + (index % 16) * kCell, kGridTop + (index / 16) * kCell, kCell, kCell};
 }
-PanelRect EntrySwatchRect() { return {kSideX, kGridTop + 12, kRight - kSideX, 40}; }
-PanelRect CursorSwatchRect() { return {kRight - 32, kPixelTop + 11, 32, 20}; }
-PanelRect PinnedSwatchRect() { return {kRight - 32, kPixelTop + 35, 32, 20}; }
-PanelRect ShadeToggleRect() { return {kMargin, kToggleTop, kPanelWidth - 2 * kMargin, 12}; }
+PanelRect EntrySwatchRect() {
+  return {kSideX, kGridTop + 12, kRight - kSideX, 40};
+}
+PanelRect CursorSwatchRect() {
+  return {kRight - 32, kPixelTop + 11, 32, 20};
+}
+PanelRect PinnedSwatchRect() {
+  return {kRight - 32, kPixelTop + 35, 32, 20};
+}
+PanelRect ShadeToggleRect() {
+  return {kMargin, kToggleTop, kPanelWidth - 2 * kMargin, 12};
+}
 PanelRect OffscreenToggleRect() {
   return {kMargin, kToggleTop + 12, kPanelWidth - 2 * kMargin, 12};
 }
-PanelRect OffscreenStripRect() { return {kMargin + 0, kToggleTop + 28, 320, 10}; }
+PanelRect OffscreenStripRect() {
+  return {kMargin + 0, kToggleTop + 28, 320, 10};
+}
 
 PanelHit HitTestPanel(int x, int y) {
   const PanelRect grid{kMargin, kGridTop, 16 * kCell, 16 * kCell};

@@ -17,8 +17,7 @@ WindowLayout LayOutWindow(int width, int height, int panel_scale, bool aspect_co
     layout.panel = {layout.picture_area_width, 0, panel_width,
                     std::min(kPanelHeight * layout.panel_scale, std::max(height, 0))};
   }
-  layout.picture =
-      FitPicture(layout.picture_area_width, height, aspect_correct, integer_scaling);
+  layout.picture = FitPicture(layout.picture_area_width, height, aspect_correct, integer_scaling);
   return layout;
 }
 
@@ -34,8 +33,8 @@ WindowSize InspectorView::Open(WindowSize window, int usable_width, bool grows) 
     added_ = {};
     return window;
   }
-  scale_ = std::max(1, std::min(window.height / kPanelHeight,
-                                (usable_width - window.width) / kPanelWidth));
+  scale_ = std::max(
+      1, std::min(window.height / kPanelHeight, (usable_width - window.width) / kPanelWidth));
   added_ = {kPanelWidth * scale_, std::max(0, kPanelHeight * scale_ - window.height)};
   return {window.width + added_.width, window.height + added_.height};
 }
@@ -47,14 +46,13 @@ WindowSize InspectorView::Close(WindowSize window, bool grows) {
   if (!grows) return window;
   // Where the window was resized meanwhile, the panel's width still goes; never below the
   // window's least size.
-  return {std::max(320, window.width - added_.width),
-          std::max(200, window.height - added_.height)};
+  return {std::max(320, window.width - added_.width), std::max(200, window.height - added_.height)};
 }
 
 void InspectorView::Resized(WindowSize window) {
   if (!open()) return;
-  const bool fits = kPanelHeight * scale_ <= window.height &&
-                    2 * kPanelWidth * scale_ <= window.width;
+  const bool fits =
+      kPanelHeight * scale_ <= window.height && 2 * kPanelWidth * scale_ <= window.width;
   if (fits || scale_ == 1) return;
   scale_ = PanelScaleWithin(window.width, window.height);
   ++version_;
@@ -111,17 +109,23 @@ void InspectorView::DrawPanelInto(std::uint32_t* pixels, std::size_t pitch, int 
   const std::uint32_t background = 0xFF000000u | kPanelBackground;
   // Below the panel, its background, and the rule down its left edge.
   const std::uint32_t rule = panel[static_cast<std::size_t>(kPanelHeight - 1) * kPanelWidth];
+  const auto width = static_cast<std::size_t>(layout.panel.width);
+  const std::uint32_t* below = nullptr;  // the first row below the panel, once made
   for (int y = 0; y < height; ++y) {
-    std::uint32_t* row = pixels + static_cast<std::size_t>(y) * pitch +
-                         static_cast<std::size_t>(layout.panel.x);
+    std::uint32_t* row =
+        pixels + static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(layout.panel.x);
     const int source_y = y / scale;
     if (y >= layout.panel.height || source_y >= kPanelHeight) {
-      std::fill_n(row, layout.panel.width, background);
+      if (below != nullptr) {
+        std::memcpy(row, below, width * sizeof(std::uint32_t));
+        continue;
+      }
+      std::fill_n(row, width, background);
       std::fill_n(row, std::min(scale, layout.panel.width), rule);
+      below = row;
       continue;
     }
     const std::uint32_t* source = panel + static_cast<std::size_t>(source_y) * kPanelWidth;
-    const auto width = static_cast<std::size_t>(layout.panel.width);
     // A source row is scaled once; the window rows that repeat it copy it.
     if (scale == 1) {
       std::memcpy(row, source, width * sizeof(std::uint32_t));

@@ -44,9 +44,10 @@ void ScaledSurface::Draw(const platform::Frame& frame, const std::string& state_
   // A resize or a fullscreen switch gives the window a new surface, to be drawn anew.
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   // So does a state line put up or taken down: the rows under it are scaled anew.
-  if (surface != nullptr && (surface != scaled_surface_ || surface->w != scaled_width_ ||
-                             surface->h != scaled_height_ || surface_line_ != state_line ||
-                             (inspector() != nullptr && inspector()->version() != inspector_drawn_))) {
+  if (surface != nullptr &&
+      (surface != scaled_surface_ || surface->w != scaled_width_ || surface->h != scaled_height_ ||
+       surface_line_ != state_line ||
+       (inspector() != nullptr && inspector()->version() != inspector_drawn_))) {
     ScaleIntoSurface(frame, state_line);
   }
 }

@@ -34,8 +34,10 @@ struct Shot {
   int height = 0;
   std::vector<std::uint8_t> rgb;
   std::uint32_t At(int x, int y) const {
-    const std::uint8_t* p = rgb.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                          static_cast<std::size_t>(x)) * 3;
+    const std::uint8_t* p =
+        rgb.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)) *
+                         3;
     return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
   }
 };
@@ -132,9 +134,9 @@ int main(int argc, char** argv) {
   expect(centre(host::EntrySwatchRect()) == colour, "the entry described is not the pixel's");
   for (int i = 0; i < 256; ++i) {
     const host::PanelRect cell = host::SwatchRect(static_cast<std::uint8_t>(i));
-    const bool pointed = panel_at(cell.x, cell.y) == host::kCursorOutline &&
-                         panel_at(cell.x + cell.width - 1, cell.y + cell.height - 1) ==
-                             host::kCursorOutline;
+    const bool pointed =
+        panel_at(cell.x, cell.y) == host::kCursorOutline &&
+        panel_at(cell.x + cell.width - 1, cell.y + cell.height - 1) == host::kCursorOutline;
     if (pointed != (i == index)) {
       std::snprintf(words, sizeof words, "swatch %d is %soutlined as pointed at (the byte is %u)",
                     i, pointed ? "" : "not ", unsigned{index});
@@ -144,8 +146,8 @@ int main(int argc, char** argv) {
 
   // The pixel section as the panel draws it from the dump with the pointer at (x, y).
   host::Inspector inspector;
-  inspector.ShowFrame({0, 0, platform::VideoMode::kGraphics320x200, video, palette, 0, true,
-                       nullptr});
+  inspector.ShowFrame(
+      {0, 0, platform::VideoMode::kGraphics320x200, video, palette, 0, true, nullptr});
   inspector.PointAtPixel(host::PixelPoint{x, y});
   if (pinned) inspector.ClickPixel({x, y});
   std::vector<std::uint32_t> panel(std::size_t{host::kPanelWidth} * host::kPanelHeight);
@@ -168,7 +170,7 @@ int main(int argc, char** argv) {
   }
   expect(differing == 0, std::to_string(differing) + " pixels of the pixel readout differ");
   if (failures != 0) return 1;
-  std::printf("%s: pixel (%d, %d), byte %u, colour %06X read back from the panel\n", argv[1], x,
-              y, unsigned{index}, static_cast<unsigned>(colour));
+  std::printf("%s: pixel (%d, %d), byte %u, colour %06X read back from the panel\n", argv[1], x, y,
+              unsigned{index}, static_cast<unsigned>(colour));
   return 0;
 }

@@ -26,8 +26,8 @@
 
 #include "host/inspector/inspector_panel.h"
 #include "host/outputs/png_writer.h"
-#include "host/picture/scanlines.h"
 #include "host/picture/picture_geometry.h"
+#include "host/picture/scanlines.h"
 #include "host/window/state_line.h"
 #include "platform/video.h"
 

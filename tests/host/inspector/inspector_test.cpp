@@ -1,5 +1,7 @@
 // The inspector's model and panel: the pixel readout against the frame's byte and DAC entry,
 // what changed since the frame before, the pinned byte's history, and the panel's hit test.
+#include "host/inspector/inspector.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,7 +9,6 @@
 #include <optional>
 #include <vector>
 
-#include "host/inspector/inspector.h"
 #include "host/inspector/inspector_panel.h"
 #include "platform/machine.h"
 
@@ -39,8 +40,8 @@ struct HandFrame {
   platform::VideoBytes video{};
   platform::Palette palette{};
   platform::Frame Make(std::uint64_t number) const {
-    return {number, number, platform::VideoMode::kGraphics320x200, video, palette, 0, true,
-            nullptr};
+    return {number, number, platform::VideoMode::kGraphics320x200, video, palette, 0,
+            true,   nullptr};
   }
 };
 
@@ -204,7 +205,8 @@ TEST(InspectorPanel, HitTestsSwatchesAndToggles) {
       {last.x + last.width - 1, last.y + last.height - 1, {PanelHit::Kind::kSwatch, 255}},
       {last.x + last.width, last.y, {}},
       {ShadeToggleRect().x + 3, ShadeToggleRect().y + 3, {PanelHit::Kind::kShadeToggle, 0}},
-      {OffscreenToggleRect().x + 100, OffscreenToggleRect().y,
+      {OffscreenToggleRect().x + 100,
+       OffscreenToggleRect().y,
        {PanelHit::Kind::kOffscreenToggle, 0}},
   };
   for (const Case& c : cases) {
