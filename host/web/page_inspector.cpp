@@ -15,9 +15,8 @@ namespace {
 
 // The page's side, in vga.js: whether the panel is shown, and its pixels.
 EM_JS(void, InspectingOnPage, (int shown), { Module.vga.inspecting(shown != 0); });
-EM_JS(void, PanelOnPage, (const std::uint8_t* pixels, int width, int height), {
-  Module.vga.panel(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height);
-});
+EM_JS(void, PanelOnPage, (const std::uint8_t* pixels, int width, int height),
+      { Module.vga.panel(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height); });
 
 }  // namespace
 
@@ -33,7 +32,9 @@ void PageInspector::Toggle() {
   Announce();
 }
 
-void PageInspector::Announce() const { InspectingOnPage(shown_ ? 1 : 0); }
+void PageInspector::Announce() const {
+  InspectingOnPage(shown_ ? 1 : 0);
+}
 
 void PageInspector::Take(const platform::Frame& frame) {
   if (shown_) model().TakeFrame(frame);
@@ -44,10 +45,10 @@ void PageInspector::Show(const platform::Frame& frame, std::uint32_t* picture) {
   Inspector& inspector = model();
   inspector.ShowFrame(frame);
   if (inspector.shade_changed()) {
-    TintChanged(picture, platform::kScreenWidth,
-                {0, 0, static_cast<int>(platform::kScreenWidth),
-                 static_cast<int>(platform::kScreenHeight)},
-                inspector.changed_mask());
+    TintChanged(
+        picture, platform::kScreenWidth,
+        {0, 0, static_cast<int>(platform::kScreenWidth), static_cast<int>(platform::kScreenHeight)},
+        inspector.changed_mask());
   }
   if (drawn_ && inspector.version() == drawn_version_) return;
   panel_.resize(static_cast<std::size_t>(kPanelWidth) * kPanelHeight);
@@ -93,16 +94,16 @@ const char* PageInspector::Counts() const {
   int entries = 0;
   for (const std::uint64_t bits : events.dac_written) entries += std::popcount(bits);
   const auto number = [](std::uint64_t value) { return static_cast<unsigned long long>(value); };
-  std::snprintf(text, sizeof text,
-                "frame=%llu video_bytes_read=%llu video_bytes_written=%llu block_bytes_moved=%llu "
-                "dac_writes=%llu dac_reads=%llu keyboard_reads=%llu status_reads=%llu waits=%llu "
-                "dac_entries=%d work_us=%llu wait_us=%llu runs=%u",
-                number(model_->frame_number()), number(c.video_bytes_read),
-                number(c.video_bytes_written), number(c.block_bytes_moved), number(c.dac_writes),
-                number(c.dac_reads), number(c.keyboard_reads), number(c.status_reads),
-                number(c.waits), entries, number(platform::TicksToMicroseconds(events.work_ticks())),
-                number(platform::TicksToMicroseconds(events.wait_ticks)),
-                unsigned{events.run_count});
+  std::snprintf(
+      text, sizeof text,
+      "frame=%llu video_bytes_read=%llu video_bytes_written=%llu block_bytes_moved=%llu "
+      "dac_writes=%llu dac_reads=%llu keyboard_reads=%llu status_reads=%llu waits=%llu "
+      "dac_entries=%d work_us=%llu wait_us=%llu runs=%u",
+      number(model_->frame_number()), number(c.video_bytes_read), number(c.video_bytes_written),
+      number(c.block_bytes_moved), number(c.dac_writes), number(c.dac_reads),
+      number(c.keyboard_reads), number(c.status_reads), number(c.waits), entries,
+      number(platform::TicksToMicroseconds(events.work_ticks())),
+      number(platform::TicksToMicroseconds(events.wait_ticks)), unsigned{events.run_count});
   return text;
 }
 

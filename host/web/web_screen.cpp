@@ -104,9 +104,7 @@ class WebScreen final : public Screen {
     return {};
   }
   Nanoseconds HurriedRedraw() const override { return kSeekYield; }
-  void Restarting(std::uint64_t target) override {
-    RestartingOnPage(static_cast<double>(target));
-  }
+  void Restarting(std::uint64_t target) override { RestartingOnPage(static_cast<double>(target)); }
   void Finish(const ShownFrame& last) override { Put(last.frame, "ended", false); }
   void ToggleInspector() override {
     inspector_.Toggle();
@@ -164,9 +162,9 @@ class WebScreen final : public Screen {
     for (const Pending& event : pending) {
       if (!input.Key(event.key)) continue;
       if (KeyEventBytes(event.key.key, event.key.transition).empty()) continue;
-      TypedOnPage(KeyEventText(event.key.key.name, event.key.transition != KeyTransition::kRelease,
-                               frame_)
-                      .c_str());
+      TypedOnPage(
+          KeyEventText(event.key.key.name, event.key.transition != KeyTransition::kRelease, frame_)
+              .c_str());
     }
   }
 
