@@ -40,22 +40,22 @@ void PageInspector::Take(const platform::Frame& frame) {
   if (shown_) model().TakeFrame(frame);
 }
 
-void PageInspector::Show(const platform::Frame& frame, std::uint32_t* picture) {
+void PageInspector::Show(const platform::Frame& frame) {
   if (!shown_) return;
   Inspector& inspector = model();
   inspector.ShowFrame(frame);
-  if (inspector.shade_changed()) {
-    TintChanged(
-        picture, platform::kScreenWidth,
-        {0, 0, static_cast<int>(platform::kScreenWidth), static_cast<int>(platform::kScreenHeight)},
-        inspector.changed_mask());
-  }
   if (drawn_ && inspector.version() == drawn_version_) return;
   panel_.resize(static_cast<std::size_t>(kPanelWidth) * kPanelHeight);
   DrawInspectorPanel(inspector, panel_.data(), kPanelWidth, PixelOrder::kRgbaBytes);
   PanelOnPage(reinterpret_cast<const std::uint8_t*>(panel_.data()), kPanelWidth, kPanelHeight);
   drawn_version_ = inspector.version();
   drawn_ = true;
+}
+
+void PageInspector::Mark(std::uint32_t* pixels, std::size_t pitch, const PictureRect& place) const {
+  if (shown_ && model_ && model_->shade_changed()) {
+    TintChanged(pixels, pitch, place, model_->changed_mask());
+  }
 }
 
 bool PageInspector::PointAtPicture(int x, int y, int width, int height, bool click) {

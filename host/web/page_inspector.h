@@ -3,6 +3,7 @@
 // the picture. The page says where the pointer is; the run takes that up when it next draws.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -25,10 +26,13 @@ class PageInspector {
   // Every frame the run takes while the panel is shown, so that what changed is what changed
   // since the frame before.
   void Take(const platform::Frame& frame);
-  // The frame put on the page: the changed pixels marked in its 320 x 200 RGBA picture while
-  // the panel's toggle asks for it (the page's canvas alone gets them), and the panel drawn
-  // onto the page when anything it shows has changed.
-  void Show(const platform::Frame& frame, std::uint32_t* picture);
+  // The frame put on the page: the panel drawn onto the page when anything it shows has
+  // changed.
+  void Show(const platform::Frame& frame);
+  // The pixels that changed since the frame before marked in a picture of the frame shown, at
+  // `place` in `pixels` (row y at pixels + y * pitch), while the panel's toggle asks for it: the
+  // page's canvas alone gets them.
+  void Mark(std::uint32_t* pixels, std::size_t pitch, const PictureRect& place) const;
 
   // The pointer over the picture at x, y of a picture `width` x `height` (as the page shows it,
   // in device pixels), or over the panel at x, y of its own pixels; off both at -1, -1. `click`

@@ -43,6 +43,10 @@ EM_JS(void, TypedOnPage, (const char* event), { Module.vga.typed(UTF8ToString(ev
 // The run starts again to go to `target`: the keys typed at or after it are gone.
 EM_JS(void, RestartingOnPage, (double target), { Module.vga.restarting(target); });
 
+// The 320 x 200 picture, unscaled, in itself.
+constexpr PictureRect kWholePicture{0, 0, static_cast<int>(platform::kScreenWidth),
+                                    static_cast<int>(platform::kScreenHeight)};
+
 // While sought through, the page is shown, and given its turn, this often, so that it stays
 // responsive and shows how far the run has got.
 constexpr Nanoseconds kSeekYield = 30'000'000;
@@ -148,7 +152,8 @@ class WebScreen final : public Screen {
   void Put(const platform::Frame& frame, const char* state, bool paused) {
     redraw_ = false;
     converter_.Convert(frame, pixels_.data(), platform::kScreenWidth);
-    inspector_.Show(frame, pixels_.data());
+    inspector_.Show(frame);
+    inspector_.Mark(pixels_.data(), platform::kScreenWidth, kWholePicture);
     ShowOnPage(reinterpret_cast<const std::uint8_t*>(pixels_.data()),
                static_cast<double>(frame.number), platform::TicksToSeconds(frame.tick), state,
                paused ? 1 : 0);
