@@ -552,9 +552,10 @@ function inspectorLayoutProblems() {
 
 // With ?inspect the run draws the window's panel beside the picture: the pixel under the
 // pointer and the pinned one read back from the panel's pixels are the desktop's colours of
-// those pixels, its counts are the desktop's --events row, and both follow a step; the changed
-// pixels' shade is on the page's picture only while it is switched on; Ctrl+F8 and the button
-// put the panel away and back; and it lies beside the picture or under it at every size.
+// those pixels, its counts are the desktop's --events row, and both follow a step on and back;
+// the changed pixels' shade is on the page's picture only while it is switched on; a tap pins
+// as a click does and types nothing; Ctrl+F8 and the button put the panel away and back; and it
+// lies beside the picture or under it at every size.
 test('inspector.cheerfire', async () => {
   const frame = 330;
   const args = ['--time', TIME];
@@ -620,6 +621,12 @@ test('inspector.cheerfire', async () => {
   await expectCounts(frame + 1);
   await untilSwatch('pinned', colourAt(await nativeFrame('cheerfire', frame + 1, args), px, py),
                     `pinned at ${px}, ${py}, a frame on`);
+  // And back: a fresh run to the frame before, the panel following it.
+  await page.keyboard.down('Control');
+  await page.keyboard.press('F7');
+  await page.keyboard.up('Control');
+  await expectCounts(frame);
+  await untilSwatch('pinned', colourAt(picture, px, py), `pinned at ${px}, ${py}, a frame back`);
   const link = await makeLink(page);
   check(link.searchParams.has('inspect') && !/space/.test(link.href),
         `the link ${link.href} does not keep ?inspect, or holds a Space the tap typed`);
