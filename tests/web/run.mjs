@@ -631,12 +631,18 @@ test('inspector.cheerfire', async () => {
   check(link.searchParams.has('inspect') && !/space/.test(link.href),
         `the link ${link.href} does not keep ?inspect, or holds a Space the tap typed`);
 
-  for (const [width, height] of [[375, 667], [1920, 1080], [320, 480]]) {
-    await page.setViewport({ width, height });
+  // At each size the pointer still finds its pixel, with three device pixels to a CSS pixel too.
+  for (const [width, height, deviceScaleFactor, [x, y]] of [[375, 667, 3, points[0]],
+                                                            [1920, 1080, 1, points[1]],
+                                                            [320, 480, 1, points[0]]]) {
+    await page.setViewport({ width, height, deviceScaleFactor });
+    const what = `${width} x ${height} at ${deviceScaleFactor} x`;
     const settled = `(${inspectorLayoutProblems})().length === 0`;
-    await until(page, `${width} x ${height} with the panel`, settled, undefined, 5000).catch(async () => {
-      throw new Failure(`${width} x ${height}: ${(await page.evaluate(inspectorLayoutProblems)).join('; ')}`);
+    await until(page, `${what} with the panel`, settled, undefined, 5000).catch(async () => {
+      throw new Failure(`${what}: ${(await page.evaluate(inspectorLayoutProblems)).join('; ')}`);
     });
+    await pointAtPixel(page, x, y);
+    await untilSwatch('cursor', colourAt(picture, x, y), `${what}: the pointer at ${x}, ${y}`);
     await screenshot(page, `inspector-${width}x${height}`);
   }
   await page.keyboard.down('Control');
