@@ -40,6 +40,7 @@ struct WindowOptions {
   bool vsync = false;
   bool crt = false;           // scanlines over the picture, as a CRT showed it; never in the files
   bool start_paused = false;  // paused at the first frame shown live (after --start-at)
+  bool inspect = false;       // the inspector's panel beside the picture from the start
   std::filesystem::path screenshot_dir = ".";  // where the viewer's screenshots go
 };
 

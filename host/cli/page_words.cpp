@@ -19,8 +19,9 @@ namespace {
 // a page that has just been opened would wait for.
 struct PageOption {
   std::string_view name;
-  std::string_view value_name;                   // empty for the flag, --paused
-  std::optional<std::string> RunValues::*value;  // null for the flag
+  std::string_view value_name;                   // empty for a flag
+  std::optional<std::string> RunValues::*value;  // null for a flag
+  bool WindowOptions::*flag = nullptr;           // what a flag sets
 };
 
 constexpr PageOption kPageOptions[] = {
@@ -32,7 +33,8 @@ constexpr PageOption kPageOptions[] = {
     {"--memory", "KIB", &RunValues::memory},
     {"--heap", "BYTES", &RunValues::heap},
     {"--frames", "N", &RunValues::frames},
-    {"--paused", "", nullptr},
+    {"--paused", "", nullptr, &WindowOptions::start_paused},
+    {"--inspect", "", nullptr, &WindowOptions::inspect},
 };
 
 const PageOption* PageOptionNamed(std::string_view name) {
@@ -73,7 +75,7 @@ std::variant<HostOptions, std::string> ReadPageWords(int argc, const char* const
     const bool inline_value = name.size() < word.size();
     if (option->value == nullptr) {
       if (inline_value) return std::string(name) + " takes no value";
-      options.window.start_paused = true;
+      options.window.*option->flag = true;
       continue;
     }
     if (std::find(given.begin(), given.end(), name) != given.end()) {

@@ -25,6 +25,9 @@ std::vector<OptionEntry> WindowOptionEntries(WindowValues& window, WindowOptions
       Flag("--fullscreen", options.fullscreen, "Window: start in fullscreen"),
       Flag("--vsync", options.vsync,
            "Window: present on the display's refresh instead of at each frame's deadline"),
+      Flag("--inspect", options.inspect,
+           "Window: the inspector beside the picture (palette, pixel under the pointer, the "
+           "frame's events); Ctrl+F8 shows or hides it"),
       Value("--renderer", "gpu|software", window.renderer,
             "Window: gpu (SDL's renderer) or software (our own scaler); default: by the OpenGL "
             "there is"),
@@ -64,6 +67,7 @@ const char* GivenWindowOption(const WindowValues& window, const OutputValues& ou
       {"--crt", options.window.crt},
       {"--fullscreen", options.window.fullscreen},
       {"--vsync", options.window.vsync},
+      {"--inspect", options.window.inspect},
       {"--renderer", window.renderer.has_value()},
       {"--screenshots", outputs.screenshot_dir.has_value()}};
   for (const auto& [option, given] : window_only) {

@@ -19,6 +19,7 @@
 #include "host/player/screen.h"
 #include "host/screens.h"
 #include "host/web/dom_key_codes.h"
+#include "host/web/page_inspector.h"
 
 namespace host {
 
@@ -42,6 +43,10 @@ EM_JS(void, TypedOnPage, (const char* event), { Module.vga.typed(UTF8ToString(ev
 // The run starts again to go to `target`: the keys typed at or after it are gone.
 EM_JS(void, RestartingOnPage, (double target), { Module.vga.restarting(target); });
 
+// The 320 x 200 picture, unscaled, in itself.
+constexpr PictureRect kWholePicture{0, 0, static_cast<int>(platform::kScreenWidth),
+                                    static_cast<int>(platform::kScreenHeight)};
+
 // While sought through, the page is shown, and given its turn, this often, so that it stays
 // responsive and shows how far the run has got.
 constexpr Nanoseconds kSeekYield = 30'000'000;
@@ -52,7 +57,7 @@ WebScreen* g_page = nullptr;
 class WebScreen final : public Screen {
  public:
   WebScreen(const std::string& program, const HostOptions& options)
-      : program_(program), options_(options) {
+      : program_(program), options_(options), inspector_(options.window.inspect) {
     g_page = this;
   }
   ~WebScreen() override { g_page = nullptr; }
@@ -74,10 +79,14 @@ class WebScreen final : public Screen {
       script += event.text();
     }
     StartingOnPage(header.c_str(), time, script.c_str());
+    inspector_.Announce();
   }
   // The page closes a run it replaces (a recording opened, a seek from the embedding page).
   State state() override { return stop_ ? State::kClosed : State::kOpen; }
-  void FrameTaken(const platform::Frame& frame, ScreenInput&) override { frame_ = frame.number; }
+  void FrameTaken(const platform::Frame& frame, ScreenInput&) override {
+    frame_ = frame.number;
+    inspector_.Take(frame);
+  }
 
   // The keys typed meanwhile go in at the look after the frame is shown.
   void WaitUntil(Nanoseconds deadline, ScreenInput&) override {
@@ -99,10 +108,13 @@ class WebScreen final : public Screen {
     return {};
   }
   Nanoseconds HurriedRedraw() const override { return kSeekYield; }
-  void Restarting(std::uint64_t target) override {
-    RestartingOnPage(static_cast<double>(target));
-  }
+  void Restarting(std::uint64_t target) override { RestartingOnPage(static_cast<double>(target)); }
   void Finish(const ShownFrame& last) override { Put(last.frame, "ended", false); }
+  void ToggleInspector() override {
+    inspector_.Toggle();
+    redraw_ = true;
+  }
+  bool NeedsRedraw() const override { return redraw_; }
 
   void Key(std::string_view code, bool down, bool repeat, bool ctrl, bool alt) {
     const std::optional<PcKey> key = PcKeyForDomCode(code);
@@ -122,6 +134,13 @@ class WebScreen final : public Screen {
     return input_->paused();
   }
   void Stop() { stop_ = true; }
+  void PointAtPicture(int x, int y, int width, int height, bool click) {
+    if (inspector_.PointAtPicture(x, y, width, height, click)) redraw_ = true;
+  }
+  void PointAtPanel(int x, int y, bool click) {
+    if (inspector_.PointAtPanel(x, y, click)) redraw_ = true;
+  }
+  const char* InspectorCounts() const { return inspector_.Counts(); }
   // Frames shown more than a frame after their deadline.
   std::uint64_t late_frames() const { return late_frames_; }
 
@@ -131,7 +150,10 @@ class WebScreen final : public Screen {
   };
 
   void Put(const platform::Frame& frame, const char* state, bool paused) {
+    redraw_ = false;
     converter_.Convert(frame, pixels_.data(), platform::kScreenWidth);
+    inspector_.Show(frame);
+    inspector_.Mark(pixels_.data(), platform::kScreenWidth, kWholePicture);
     ShowOnPage(reinterpret_cast<const std::uint8_t*>(pixels_.data()),
                static_cast<double>(frame.number), platform::TicksToSeconds(frame.tick), state,
                paused ? 1 : 0);
@@ -145,9 +167,9 @@ class WebScreen final : public Screen {
     for (const Pending& event : pending) {
       if (!input.Key(event.key)) continue;
       if (KeyEventBytes(event.key.key, event.key.transition).empty()) continue;
-      TypedOnPage(KeyEventText(event.key.key.name, event.key.transition != KeyTransition::kRelease,
-                               frame_)
-                      .c_str());
+      TypedOnPage(
+          KeyEventText(event.key.key.name, event.key.transition != KeyTransition::kRelease, frame_)
+              .c_str());
     }
   }
 
@@ -161,6 +183,8 @@ class WebScreen final : public Screen {
   std::vector<std::uint32_t> pixels_ =
       std::vector<std::uint32_t>(platform::kScreenWidth * platform::kScreenHeight);
   std::uint64_t late_frames_ = 0;
+  PageInspector inspector_;
+  bool redraw_ = false;  // the page asked for what it shows to be drawn again
 };
 
 }  // namespace
@@ -193,6 +217,23 @@ EMSCRIPTEN_KEEPALIVE int vga_set_paused(int paused) {
 
 EMSCRIPTEN_KEEPALIVE double vga_late_frames() {
   return host::g_page != nullptr ? static_cast<double>(host::g_page->late_frames()) : 0.0;
+}
+
+// The pointer over the picture, at x, y of the picture shown `width` x `height` (device
+// pixels), or over the inspector's panel, at x, y of its own pixels; off both at -1, -1, and
+// `click` for a click or a tap. Only noted: the run draws what the page shows again at its next
+// look, within a frame, held or not.
+EMSCRIPTEN_KEEPALIVE void vga_inspect_picture(int x, int y, int width, int height, int click) {
+  if (host::g_page != nullptr) host::g_page->PointAtPicture(x, y, width, height, click != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void vga_inspect_panel(int x, int y, int click) {
+  if (host::g_page != nullptr) host::g_page->PointAtPanel(x, y, click != 0);
+}
+
+// What the inspector's panel counts of the frame it shows, for the page's test.
+EMSCRIPTEN_KEEPALIVE const char* vga_inspect_counts() {
+  return host::g_page != nullptr ? host::g_page->InspectorCounts() : "";
 }
 
 // The run ends at its next frame, as a closed window ends it.

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/inspector/inspector.h"
 #include "host/picture/picture_geometry.h"
+#include "host/window/inspector_view.h"
 
 namespace host {
 
@@ -42,8 +44,10 @@ void ScaledSurface::Draw(const platform::Frame& frame, const std::string& state_
   // A resize or a fullscreen switch gives the window a new surface, to be drawn anew.
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   // So does a state line put up or taken down: the rows under it are scaled anew.
-  if (surface != nullptr && (surface != scaled_surface_ || surface->w != scaled_width_ ||
-                             surface->h != scaled_height_ || surface_line_ != state_line)) {
+  if (surface != nullptr &&
+      (surface != scaled_surface_ || surface->w != scaled_width_ || surface->h != scaled_height_ ||
+       surface_line_ != state_line ||
+       (inspector() != nullptr && inspector()->version() != inspector_drawn_))) {
     ScaleIntoSurface(frame, state_line);
   }
 }
@@ -76,13 +80,26 @@ void ScaledSurface::ScaleIntoSurface(const platform::Frame& frame, const std::st
     converter_ = FrameConverter(order);
     converter_order_ = order;
   }
-  const PictureRect place = FitPicture(target->w, target->h, aspect_correct_, integer_scaling_);
+  const WindowLayout layout =
+      inspector() != nullptr
+          ? inspector()->LayOut(target->w, target->h)
+          : LayOutWindow(target->w, target->h, 0, aspect_correct_, integer_scaling_);
+  const PictureRect place = layout.picture;
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
   // 32-bit rows are whole words, so the pitch is a multiple of 4.
   auto* pixels = static_cast<std::uint32_t*>(target->pixels);
   const std::size_t pitch = static_cast<std::size_t>(target->pitch) / sizeof(std::uint32_t);
-  converter_.ConvertScaled(frame, pixels, pitch, target->w, target->h,
-                           {place.x, place.y, place.width, place.height}, crt_);
+  if (layout.picture_area_width > 0) {
+    converter_.ConvertScaled(frame, pixels, pitch, layout.picture_area_width, target->h,
+                             {place.x, place.y, place.width, place.height}, crt_);
+  }
+  if (inspector() != nullptr) {
+    if (const auto mask = inspector()->tint_mask(); !mask.empty() && place.width > 0) {
+      TintChanged(pixels, pitch, place, mask);
+    }
+    inspector()->DrawPanelInto(pixels, pitch, target->h, layout);
+    inspector_drawn_ = inspector()->version();
+  }
   // The band's rows only, laid over the picture just scaled; the next scale restores them.
   if (!state_line.empty() && place.width > 0) {
     band_.Prepare(state_line, place);

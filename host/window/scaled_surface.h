@@ -5,6 +5,7 @@
 // wait for the display's refresh: frames are shown at their deadlines.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "host/cli/options.h"
@@ -42,6 +43,7 @@ class ScaledSurface final : public WindowPicture {
   // Where the window's surface is not 32-bit xRGB or xBGR: our pixels, converted by SDL's blit.
   SDL_Surface* staging_ = nullptr;
   std::string surface_line_;  // the state line the surface shows
+  std::uint64_t inspector_drawn_ = 0;  // the inspector's version the surface shows
   FrameConverter converter_;
   PixelOrder converter_order_ = PixelOrder::kArgbWords;
   StateLineBand band_;

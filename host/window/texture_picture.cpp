@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/inspector/inspector.h"
+#include "host/inspector/inspector_panel.h"
 #include "host/picture/scanlines.h"
+#include "host/window/inspector_view.h"
 #include "platform/video.h"
 
 namespace host {
@@ -21,6 +24,7 @@ TexturePicture::TexturePicture(SDL_Window* window, const WindowOptions& options)
 
 TexturePicture::~TexturePicture() {
   if (abandoned()) return;
+  if (panel_texture_ != nullptr) SDL_DestroyTexture(panel_texture_);
   if (state_texture_ != nullptr) SDL_DestroyTexture(state_texture_);
   if (scanline_texture_ != nullptr) SDL_DestroyTexture(scanline_texture_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
@@ -59,21 +63,60 @@ void TexturePicture::Upload(const platform::Frame& frame, const std::string& /*s
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
   // ARGB8888 rows are whole 32-bit words, so the pitch is a multiple of 4.
-  converter_.Convert(frame, static_cast<std::uint32_t*>(pixels),
-                     static_cast<std::size_t>(pitch) / sizeof(std::uint32_t));
+  const std::size_t words = static_cast<std::size_t>(pitch) / sizeof(std::uint32_t);
+  converter_.Convert(frame, static_cast<std::uint32_t*>(pixels), words);
+  if (inspector() != nullptr) {
+    // The changed pixels shaded in the texture itself, which the GPU then stretches.
+    if (const auto mask = inspector()->tint_mask(); !mask.empty()) {
+      TintChanged(static_cast<std::uint32_t*>(pixels), words, {0, 0, 320, 200}, mask);
+    }
+    uploaded_inspector_ = inspector()->version();
+  }
   SDL_UnlockTexture(texture_);
 }
 
 // The texture holds the frame already; every draw stretches it anew.
-void TexturePicture::Draw(const platform::Frame& /*frame*/, const std::string& state_line) {
+void TexturePicture::Draw(const platform::Frame& frame, const std::string& state_line) {
+  // The tint switched or moved on since the upload: the texture is made anew.
+  if (inspector() != nullptr && inspector()->version() != uploaded_inspector_) {
+    Upload(frame, state_line);
+  }
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const PictureRect place = FitPicture(width, height, aspect_correct_, integer_scaling_);
+  const WindowLayout layout =
+      inspector() != nullptr ? inspector()->LayOut(width, height)
+                             : LayOutWindow(width, height, 0, aspect_correct_, integer_scaling_);
+  const PictureRect place = layout.picture;
   const SDL_Rect destination{place.x, place.y, place.width, place.height};
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, &destination);
   if (crt_) DrawScanlines(destination);
   if (!state_line.empty()) DrawStateLineTexture(place, state_line);
+  if (layout.panel.width > 0) DrawPanelTexture(layout, height);
+}
+
+void TexturePicture::DrawPanelTexture(const WindowLayout& layout, int height) {
+  if (panel_texture_ == nullptr) {
+    panel_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, kPanelWidth, kPanelHeight);
+    if (panel_texture_ == nullptr) return;
+    SDL_SetTextureScaleMode(panel_texture_, SDL_ScaleModeNearest);
+    panel_version_ = ~std::uint64_t{0};
+  }
+  if (panel_version_ != inspector()->version()) {
+    SDL_UpdateTexture(panel_texture_, nullptr, inspector()->PanelPixels(),
+                      kPanelWidth * static_cast<int>(sizeof(std::uint32_t)));
+    panel_version_ = inspector()->version();
+  }
+  // The panel's column: its background down to the window's foot, the panel at the top.
+  const SDL_Rect column{layout.panel.x, 0, layout.panel.width, height};
+  SDL_SetRenderDrawColor(renderer_, kPanelBackground >> 16 & 0xFF, kPanelBackground >> 8 & 0xFF,
+                         kPanelBackground & 0xFF, 255);
+  SDL_RenderFillRect(renderer_, &column);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  const SDL_Rect panel{layout.panel.x, layout.panel.y, kPanelWidth * layout.panel_scale,
+                       kPanelHeight * layout.panel_scale};
+  SDL_RenderCopy(renderer_, panel_texture_, nullptr, &panel);
 }
 
 void TexturePicture::Present() {

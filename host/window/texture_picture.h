@@ -4,11 +4,13 @@
 // With --vsync the present waits for the display's refresh.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "host/cli/options.h"
 #include "host/picture/frame_converter.h"
 #include "host/picture/picture_geometry.h"
+#include "host/window/inspector_view.h"
 #include "host/window/state_line_band.h"
 #include "host/window/window_picture.h"
 
@@ -37,6 +39,8 @@ class TexturePicture final : public WindowPicture {
   void DrawScanlines(const SDL_Rect& picture);
   // The state line: a texture of the band, blended over the picture.
   void DrawStateLineTexture(const PictureRect& place, const std::string& state_line);
+  // The inspector's panel: a texture of it, scaled into its column of the window.
+  void DrawPanelTexture(const WindowLayout& layout, int height);
 
   SDL_Window* window_;
   bool vsync_;
@@ -51,6 +55,9 @@ class TexturePicture final : public WindowPicture {
   SDL_Texture* state_texture_ = nullptr;
   int state_texture_width_ = 0;
   int state_texture_height_ = 0;
+  SDL_Texture* panel_texture_ = nullptr;
+  std::uint64_t panel_version_ = 0;       // the inspector's version the panel texture holds
+  std::uint64_t uploaded_inspector_ = 0;  // and the one the picture's texture was made at
   FrameConverter converter_;
   StateLineBand band_;
 };

@@ -15,6 +15,8 @@
 
 namespace host {
 
+class InspectorView;
+
 class WindowPicture {
  public:
   virtual ~WindowPicture() = default;
@@ -36,11 +38,18 @@ class WindowPicture {
   // would talk to a server that is no longer there.
   void Abandon() { abandoned_ = true; }
 
+  // The inspector whose panel is laid out beside the picture while it is open
+  // (host/window/inspector_view.h); it must outlive the picture. Its version() tells a Draw
+  // without an Upload that the panel or the picture's tint has changed.
+  void set_inspector(InspectorView* inspector) { inspector_ = inspector; }
+
  protected:
   bool abandoned() const { return abandoned_; }
+  InspectorView* inspector() const { return inspector_; }
 
  private:
   bool abandoned_ = false;
+  InspectorView* inspector_ = nullptr;
 };
 
 }  // namespace host

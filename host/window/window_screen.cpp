@@ -1,7 +1,8 @@
 // The live window, through SDL2: a screen of the live player. It shows the frames it is handed
-// with the state line over them, and hands the keys on as keys of the PC keyboard; how the
-// frames are drawn is the window's picture's (window_picture.h). SDL is used in host/window/
-// only.
+// with the state line over them and, while it is open, the inspector's panel beside them
+// (inspector_view.h), and hands the keys on as keys of the PC keyboard and the pointer to the
+// inspector; how the frames are drawn is the window's picture's (window_picture.h). SDL is used
+// in host/window/ only.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "host/player/live_clock.h"
 #include "host/player/screen.h"
 #include "host/screens.h"
+#include "host/window/inspector_view.h"
 #include "host/window/renderer_choice.h"
 #include "host/window/scancode_table.h"
 #include "host/window/screenshot.h"
@@ -34,12 +36,13 @@ constexpr Nanoseconds kVsyncMargin = 2'000'000;
 class WindowScreen final : public Screen {
  public:
   WindowScreen(std::string title, const HostOptions& options)
-      : title_(std::move(title)), options_(options.window) {}
+      : title_(std::move(title)), options_(options.window), inspector_(options_) {}
   ~WindowScreen() override;
 
   std::string Open();
 
   State state() override;
+  void FrameTaken(const platform::Frame& frame, ScreenInput& input) override;
   void WaitUntil(Nanoseconds deadline, ScreenInput& input) override;
   void WaitForInput(Nanoseconds at_most, ScreenInput& input) override;
   bool WantsFrame(Nanoseconds deadline, bool paced) override;
@@ -48,6 +51,7 @@ class WindowScreen final : public Screen {
   bool NeedsRedraw() const override { return redraw_needed_; }
   bool RunAction(ViewerAction action, const platform::Frame& frame) override;
   void PauseChanged(bool paused) override;
+  void ToggleInspector() override;
   void Finish(const ShownFrame& last) override;
   void WriteStats(const PacingStats& stats) override;
 
@@ -62,11 +66,17 @@ class WindowScreen final : public Screen {
   void HandleEvents(ScreenInput& input);
   void HandleEvent(const SDL_Event& event, ScreenInput& input);
   void HandleKey(const SDL_KeyboardEvent& key, ScreenInput& input);
+  // The pointer, for the inspector; a redraw when what it shows has changed.
+  void HandlePointer(const SDL_Event& event);
+  // The frame shown, for the inspector's panel.
+  void Inspect(const platform::Frame& frame);
+  WindowSize Size() const;
   // True once the display has gone away: from then on nothing may touch it.
   bool DisplayLost();
 
   std::string title_;
   WindowOptions options_;
+  InspectorView inspector_;
   SDL_Window* window_ = nullptr;
   std::string renderer_name_;               // what draws, for the statistics
   std::unique_ptr<WindowPicture> picture_;  // null until the window opens with one
@@ -117,7 +127,9 @@ std::string WindowScreen::Open() {
   SDL_Rect usable{0, 0, 1280, 1024};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 1280, 1024};
   if (scale == 0) scale = DefaultScale(usable.w, usable.h, options_.aspect_correct);
-  const PictureSize size = WindowSizeForScale(scale, options_.aspect_correct);
+  const PictureSize picture = WindowSizeForScale(scale, options_.aspect_correct);
+  WindowSize size{picture.width, picture.height};
+  if (options_.inspect) size = inspector_.Open(size, usable.w, !options_.fullscreen);
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -128,11 +140,13 @@ std::string WindowScreen::Open() {
   }
   WatchX11Connection(window_);
   SDL_SetWindowMinimumSize(window_, 320, 200);
-  if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  // Fullscreen hides the pointer, unless the inspector wants it.
+  if (options_.fullscreen && !inspector_.open()) SDL_ShowCursor(SDL_DISABLE);
   PictureChoice choice = OpenWindowPicture(window_, title_, options_, gl_renderer);
   renderer_name_ = std::move(choice.name);
   if (!choice.error.empty()) return choice.error;
   picture_ = std::move(choice.picture);
+  picture_->set_inspector(&inspector_);
   SDL_DisplayMode mode{};
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
     refresh_period_ = 1'000'000'000 / mode.refresh_rate;
@@ -189,8 +203,20 @@ bool WindowScreen::WantsFrame(Nanoseconds deadline, bool paced) {
   return deadline + kFrameNanoseconds > last_present_end_ + refresh_period_ - kVsyncMargin;
 }
 
+void WindowScreen::FrameTaken(const platform::Frame& frame, ScreenInput&) {
+  inspector_.TakeFrame(frame);
+}
+
+void WindowScreen::Inspect(const platform::Frame& frame) {
+  const std::uint64_t before = inspector_.version();
+  inspector_.ShowFrame(frame);
+  // The panel's counts are the frame's own, even where its picture is the one shown already.
+  if (inspector_.version() != before) redraw_needed_ = true;
+}
+
 void WindowScreen::Prepare(const ShownFrame& shown) {
   SetStateLine(shown.state);
+  Inspect(shown.frame);
   // The upload's work is done before the deadline, so that the present lands on it. A window
   // event (exposure, resize) or a new state line asks for a present even of the same picture.
   if (shown.changed || redraw_needed_) Upload(shown.frame);
@@ -198,6 +224,7 @@ void WindowScreen::Prepare(const ShownFrame& shown) {
 
 ShowResult WindowScreen::Show(const ShownFrame& shown) {
   SetStateLine(shown.state);
+  Inspect(shown.frame);
   if (uploaded_frame_ != shown.frame.number) {
     // bannershow's and blocksmoke's holds show one picture for seconds: not presented again.
     if (!shown.changed && !redraw_needed_) {
@@ -239,7 +266,13 @@ void WindowScreen::HandleEvent(const SDL_Event& event, ScreenInput& input) {
         closed_ = true;
         return;
       }
+      if (event.window.event == SDL_WINDOWEVENT_LEAVE) inspector_.PointerLeft();
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) inspector_.Resized(Size());
       redraw_needed_ = true;
+      return;
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+      HandlePointer(event);
       return;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -260,6 +293,46 @@ void WindowScreen::HandleKey(const SDL_KeyboardEvent& key, ScreenInput& input) {
       {*pc_key, transition, (key.keysym.mod & KMOD_CTRL) != 0, (key.keysym.mod & KMOD_ALT) != 0});
 }
 
+WindowSize WindowScreen::Size() const {
+  WindowSize size;
+  SDL_GetWindowSize(window_, &size.width, &size.height);
+  return size;
+}
+
+void WindowScreen::HandlePointer(const SDL_Event& event) {
+  if (!inspector_.open()) return;
+  const std::uint64_t before = inspector_.version();
+  if (event.type == SDL_MOUSEMOTION) {
+    inspector_.Pointer(event.motion.x, event.motion.y, false, Size());
+  } else if (event.button.button == SDL_BUTTON_LEFT) {
+    inspector_.Pointer(event.button.x, event.button.y, true, Size());
+  }
+  if (inspector_.version() != before) redraw_needed_ = true;
+}
+
+void WindowScreen::ToggleInspector() {
+  const WindowSize size = Size();
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  const bool fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+  // A maximised or fullscreen window keeps its size: the picture's area gives the panel room.
+  const bool grows = !fullscreen && (flags & SDL_WINDOW_MAXIMIZED) == 0;
+  WindowSize wanted;
+  if (inspector_.open()) {
+    wanted = inspector_.Close(size, grows);
+  } else {
+    SDL_Rect usable{0, 0, 1280, 1024};
+    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) != 0) {
+      usable = {0, 0, 1280, 1024};
+    }
+    wanted = inspector_.Open(size, usable.w, grows);
+  }
+  if (wanted.width != size.width || wanted.height != size.height) {
+    SDL_SetWindowSize(window_, wanted.width, wanted.height);
+  }
+  if (fullscreen) SDL_ShowCursor(inspector_.open() ? SDL_ENABLE : SDL_DISABLE);
+  redraw_needed_ = true;
+}
+
 bool WindowScreen::RunAction(ViewerAction action, const platform::Frame& frame) {
   switch (action) {
     case ViewerAction::kScreenshot: {
@@ -276,7 +349,7 @@ bool WindowScreen::RunAction(ViewerAction action, const platform::Frame& frame) 
     case ViewerAction::kFullscreen: {
       const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
       SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-      SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
+      SDL_ShowCursor(fullscreen || inspector_.open() ? SDL_ENABLE : SDL_DISABLE);
       redraw_needed_ = true;
       return false;
     }
@@ -288,6 +361,7 @@ bool WindowScreen::RunAction(ViewerAction action, const platform::Frame& frame) 
 void WindowScreen::Finish(const ShownFrame& last) {
   if (DisplayLost()) return;
   SetStateLine(last.state);
+  Inspect(last.frame);
   Upload(last.frame);
   Draw(last.frame);
 }

@@ -69,6 +69,7 @@ TEST(TerminalOption, RefusesBadValuesAndWindowOptionsInOneLine) {
       {{"--terminal", "--renderer", "gpu"}, "prog: --renderer is for the window, not --terminal\n"},
       {{"--terminal", "--no-aspect"}, "prog: --no-aspect is for the window, not --terminal\n"},
       {{"--terminal", "--crt"}, "prog: --crt is for the window, not --terminal\n"},
+      {{"--inspect", "--terminal"}, "prog: --inspect is for the window, not --terminal\n"},
   };
   for (const Case& c : cases) {
     std::string err;

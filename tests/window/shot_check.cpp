@@ -4,10 +4,11 @@
 // colour of the source line under its centre: at the gap's brightness in a scanline gap with
 // --crt, and with --state-line TEXT under the band of that text as the window lays it over the
 // top rows. Rows whose centre falls exactly on a line boundary are left out: a GPU's sampling
-// may take either line there.
+// may take either line there. With --panel-scale N the inspector's panel, scaled N, takes the
+// window's right edge and the picture is fitted to the rest.
 //
 //   window_shot_check SHOT.png FRAME.vga [--no-aspect] [--integer] [--crt]
-//                     [--state-line TEXT] [--diff OUT.png]
+//                     [--state-line TEXT] [--panel-scale N] [--diff OUT.png]
 //
 // Exit code 0 when every pixel checked matches, 1 when some do not (the picture sampled at the
 // pixel centres goes to --diff), 2 when a file cannot be read.
@@ -17,14 +18,16 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "host/inspector/inspector_panel.h"
 #include "host/outputs/png_writer.h"
-#include "host/picture/scanlines.h"
 #include "host/picture/picture_geometry.h"
+#include "host/picture/scanlines.h"
 #include "host/window/state_line.h"
 #include "platform/video.h"
 
@@ -61,6 +64,7 @@ int main(int argc, char** argv) {
   }
   bool aspect = true, integer = false, crt = false, state_line = false;
   std::string diff_path, state_text;
+  int panel_width = 0;
   for (int i = 3; i < argc; ++i) {
     if (std::strcmp(argv[i], "--no-aspect") == 0) aspect = false;
     if (std::strcmp(argv[i], "--integer") == 0) integer = true;
@@ -70,6 +74,9 @@ int main(int argc, char** argv) {
       state_text = argv[++i];
     }
     if (std::strcmp(argv[i], "--diff") == 0 && i + 1 < argc) diff_path = argv[++i];
+    if (std::strcmp(argv[i], "--panel-scale") == 0 && i + 1 < argc) {
+      panel_width = host::kPanelWidth * std::atoi(argv[++i]);
+    }
   }
   Picture shot;
   if (!ReadPng(argv[1], shot)) {
@@ -91,7 +98,7 @@ int main(int argc, char** argv) {
            platform::WidenDacComponent(byte(dac + 2));
   };
 
-  const host::PictureRect place = host::FitPicture(static_cast<int>(shot.width),
+  const host::PictureRect place = host::FitPicture(static_cast<int>(shot.width) - panel_width,
                                                    static_cast<int>(shot.height), aspect, integer);
   const auto height = static_cast<std::uint32_t>(place.height);
   const std::vector<std::uint8_t> gap =

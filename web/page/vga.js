@@ -9,6 +9,7 @@
   const $ = (id) => document.getElementById(id);
   const program = document.body.dataset.program;
   const canvas = $('screen');
+  const panel = $('panel');
   const stage = $('stage');
   const statusLine = $('status');
   const note = $('note');
@@ -21,8 +22,8 @@
   const linkOut = $('linkout');
   const fileInput = $('file');
   const control = {};
-  for (const id of ['pause', 'stepback', 'step', 'back', 'forward', 'restart', 'esc', 'link',
-                    'save']) {
+  for (const id of ['pause', 'stepback', 'step', 'back', 'forward', 'restart', 'inspect', 'esc',
+                    'link', 'save']) {
     control[id] = $(id);
   }
   const context = canvas.getContext('2d', { alpha: false });
@@ -34,11 +35,14 @@
   // is never sent to a server, so that a link with many of them stays short.
   const query = new URLSearchParams(location.search);
   const fragment = new URLSearchParams(location.hash.slice(1));
-  const known = ['time', 'keys', 't', 'speed', 'paused', 'integer', 'embed'];
+  const known = ['time', 'keys', 't', 'speed', 'paused', 'integer', 'inspect', 'embed'];
   const unknown = [...new Set([...[...query.keys()].filter((word) => !known.includes(word)),
                                ...[...fragment.keys()].filter((word) => word !== 'keys')])];
   const embed = query.has('embed');
   const integer = query.has('integer');
+  // Whether the inspector's panel is shown: the run says so, and a run the page starts again
+  // keeps it as it was.
+  let inspecting = query.has('inspect');
   if (embed) {
     document.body.classList.add('embed');
     // The whole page, with the same words.
@@ -69,6 +73,7 @@
       if (words[name] !== undefined) args.push(option, words[name]);
     }
     if (words.paused) args.push('--paused');
+    if (inspecting) args.push('--inspect');
     return args;
   }
 
@@ -118,19 +123,65 @@
     }
     return { width, height: Math.max(1, Math.floor(width * 240 / 320)), whole: 0 };
   }
+  let stageSize = null;  // in device pixels, as last observed
   function fit(deviceWidth, deviceHeight) {
+    stageSize = [deviceWidth, deviceHeight];
     const ratio = window.devicePixelRatio || 1;
-    const shown = place(deviceWidth, deviceHeight);
+    const { shown, left, top } = arrange(deviceWidth, deviceHeight, ratio);
     canvas.style.width = shown.width / ratio + 'px';
     canvas.style.height = shown.height / ratio + 'px';
-    canvas.style.left = Math.floor((deviceWidth - shown.width) / 2) / ratio + 'px';
-    canvas.style.top = Math.floor((deviceHeight - shown.height) / 2) / ratio + 'px';
+    canvas.style.left = left / ratio + 'px';
+    canvas.style.top = top / ratio + 'px';
     // Only ?integer changes how the picture is scaled: only then is there anything to say.
     if (integer) {
       scaleNote.textContent = shown.whole
         ? `Whole multiples only (?integer): ${shown.whole} x.`
         : 'Too small for whole multiples (?integer): scaled to fit.';
     }
+  }
+  // The picture in the stage, centred. With the inspector's panel, the two side by side where
+  // the stage is wide, one under the other where it is tall, whichever leaves the picture
+  // larger, the pair centred. The panel has a whole number of device pixels to each of its own,
+  // so that its letters stay crisp, and at least a CSS pixel's worth: as many as leave the
+  // picture half the stage's width (or height). Where not even that fits, the picture takes
+  // the stage's width and the panel goes under it, as wide as the stage allows, and the stage
+  // scrolls to it.
+  function arrange(width, height, ratio) {
+    const centred = (shown) => ({ shown, left: Math.floor((width - shown.width) / 2),
+                                  top: Math.floor((height - shown.height) / 2) });
+    stage.classList.toggle('scrolls', false);
+    if (!inspecting || !panel.width) return centred(place(width, height));
+    const least = Math.max(1, Math.floor(ratio));
+    const gap = Math.round(6 * ratio);
+    let best = null;
+    for (const beside of [true, false]) {
+      const across = beside ? (width - gap) / 2 : width;
+      const down = beside ? height : (height - gap) / 2;
+      const scale = Math.floor(Math.min(across / panel.width, down / panel.height));
+      if (scale < least) continue;
+      const size = [panel.width * scale, panel.height * scale];
+      const shown = beside ? place(width - size[0] - gap, height) : place(width, height - size[1] - gap);
+      if (!best || shown.width > best.shown.width) best = { beside, size, shown };
+    }
+    if (!best) {
+      const fits = Math.floor(width / panel.width);
+      const scale = fits >= 1 ? Math.min(fits, least) : width / panel.width;
+      const size = [Math.floor(panel.width * scale), Math.floor(panel.height * scale)];
+      best = { beside: false, size, shown: place(width, height) };
+      stage.classList.toggle('scrolls', true);
+    }
+    const { beside, size, shown } = best;
+    const pair = beside ? [shown.width + gap + size[0], Math.max(shown.height, size[1])]
+      : [Math.max(shown.width, size[0]), shown.height + gap + size[1]];
+    const left = Math.floor((width - pair[0]) / 2);
+    const top = Math.max(0, Math.floor((height - pair[1]) / 2));
+    const at = beside ? [left + shown.width + gap, top]
+      : [Math.floor((width - size[0]) / 2), top + shown.height + gap];
+    panel.style.left = at[0] / ratio + 'px';
+    panel.style.top = at[1] / ratio + 'px';
+    panel.style.width = size[0] / ratio + 'px';
+    panel.style.height = size[1] / ratio + 'px';
+    return { shown, left: beside ? left : Math.floor((width - shown.width) / 2), top };
   }
   // Whole device pixels within the stage: rounding up could stick out of it.
   new ResizeObserver((entries) => {
@@ -251,6 +302,12 @@
           update();
         },
         typed(event) { thisRun.typed.push(event); },
+        inspecting(on) {
+          if (!stale()) showInspector(on);
+        },
+        panel(pixels, width, height) {
+          if (!stale()) drawPanel(pixels, width, height);
+        },
         restarting(target) { thisRun.typed = thisRun.typed.filter((e) => frameOf(e) < target); },
         show(pixels, frame, seconds, state, paused) {
           if (stale()) return module._vga_stop();
@@ -340,7 +397,7 @@
     const live = !!run && run.live && !!run.module && !!run.module.calledRun;
     const can = {
       pause: live, stepback: live && run.paused, step: live && run.paused, back: live,
-      forward: live, restart: live,
+      forward: live, restart: live, inspect: live,
       esc: live, link: live && run.frame >= 0 && run.time !== null, save: !!run && run.header !== null,
     };
     for (const [id, enabled] of Object.entries(can)) {
@@ -444,7 +501,7 @@
     canvas.focus();
     if (!startButton.hidden) {
       setPaused(false);
-    } else if (event.pointerType === 'touch') {
+    } else if (event.pointerType === 'touch' && !inspecting) {
       tap('Space', 60);
     }
   });
@@ -470,8 +527,75 @@
   button('back', () => chord('ArrowLeft'));
   button('forward', () => chord('ArrowRight'));
   button('restart', () => chord('Home'));
+  button('inspect', () => chord('F8'));
   button('start', () => setPaused(false));
   button('again', () => start(run.first.words, run.first.source));
+
+  // --- The inspector --------------------------------------------------------------------------
+
+  // The run draws the panel and answers the pointer; the page only shows the panel beside the
+  // picture and says where the pointer is, in the picture's pixels or the panel's.
+  const panelContext = panel.getContext('2d', { alpha: false });
+  function refit() {
+    if (stageSize) fit(...stageSize);
+  }
+  function showInspector(on) {
+    inspecting = on;
+    document.body.classList.toggle('inspecting', on);
+    control.inspect.setAttribute('aria-pressed', String(on));
+    panel.hidden = !on || !panel.width;
+    refit();
+  }
+  function drawPanel(pixels, width, height) {
+    const resized = panel.width !== width || panel.height !== height;
+    if (resized) {
+      panel.width = width;
+      panel.height = height;
+    }
+    panelContext.putImageData(new ImageData(new Uint8ClampedArray(pixels.buffer, pixels.byteOffset,
+                                                                  pixels.length), width, height), 0, 0);
+    if (resized || panel.hidden === inspecting) {
+      panel.hidden = !inspecting;
+      refit();
+    }
+  }
+  // The pointer over the picture, in device pixels from its corner and with its size in them,
+  // for the run to find the pixel as the window finds it; over the panel, in the panel's own
+  // pixels. A click or a tap (never a drag) pins a pixel or picks a swatch.
+  function pointAt(event, click) {
+    const ratio = window.devicePixelRatio || 1;
+    const box = canvas.getBoundingClientRect();
+    call('vga_inspect_picture', Math.floor((event.clientX - box.left) * ratio),
+         Math.floor((event.clientY - box.top) * ratio), Math.round(box.width * ratio),
+         Math.round(box.height * ratio), click ? 1 : 0);
+  }
+  function pointAtPanel(event, click) {
+    const box = panel.getBoundingClientRect();
+    const x = Math.floor((event.clientX - box.left) * panel.width / box.width);
+    const y = Math.floor((event.clientY - box.top) * panel.height / box.height);
+    const inside = x >= 0 && x < panel.width && y >= 0 && y < panel.height;
+    call('vga_inspect_panel', inside ? x : -1, inside ? y : -1, click ? 1 : 0);
+  }
+  canvas.addEventListener('pointermove', (event) => {
+    if (inspecting) pointAt(event, false);
+  });
+  canvas.addEventListener('click', (event) => {
+    if (inspecting) pointAt(event, true);
+  });
+  canvas.addEventListener('pointerleave', () => {
+    if (inspecting) call('vga_inspect_picture', -1, -1, 0, 0, 0);
+  });
+  panel.addEventListener('pointermove', (event) => pointAtPanel(event, false));
+  panel.addEventListener('click', (event) => {
+    pointAtPanel(event, true);
+    // The keys stay with the picture.
+    canvas.focus();
+  });
+  panel.addEventListener('pointerleave', () => call('vga_inspect_panel', -1, -1, 0));
+  // What the panel counts of the frame it shows, for the page's test.
+  window.vgaInspectorCounts = () =>
+    (run && run.live && run.module.calledRun ? run.module.UTF8ToString(call('vga_inspect_counts')) : '');
+  showInspector(inspecting);
 
   // --- Links ----------------------------------------------------------------------------------
 
@@ -492,6 +616,7 @@
     const words = [`time=${escape(run.time)}`, `t=${frame}f`];
     if (run.words.speed !== undefined) words.push(`speed=${escape(run.words.speed)}`);
     if (integer) words.push('integer');
+    if (inspecting) words.push('inspect');
     words.push('paused');
     let url = location.origin + location.pathname + '?' + words.join('&');
     const keys = keysOfRun();

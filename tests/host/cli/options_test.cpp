@@ -155,6 +155,7 @@ TEST(HostOptions, BadValuesEndWithOneLineAndCode2) {
        "prog: --screenshots is for the window, not --headless\n"},
       {{"--headless", "--start-at", "3"}, "prog: --start-at is for a live run, not --headless\n"},
       {{"--headless", "--paused"}, "prog: --paused is for a live run, not --headless\n"},
+      {{"--headless", "--inspect"}, "prog: --inspect is for the window, not --headless\n"},
   };
   for (const Case& c : cases) {
     std::string shown = c.args[0];
@@ -291,11 +292,11 @@ TEST(HostOptions, HelpNamesEveryOption) {
   const Parsed parsed = Parse({"--help"});
   EXPECT_EQ(std::get<int>(parsed.result), 0);
   for (const char* option :
-       {"--headless",  "--frames",  "--seconds",    "--keys",   "--time",        "--memory",
-        "--heap",      "--speed",   "--dump",       "--png",    "--dump-frames", "--scale",
-        "--no-aspect", "--integer", "--fullscreen", "--vsync",  "--video",       "--screenshots",
-        "--help",      "--version", "kpenter",      "lshift",   "--crt",         "--record-keys",
-        "--start-at",  "--paused",  "Ctrl+Left",    "Ctrl+End", "--events"}) {
+       {"--headless",  "--frames",  "--seconds",    "--keys",  "--time",        "--memory",
+        "--heap",      "--speed",   "--dump",       "--png",   "--dump-frames", "--scale",
+        "--no-aspect", "--integer", "--fullscreen", "--vsync", "--video",       "--screenshots",
+        "--help",      "--version", "kpenter",      "lshift",  "--crt",         "--record-keys",
+        "--start-at",  "--paused",  "Ctrl+Left",    "Ctrl+End", "--inspect", "--events"}) {
     EXPECT_NE(parsed.out.find(option), std::string::npos) << option;
   }
   EXPECT_NE(parsed.out.find(host::VideoContainerNames()), std::string::npos);

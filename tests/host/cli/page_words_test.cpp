@@ -80,6 +80,7 @@ void ExpectSameOptions(const host::HostOptions& page, const host::HostOptions& d
   EXPECT_EQ(page.window.vsync, desktop.window.vsync);
   EXPECT_EQ(page.window.crt, desktop.window.crt);
   EXPECT_EQ(page.window.start_paused, desktop.window.start_paused);
+  EXPECT_EQ(page.window.inspect, desktop.window.inspect);
   EXPECT_EQ(page.window.screenshot_dir, desktop.window.screenshot_dir);
 }
 
@@ -104,6 +105,8 @@ TEST(PageWords, WhatTheDesktopTakesThePageTakesAlike) {
       {"--speed", "100"},
       {"--speed", "007.50"},
       {"--paused", "--paused"},
+      {"--inspect"},
+      {"--time", "12:34:56.78", "--start-at", "330f", "--paused", "--inspect"},
   };
   for (const auto& args : cases) {
     const auto page = Page(args);
@@ -168,7 +171,7 @@ TEST(PageWords, TheDesktopsOtherOptionsAndKeyFilesAreNotThePages) {
     ASSERT_TRUE(std::holds_alternative<std::string>(page)) << "accepted: " << Shown(args);
     const std::string& line = std::get<std::string>(page);
     EXPECT_NE(line.find("the page takes --time, --keys, --start-at, --speed, --memory, --heap, "
-                        "--frames and --paused"),
+                        "--frames, --paused and --inspect"),
               std::string::npos)
         << line;
   }

@@ -1,0 +1,226 @@
+#include "host/inspector/inspector.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "host/inspector/inspector_panel.h"
+#include "platform/video.h"
+
+namespace host {
+
+namespace {
+
+constexpr int kWidth = static_cast<int>(platform::kScreenWidth);
+constexpr int kHeight = static_cast<int>(platform::kScreenHeight);
+
+// Half the colour and half magenta (FF00FF), the alpha byte kept opaque.
+constexpr std::uint32_t Tint(std::uint32_t colour) {
+  return 0xFF000000u | (((colour & 0x00FEFEFEu) >> 1) + 0x007F007Fu);
+}
+
+}  // namespace
+
+std::optional<PixelPoint> PicturePixelAt(int x, int y, const PictureRect& place) {
+  if (place.width <= 0 || place.height <= 0) return std::nullopt;
+  const std::int64_t dx = x - place.x;
+  const std::int64_t dy = y - place.y;
+  if (dx < 0 || dy < 0 || dx >= place.width || dy >= place.height) return std::nullopt;
+  // The source pixel under the centre of output pixel (dx, dy), as the scaler samples it.
+  const auto px = static_cast<int>((2 * dx + 1) * kWidth / (2 * std::int64_t{place.width}));
+  const auto py = static_cast<int>((2 * dy + 1) * kHeight / (2 * std::int64_t{place.height}));
+  return PixelPoint{px, py};
+}
+
+void TintChanged(std::uint32_t* pixels, std::size_t pitch, const PictureRect& place,
+                 std::span<const std::uint8_t> changed) {
+  if (place.width <= 0 || place.height <= 0 || changed.size() < platform::kVisibleBytes) return;
+  std::vector<std::uint16_t> columns(static_cast<std::size_t>(place.width));
+  for (int dx = 0; dx < place.width; ++dx) {
+    columns[static_cast<std::size_t>(dx)] =
+        static_cast<std::uint16_t>((2 * dx + 1) * kWidth / (2 * place.width));
+  }
+  for (int dy = 0; dy < place.height; ++dy) {
+    const auto source_row = static_cast<std::size_t>((2 * std::int64_t{dy} + 1) * kHeight /
+                                                     (2 * std::int64_t{place.height}));
+    const std::uint8_t* flags = changed.data() + source_row * platform::kScreenWidth;
+    std::uint32_t* row =
+        pixels + static_cast<std::size_t>(place.y + dy) * pitch + static_cast<std::size_t>(place.x);
+    for (std::size_t dx = 0; dx < columns.size(); ++dx) {
+      if (flags[columns[dx]] != 0) row[dx] = Tint(row[dx]);
+    }
+  }
+}
+
+Inspector::Inspector()
+    : taken_(platform::kVideoMemorySize),
+      before_(platform::kVideoMemorySize),
+      shown_bytes_(platform::kVideoMemorySize),
+      changed_(platform::kVisibleBytes) {}
+
+void Inspector::TakeFrame(const platform::Frame& frame) {
+  if (has_taken_ && frame.number == taken_number_) return;
+  // A run begun again from the start (a seek back) forgets what it showed after this frame.
+  if (has_taken_ && frame.number < taken_number_) {
+    has_taken_ = false;
+    history_count_ = 0;
+  }
+  std::swap(taken_, before_);
+  has_before_ = has_taken_ && taken_number_ + 1 == frame.number;
+  std::copy(frame.video_memory.begin(), frame.video_memory.end(), taken_.begin());
+  taken_number_ = frame.number;
+  has_taken_ = true;
+  if (pinned_) {
+    PushHistory(taken_[static_cast<std::size_t>(pinned_->y * kWidth + pinned_->x)]);
+  }
+}
+
+void Inspector::ShowFrame(const platform::Frame& frame) {
+  TakeFrame(frame);
+  if (has_frame_ && frame.number == shown_number_) return;
+  compared_with_previous_ = has_before_;
+  changed_count_ = 0;
+  if (has_before_ || has_frame_) {
+    const std::uint8_t* against = has_before_ ? before_.data() : shown_bytes_.data();
+    const std::uint8_t* now = taken_.data();
+    std::uint8_t* flags = changed_.data();
+    std::uint32_t count = 0;
+    for (std::size_t i = 0; i < platform::kVisibleBytes; ++i) {
+      const std::uint8_t differs = against[i] != now[i] ? 1 : 0;
+      flags[i] = differs;
+      count += differs;
+    }
+    changed_count_ = count;
+  } else {
+    std::fill(changed_.begin(), changed_.end(), std::uint8_t{0});
+  }
+  std::copy(taken_.begin(), taken_.end(), shown_bytes_.begin());
+  shown_number_ = frame.number;
+  has_frame_ = true;
+  mode_ = frame.mode;
+  palette_ = frame.palette;
+  if (frame.events != nullptr) {
+    events_ = *frame.events;
+  } else {
+    events_.reset();
+  }
+  Changed();
+}
+
+void Inspector::PushHistory(std::uint8_t byte) {
+  if (history_count_ == kPinnedHistory) {
+    std::move(history_.begin() + 1, history_.end(), history_.begin());
+    --history_count_;
+  }
+  history_[history_count_++] = byte;
+}
+
+namespace {
+
+bool InPicture(PixelPoint pixel) {
+  return pixel.x >= 0 && pixel.y >= 0 && pixel.x < kWidth && pixel.y < kHeight;
+}
+
+}  // namespace
+
+void Inspector::PointAtPixel(std::optional<PixelPoint> pixel) {
+  if (pixel && !InPicture(*pixel)) pixel.reset();
+  if (hovered_entry_) {
+    hovered_entry_.reset();
+    Changed();
+  }
+  if (pixel == cursor_) return;
+  cursor_ = pixel;
+  Changed();
+}
+
+void Inspector::ClickPixel(PixelPoint pixel) {
+  if (!InPicture(pixel)) return;
+  history_count_ = 0;
+  if (pinned_ == pixel) {
+    pinned_.reset();
+  } else {
+    pinned_ = pixel;
+    if (has_taken_) PushHistory(taken_[static_cast<std::size_t>(pixel.y * kWidth + pixel.x)]);
+  }
+  Changed();
+}
+
+void Inspector::PointAtPanel(int x, int y) {
+  const PanelHit hit = HitTestPanel(x, y);
+  std::optional<std::uint8_t> entry;
+  if (hit.kind == PanelHit::Kind::kSwatch) entry = hit.entry;
+  if (entry == hovered_entry_ && !cursor_) return;
+  hovered_entry_ = entry;
+  cursor_.reset();
+  Changed();
+}
+
+void Inspector::ClickPanel(int x, int y) {
+  const PanelHit hit = HitTestPanel(x, y);
+  switch (hit.kind) {
+    case PanelHit::Kind::kSwatch:
+      if (picked_entry_ == hit.entry) {
+        picked_entry_.reset();
+      } else {
+        picked_entry_ = hit.entry;
+      }
+      Changed();
+      return;
+    case PanelHit::Kind::kShadeToggle:
+      set_shade_changed(!shade_changed_);
+      return;
+    case PanelHit::Kind::kOffscreenToggle:
+      set_show_offscreen(!show_offscreen_);
+      return;
+    case PanelHit::Kind::kNone:
+      return;
+  }
+}
+
+void Inspector::PointerLeft() {
+  if (!cursor_ && !hovered_entry_) return;
+  cursor_.reset();
+  hovered_entry_.reset();
+  Changed();
+}
+
+void Inspector::set_shade_changed(bool on) {
+  if (on == shade_changed_) return;
+  shade_changed_ = on;
+  Changed();
+}
+
+void Inspector::set_show_offscreen(bool on) {
+  if (on == show_offscreen_) return;
+  show_offscreen_ = on;
+  Changed();
+}
+
+PixelReadout Inspector::Readout(PixelPoint at) const {
+  PixelReadout readout;
+  readout.at = at;
+  readout.offset = static_cast<std::uint16_t>(at.y * kWidth + at.x);
+  readout.index = shown_bytes_[readout.offset];
+  readout.entry = palette_[readout.index];
+  return readout;
+}
+
+std::optional<PixelReadout> Inspector::cursor_pixel() const {
+  if (!cursor_ || !has_frame_) return std::nullopt;
+  return Readout(*cursor_);
+}
+
+std::optional<PixelReadout> Inspector::pinned_pixel() const {
+  if (!pinned_ || !has_frame_) return std::nullopt;
+  return Readout(*pinned_);
+}
+
+std::optional<std::uint8_t> Inspector::described_entry() const {
+  if (hovered_entry_) return hovered_entry_;
+  if (picked_entry_) return picked_entry_;
+  if (const auto cursor = cursor_pixel()) return cursor->index;
+  if (const auto pinned = pinned_pixel()) return pinned->index;
+  return std::nullopt;
+}
+
+}  // namespace host

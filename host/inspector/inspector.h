@@ -1,0 +1,144 @@
+// The inspector: what a front-end's panel beside the picture shows of the frame on the screen,
+// and what it keeps from frame to frame. Plain C++ over the frames the machine hands over; the
+// panel's pixels are drawn by host/inspector/inspector_panel.h, and a front-end only passes on
+// the frames and the pointer.
+//
+// On each frame:   TakeFrame for every frame handed over (Screen::FrameTaken), shown or not,
+//                  so that "changed" means since the frame before; then ShowFrame for the one
+//                  put on the screen (it takes the frame itself when TakeFrame did not).
+// On the pointer:  PointAtPixel / ClickPixel over the picture (PicturePixelAt turns a point of
+//                  the picture's place into a pixel), PointAtPanel / ClickPanel over the panel,
+//                  PointerLeft when it leaves both.
+// To draw:         when version() has changed, DrawInspectorPanel (inspector_panel.h), and with
+//                  shade_changed(), TintChanged over the converted picture.
+// Nothing here keeps a reference into a frame: what the panel needs is copied.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "host/picture/picture_geometry.h"
+#include "platform/frame.h"
+
+namespace host {
+
+// A pixel of the 320 x 200 picture.
+struct PixelPoint {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const PixelPoint&, const PixelPoint&) = default;
+};
+
+// One pixel as the frame on the screen has it.
+struct PixelReadout {
+  PixelPoint at;
+  std::uint16_t offset = 0;  // in video memory: y * 320 + x
+  std::uint8_t index = 0;    // the byte there: a DAC entry
+  platform::DacEntry entry;  // that entry's 6-bit components
+};
+
+// The pinned pixel's byte in the frames before, oldest first.
+inline constexpr std::size_t kPinnedHistory = 16;
+
+// The pixel under a point of the picture shown at `place` (window or canvas pixels): the one
+// whose scaled area holds the point's centre, as nearest-neighbour scaling shows it; none off
+// the picture.
+std::optional<PixelPoint> PicturePixelAt(int x, int y, const PictureRect& place);
+
+// Shades the pixels of a converted picture whose flag in `changed` (320 x 200, row by row) is
+// set: each becomes half its colour and half magenta, in either pixel order (red and blue are
+// alike). The picture lies at `place` in `pixels` (row y at pixels + y * pitch), scaled
+// nearest-neighbour as FrameConverter scales it; {0, 0, 320, 200} for a plain 320 x 200 one.
+void TintChanged(std::uint32_t* pixels, std::size_t pitch, const PictureRect& place,
+                 std::span<const std::uint8_t> changed);
+
+class Inspector {
+ public:
+  Inspector();
+
+  void TakeFrame(const platform::Frame& frame);
+  void ShowFrame(const platform::Frame& frame);
+
+  // The pointer over the picture at `pixel` (none: over the picture's border).
+  void PointAtPixel(std::optional<PixelPoint> pixel);
+  // Pins `pixel`, to follow its byte frame to frame; a click on the pinned pixel lets it go.
+  void ClickPixel(PixelPoint pixel);
+  // The pointer over the panel at (x, y) in panel pixels (inspector_panel.h's kPanelWidth x
+  // kPanelHeight).
+  void PointAtPanel(int x, int y);
+  // A click there: a swatch picks its entry (again: lets it go), a toggle switches.
+  void ClickPanel(int x, int y);
+  void PointerLeft();
+
+  bool shade_changed() const { return shade_changed_; }
+  bool show_offscreen() const { return show_offscreen_; }
+  void set_shade_changed(bool on);
+  void set_show_offscreen(bool on);
+
+  // Changes whenever anything the panel or the tint shows does.
+  std::uint64_t version() const { return version_; }
+
+  // --- What the panel shows ---
+  bool has_frame() const { return has_frame_; }
+  std::uint64_t frame_number() const { return shown_number_; }
+  platform::VideoMode mode() const { return mode_; }
+  // The shown frame's 65,536 bytes of video memory and its palette.
+  std::span<const std::uint8_t> bytes() const { return {shown_bytes_.data(), shown_bytes_.size()}; }
+  const platform::Palette& palette() const { return palette_; }
+  // Its events; none for a frame made outside a machine.
+  const std::optional<platform::FrameEvents>& events() const { return events_; }
+  // 320 x 200 flags: 1 where the shown frame's byte differs from the frame before it (from the
+  // frame shown before, when the one before was not taken); all 0 for the first frame.
+  std::span<const std::uint8_t> changed_mask() const { return changed_; }
+  std::uint32_t changed_count() const { return changed_count_; }
+  bool changed_since_previous() const { return compared_with_previous_; }
+
+  std::optional<PixelReadout> cursor_pixel() const;
+  std::optional<PixelReadout> pinned_pixel() const;
+  // The pinned byte in up to kPinnedHistory frames up to the one shown, oldest first.
+  std::span<const std::uint8_t> pinned_history() const { return {history_.data(), history_count_}; }
+  std::optional<std::uint8_t> hovered_entry() const { return hovered_entry_; }
+  std::optional<std::uint8_t> picked_entry() const { return picked_entry_; }
+  // The entry the panel describes: the swatch under the pointer, else the picked one, else that
+  // of the pixel under the pointer, else that of the pinned pixel.
+  std::optional<std::uint8_t> described_entry() const;
+
+ private:
+  PixelReadout Readout(PixelPoint at) const;
+  void Changed() { ++version_; }
+  void PushHistory(std::uint8_t byte);
+
+  // The newest frame taken, and the one before it.
+  std::vector<std::uint8_t> taken_;
+  std::vector<std::uint8_t> before_;
+  std::uint64_t taken_number_ = 0;
+  bool has_taken_ = false;
+  bool has_before_ = false;
+
+  std::vector<std::uint8_t> shown_bytes_;
+  std::uint64_t shown_number_ = 0;
+  bool has_frame_ = false;
+  platform::VideoMode mode_ = platform::VideoMode::kGraphics320x200;
+  platform::Palette palette_{};
+  std::optional<platform::FrameEvents> events_;
+  std::vector<std::uint8_t> changed_;
+  std::uint32_t changed_count_ = 0;
+  bool compared_with_previous_ = false;
+
+  std::optional<PixelPoint> cursor_;
+  std::optional<PixelPoint> pinned_;
+  std::array<std::uint8_t, kPinnedHistory> history_{};
+  std::size_t history_count_ = 0;
+  std::uint64_t history_last_frame_ = 0;
+  std::optional<std::uint8_t> hovered_entry_;
+  std::optional<std::uint8_t> picked_entry_;
+  bool shade_changed_ = false;
+  bool show_offscreen_ = false;
+  std::uint64_t version_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,57 @@
+// The inspector's panel: what an Inspector (host/inspector/inspector.h) holds, drawn into a
+// kPanelWidth x kPanelHeight buffer of 32-bit pixels in the machine's ROM font, the same in
+// every front-end, which scales it by a whole number beside its picture. Its parts, top down:
+// the 256 DAC entries as a 16 x 16 grid of swatches (the entries written this frame outlined)
+// with the entry described beside it; the pixel under the cursor and the pinned one, with the
+// pinned byte's last frames; the frame's counts and its event strip; the two toggles, and the
+// bytes past the visible picture when the second is on.
+//
+// The rectangles below are in panel pixels, for a front-end's hit tests and for tests that
+// read a panel back.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host/inspector/inspector.h"
+#include "host/inspector/panel_canvas.h"
+#include "host/picture/frame_converter.h"
+
+namespace host {
+
+inline constexpr int kPanelWidth = 336;
+inline constexpr int kPanelHeight = 476;
+
+// The outlines of the palette's swatches, 0xRRGGBB, innermost first in precedence: the entry
+// under the pointer (or of the pixel under it), the picked one, the ones written this frame.
+inline constexpr std::uint32_t kCursorOutline = 0xFFFFFF;
+inline constexpr std::uint32_t kPickedOutline = 0x3FD8FF;
+inline constexpr std::uint32_t kWrittenOutline = 0xFFC83C;
+inline constexpr std::uint32_t kPanelBackground = 0x1A1D23;
+
+// DAC entry `index`'s cell of the grid, its outline ring included (the colour lies inside it,
+// one pixel in).
+PanelRect SwatchRect(std::uint8_t index);
+// The colour of the entry described, of the pixel under the cursor and of the pinned pixel.
+PanelRect EntrySwatchRect();
+PanelRect CursorSwatchRect();
+PanelRect PinnedSwatchRect();
+// The rows that switch the toggles.
+PanelRect ShadeToggleRect();
+PanelRect OffscreenToggleRect();
+// The bytes 64,000-65,535 as 320 x 5 rows of their colours, each byte 1 x 2 panel pixels.
+PanelRect OffscreenStripRect();
+
+struct PanelHit {
+  enum class Kind { kNone, kSwatch, kShadeToggle, kOffscreenToggle };
+  Kind kind = Kind::kNone;
+  std::uint8_t entry = 0;  // for kSwatch
+  friend bool operator==(const PanelHit&, const PanelHit&) = default;
+};
+PanelHit HitTestPanel(int x, int y);
+
+// Draws the whole panel (row y at pixels + y * pitch, kPanelWidth pixels a row).
+void DrawInspectorPanel(const Inspector& inspector, std::uint32_t* pixels, std::size_t pitch,
+                        PixelOrder order);
+
+}  // namespace host

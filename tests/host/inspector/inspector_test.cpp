@@ -1,0 +1,235 @@
+// The inspector's model and panel: the pixel readout against the frame's byte and DAC entry,
+// what changed since the frame before, the pinned byte's history, and the panel's hit test.
+#include "host/inspector/inspector.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "host/inspector/inspector_panel.h"
+#include "platform/machine.h"
+
+namespace host {
+namespace {
+
+std::uint32_t Rgb(const platform::DacEntry& entry) {
+  return 0xFF000000u | std::uint32_t{platform::WidenDacComponent(entry.red)} << 16 |
+         std::uint32_t{platform::WidenDacComponent(entry.green)} << 8 |
+         platform::WidenDacComponent(entry.blue);
+}
+
+std::vector<std::uint32_t> DrawPanel(const Inspector& inspector) {
+  std::vector<std::uint32_t> panel(std::size_t{kPanelWidth} * kPanelHeight);
+  DrawInspectorPanel(inspector, panel.data(), kPanelWidth, PixelOrder::kArgbWords);
+  return panel;
+}
+
+std::uint32_t At(const std::vector<std::uint32_t>& panel, int x, int y) {
+  return panel[static_cast<std::size_t>(y) * kPanelWidth + static_cast<std::size_t>(x)];
+}
+
+std::uint32_t Centre(const std::vector<std::uint32_t>& panel, const PanelRect& rect) {
+  return At(panel, rect.x + rect.width / 2, rect.y + rect.height / 2);
+}
+
+// A frame made by hand: bytes and palette owned by the test.
+struct HandFrame {
+  platform::VideoBytes video{};
+  platform::Palette palette{};
+  platform::Frame Make(std::uint64_t number) const {
+    return {number, number, platform::VideoMode::kGraphics320x200, video, palette, 0,
+            true,   nullptr};
+  }
+};
+
+// The pointer at the centre of a pixel's area in a scaled picture, anywhere in the picture:
+// the readout and the panel name that pixel's byte and its entry's colour, and the grid
+// outlines that entry as pointed at; the entries written this frame are outlined as set.
+TEST(Inspector, ReadsOutThePixelUnderThePointer) {
+  platform::Machine machine;
+  machine.SetVideoMode(0x13);
+  auto& memory = machine.video().memory();
+  for (std::uint32_t i = 0; i < platform::kVisibleBytes; ++i) {
+    memory[i] = static_cast<std::uint8_t>(i * 7 + i / 320 * 13);
+  }
+  for (int i = 0; i < 256; ++i) {
+    const auto index = static_cast<std::uint8_t>(i);
+    machine.SetDacEntry(index, static_cast<std::uint8_t>(i & 63),
+                        static_cast<std::uint8_t>((i >> 6) * 21),
+                        static_cast<std::uint8_t>(63 - (i & 63)));
+  }
+  machine.SetDacEntry(3, 1, 2, 3);  // written again: still one of the 256 set
+  const platform::Frame frame = machine.CurrentFrame();
+  Inspector inspector;
+  inspector.ShowFrame(frame);
+
+  // 1280 x 960 at (17, 9): 4 x 4.8 output pixels a source pixel.
+  const PictureRect place{17, 9, 1280, 960};
+  const std::array<PixelPoint, 5> pixels = {{{0, 0}, {319, 0}, {0, 199}, {319, 199}, {123, 45}}};
+  for (const PixelPoint pixel : pixels) {
+    SCOPED_TRACE(::testing::Message() << "pixel " << pixel.x << ", " << pixel.y);
+    const int wx = place.x + (2 * pixel.x + 1) * place.width / 640;
+    const int wy = place.y + (2 * pixel.y + 1) * place.height / 400;
+    const std::optional<PixelPoint> under = PicturePixelAt(wx, wy, place);
+    ASSERT_TRUE(under.has_value());
+    EXPECT_EQ(*under, pixel);
+    inspector.PointAtPixel(under);
+    const std::optional<PixelReadout> readout = inspector.cursor_pixel();
+    ASSERT_TRUE(readout.has_value());
+    const auto offset = static_cast<std::uint32_t>(pixel.y * 320 + pixel.x);
+    EXPECT_EQ(readout->offset, offset);
+    EXPECT_EQ(readout->index, memory[offset]);
+    EXPECT_EQ(readout->entry, machine.video().dac(memory[offset]));
+    EXPECT_EQ(inspector.described_entry(), memory[offset]);
+
+    const auto panel = DrawPanel(inspector);
+    const std::uint32_t colour = Rgb(machine.video().dac(memory[offset]));
+    EXPECT_EQ(Centre(panel, CursorSwatchRect()), colour);
+    EXPECT_EQ(Centre(panel, EntrySwatchRect()), colour);
+    const PanelRect cell = SwatchRect(memory[offset]);
+    EXPECT_EQ(At(panel, cell.x, cell.y), 0xFF000000u | kCursorOutline);
+    EXPECT_EQ(Centre(panel, cell), colour);
+    const PanelRect other = SwatchRect(static_cast<std::uint8_t>(memory[offset] + 1));
+    EXPECT_EQ(At(panel, other.x, other.y), 0xFF000000u | kWrittenOutline);
+  }
+  // Off the picture, and on its border: nothing under the pointer.
+  EXPECT_EQ(PicturePixelAt(place.x - 1, place.y, place), std::nullopt);
+  EXPECT_EQ(PicturePixelAt(place.x, place.y + place.height, place), std::nullopt);
+  inspector.PointAtPixel(PicturePixelAt(0, 0, place));
+  EXPECT_EQ(inspector.cursor_pixel(), std::nullopt);
+}
+
+// Changed means since the frame before: exactly the visible bytes that differ, none for the
+// first frame, the frame shown before when frames between were not taken, and a run begun
+// again compares from its new start. The tint shades exactly the changed pixels, scaled or not.
+TEST(Inspector, MarksWhatChangedSinceTheFrameBefore) {
+  HandFrame hand;
+  for (int i = 0; i < 256; ++i) hand.palette[static_cast<std::size_t>(i)] = {10, 20, 30};
+  Inspector inspector;
+  auto changed = [&] {
+    std::vector<std::uint32_t> at;
+    const auto mask = inspector.changed_mask();
+    for (std::uint32_t i = 0; i < mask.size(); ++i) {
+      if (mask[i] != 0) at.push_back(i);
+    }
+    return at;
+  };
+  inspector.ShowFrame(hand.Make(0));
+  EXPECT_EQ(changed(), std::vector<std::uint32_t>{});
+  hand.video[5] = 1;
+  hand.video[63'999] = 2;
+  hand.video[64'000] = 3;  // past the picture: not a pixel
+  inspector.ShowFrame(hand.Make(1));
+  EXPECT_EQ(changed(), (std::vector<std::uint32_t>{5, 63'999}));
+  EXPECT_TRUE(inspector.changed_since_previous());
+
+  // Frame 2 taken but not shown, then frame 3 shown: against frame 2.
+  hand.video[7] = 1;
+  inspector.TakeFrame(hand.Make(2));
+  hand.video[9] = 1;
+  inspector.ShowFrame(hand.Make(3));
+  EXPECT_EQ(changed(), std::vector<std::uint32_t>{9});
+  // Frames left out (5 follows 3): against the frame shown before.
+  hand.video[11] = 1;
+  inspector.ShowFrame(hand.Make(5));
+  EXPECT_EQ(changed(), std::vector<std::uint32_t>{11});
+  EXPECT_FALSE(inspector.changed_since_previous());
+  // A run begun again: its frames 0 and 1 compare with each other.
+  hand.video = {};
+  inspector.TakeFrame(hand.Make(0));
+  hand.video[13] = 1;
+  inspector.ShowFrame(hand.Make(1));
+  EXPECT_EQ(changed(), std::vector<std::uint32_t>{13});
+
+  // The tint: a plain picture, and one scaled 3 x 2.4 at an offset.
+  for (const PictureRect place : {PictureRect{0, 0, 320, 200}, PictureRect{5, 3, 960, 480}}) {
+    const std::size_t pitch = static_cast<std::size_t>(place.x + place.width + 4);
+    constexpr std::uint32_t kGrey = 0xFF808080u;
+    std::vector<std::uint32_t> pixels(pitch * static_cast<std::size_t>(place.y + place.height + 2),
+                                      kGrey);
+    TintChanged(pixels.data(), pitch, place, inspector.changed_mask());
+    int tinted = 0;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      const auto x = static_cast<int>(i % pitch);
+      const auto y = static_cast<int>(i / pitch);
+      const std::optional<PixelPoint> source = PicturePixelAt(x, y, place);
+      const bool shade = source && source->y == 0 && source->x == 13;
+      EXPECT_EQ(pixels[i], shade ? 0xFFBF40BFu : kGrey) << "at " << x << ", " << y;
+      tinted += shade ? 1 : 0;
+    }
+    // Source row 0 covers output rows 0 and 1 at 2.4 rows a line.
+    EXPECT_EQ(tinted, place.width == 320 ? 1 : 3 * 2) << place.width;
+  }
+}
+
+// A pinned pixel's byte is followed through every frame taken, the last 16 kept; pinning it
+// again lets it go.
+TEST(Inspector, FollowsThePinnedByte) {
+  HandFrame hand;
+  Inspector inspector;
+  inspector.ShowFrame(hand.Make(0));
+  inspector.ClickPixel({4, 2});
+  for (std::uint64_t n = 1; n <= 20; ++n) {
+    hand.video[2 * 320 + 4] = static_cast<std::uint8_t>(n * 3);
+    inspector.TakeFrame(hand.Make(n));
+  }
+  std::vector<std::uint8_t> expected;
+  for (std::uint64_t n = 5; n <= 20; ++n) expected.push_back(static_cast<std::uint8_t>(n * 3));
+  const auto history = inspector.pinned_history();
+  EXPECT_EQ(std::vector<std::uint8_t>(history.begin(), history.end()), expected);
+  inspector.ShowFrame(hand.Make(20));
+  ASSERT_TRUE(inspector.pinned_pixel().has_value());
+  EXPECT_EQ(inspector.pinned_pixel()->index, 60);
+  EXPECT_EQ(inspector.pinned_pixel()->offset, 2 * 320 + 4);
+  inspector.ClickPixel({4, 2});
+  EXPECT_EQ(inspector.pinned_pixel(), std::nullopt);
+}
+
+TEST(InspectorPanel, HitTestsSwatchesAndToggles) {
+  struct Case {
+    int x, y;
+    PanelHit hit;
+  };
+  const PanelRect first = SwatchRect(0);
+  const PanelRect last = SwatchRect(255);
+  const PanelRect mid = SwatchRect(0x5A);
+  const Case cases[] = {
+      {first.x, first.y, {PanelHit::Kind::kSwatch, 0}},
+      {first.x - 1, first.y, {}},
+      {first.x, first.y - 1, {}},
+      {first.x + first.width, first.y, {PanelHit::Kind::kSwatch, 1}},
+      {mid.x + 5, mid.y + 6, {PanelHit::Kind::kSwatch, 0x5A}},
+      {last.x + last.width - 1, last.y + last.height - 1, {PanelHit::Kind::kSwatch, 255}},
+      {last.x + last.width, last.y, {}},
+      {ShadeToggleRect().x + 3, ShadeToggleRect().y + 3, {PanelHit::Kind::kShadeToggle, 0}},
+      {OffscreenToggleRect().x + 100,
+       OffscreenToggleRect().y,
+       {PanelHit::Kind::kOffscreenToggle, 0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HitTestPanel(c.x, c.y), c.hit) << "at " << c.x << ", " << c.y;
+  }
+  // The swatches lie in the panel, in order, and do not overlap the toggles.
+  EXPECT_EQ(SwatchRect(17).x, SwatchRect(1).x);
+  EXPECT_EQ(SwatchRect(17).y, SwatchRect(1).y + SwatchRect(1).height);
+  EXPECT_LE(last.y + last.height, ShadeToggleRect().y);
+  EXPECT_LE(OffscreenStripRect().y + OffscreenStripRect().height, kPanelHeight);
+
+  // Clicks: a swatch picks its entry and a second click lets it go; the toggles switch.
+  Inspector inspector;
+  inspector.ClickPanel(mid.x + 1, mid.y + 1);
+  EXPECT_EQ(inspector.picked_entry(), 0x5A);
+  EXPECT_EQ(inspector.described_entry(), 0x5A);
+  inspector.ClickPanel(mid.x + 1, mid.y + 1);
+  EXPECT_EQ(inspector.picked_entry(), std::nullopt);
+  inspector.ClickPanel(ShadeToggleRect().x + 1, ShadeToggleRect().y + 1);
+  inspector.ClickPanel(OffscreenToggleRect().x + 1, OffscreenToggleRect().y + 1);
+  EXPECT_TRUE(inspector.shade_changed());
+  EXPECT_TRUE(inspector.show_offscreen());
+}
+
+}  // namespace
+}  // namespace host
