@@ -11,7 +11,8 @@
 //                  PointerLeft when it leaves both.
 // To draw:         when version() has changed, DrawInspectorPanel (inspector_panel.h), and with
 //                  shade_changed(), TintChanged over the converted picture.
-// Nothing here keeps a reference into a frame: what the panel needs is copied.
+// Nothing here keeps a reference into a frame: what the panel needs is copied (TakeFrame copies
+// the 64 KiB of video memory, so a front-end passes frames on only while its panel is open).
 #pragma once
 
 #include <array>
