@@ -19,6 +19,7 @@
 #include "host/player/live_clock.h"
 #include "host/player/screen.h"
 #include "host/screens.h"
+#include "host/inspector/inspector_panel.h"
 #include "host/window/inspector_view.h"
 #include "host/window/renderer_choice.h"
 #include "host/window/scancode_table.h"
@@ -126,7 +127,11 @@ std::string WindowScreen::Open() {
   int scale = options_.scale;
   SDL_Rect usable{0, 0, 1280, 1024};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 1280, 1024};
-  if (scale == 0) scale = DefaultScale(usable.w, usable.h, options_.aspect_correct);
+  // The default size leaves the inspector's panel room beside the picture.
+  if (scale == 0) {
+    const int panel = options_.inspect && !options_.fullscreen ? kPanelWidth : 0;
+    scale = DefaultScale(usable.w - panel, usable.h, options_.aspect_correct);
+  }
   const PictureSize picture = WindowSizeForScale(scale, options_.aspect_correct);
   WindowSize size{picture.width, picture.height};
   if (options_.inspect) size = inspector_.Open(size, usable.w, !options_.fullscreen);
