@@ -31,6 +31,9 @@ class RunSession : public platform::FrameSink {
   // is added to `record`. The keys are the caller's, kept until the session's last frame.
   RunSession(FrameOutputs& outputs, FrontEnd* front_end, const std::vector<KeyEvent>& keys,
              std::optional<std::uint64_t> frame_limit, KeyRecord& record);
+  // A list that would be gone before the session's frames is refused where it is written.
+  RunSession(FrameOutputs& outputs, FrontEnd* front_end, std::vector<KeyEvent>&& keys,
+             std::optional<std::uint64_t> frame_limit, KeyRecord& record) = delete;
 
   Next OnFrame(const platform::Frame& frame, platform::Keyboard& keyboard) override;
 

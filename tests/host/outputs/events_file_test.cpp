@@ -168,8 +168,9 @@ TEST_F(EventsFile, ALiveRunThroughThePlayerWritesTheRowsOfAHeadlessOne) {
   ASSERT_EQ(outputs.Open(options), "");
   host::LivePlayer player("cheerfire", options, std::make_unique<TypingScreen>());
   host::KeyRecord record;
+  const std::vector<host::KeyEvent> no_keys;
   // A limit, so that an Esc that never arrives fails the test rather than hanging it.
-  host::RunSession session(outputs, &player, {}, 1000, record);
+  host::RunSession session(outputs, &player, no_keys, 1000, record);
   platform::MachineConfig config;
   config.time_of_day_at_start = kNoon;
   platform::Machine machine(config, &session);
