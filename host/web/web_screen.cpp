@@ -2,9 +2,10 @@
 // key loops, and a page cannot block; so the screen's waits, the one place a run may wait,
 // give the browser its turn (ASYNCIFY suspends the whole call stack in emscripten_sleep and
 // resumes it later). The page's script only draws, passes events in and reads the URL; pacing,
-// seeking and the state line's words are the player's, key codes this file's. The page is told
-// what it needs to write a link or a recording of the run: its header, its script and each key
-// typed as it enters the machine; so it can write them after the run has ended too.
+// seeking and the state line's words are the player's, key codes this file's, and so is the
+// picture: the CRT look is made here, by the window's converter and scanline rule. The page is
+// told what it needs to write a link or a recording of the run: its header, its script and each
+// key typed as it enters the machine; so it can write them after the run has ended too.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -24,12 +25,19 @@ namespace host {
 
 namespace {
 
-// The page's side, in vga.js: Module.vga.show draws the RGBA picture, the status line and
-// the pause button's word.
-EM_JS(void, ShowOnPage,
-      (const std::uint8_t* pixels, double frame, double seconds, const char* state, int paused), {
-        Module.vga.show(HEAPU8.subarray(pixels, pixels + 320 * 200 * 4), frame, seconds,
-                        UTF8ToString(state), paused != 0);
+// The page's side, in vga.js: Module.vga.show draws the RGBA picture (the 320 x 200 one, or
+// with the CRT look the one made at its size on the screen), the status line and the pause
+// button's word; it answers whether the picture is one worth keeping for the end.
+EM_JS(int, ShowOnPage,
+      (const std::uint8_t* pixels, const std::uint8_t* crt, int crt_width, int crt_height,
+       double frame, double seconds, const char* state, int paused),
+      {
+        return Module.vga.show(HEAPU8.subarray(pixels, pixels + 320 * 200 * 4),
+                               crt ? HEAPU8.subarray(crt, crt + crt_width * crt_height * 4) : null,
+                               crt_width, crt_height, frame, seconds, UTF8ToString(state),
+                               paused != 0)
+                   ? 1
+                   : 0;
       });
 
 // The run's recording header (its lines joined by line breaks), its time of day as --time takes
@@ -99,10 +107,17 @@ class WebScreen final : public Screen {
     return {};
   }
   Nanoseconds HurriedRedraw() const override { return kSeekYield; }
-  void Restarting(std::uint64_t target) override {
-    RestartingOnPage(static_cast<double>(target));
+  void Restarting(std::uint64_t target) override { RestartingOnPage(static_cast<double>(target)); }
+  bool NeedsRedraw() const override { return redraw_; }
+  // The programs end in text mode, which is black here, and cheerfire fades to white and to
+  // black first: where the screen as the program left it is not worth keeping, the last
+  // picture that was stays, drawn as the page draws now.
+  void Finish(const ShownFrame& last) override {
+    if (Put(last.frame, "ended", false) || !kept_.any) return;
+    const platform::Frame kept{last.frame.number, last.frame.tick,  kept_.mode, kept_.video,
+                               kept_.palette,     kept_.generation, false};
+    Put(kept, "ended", false);
   }
-  void Finish(const ShownFrame& last) override { Put(last.frame, "ended", false); }
 
   void Key(std::string_view code, bool down, bool repeat, bool ctrl, bool alt) {
     const std::optional<PcKey> key = PcKeyForDomCode(code);
@@ -122,6 +137,17 @@ class WebScreen final : public Screen {
     return input_->paused();
   }
   void Stop() { stop_ = true; }
+  // The CRT look at `width` x `height`, the picture's size in the screen's pixels, as the
+  // window's --crt draws it; 0 x 0 for the plain picture, which the page scales. The frame
+  // shown is drawn again at once, paused or not.
+  void SetCrt(int width, int height) {
+    if (width <= 0 || height <= 0 || width > kLargestCrt || height > kLargestCrt)
+      width = height = 0;
+    if (width == crt_width_ && height == crt_height_) return;
+    crt_width_ = width;
+    crt_height_ = height;
+    redraw_ = true;
+  }
   // Frames shown more than a frame after their deadline.
   std::uint64_t late_frames() const { return late_frames_; }
 
@@ -129,12 +155,42 @@ class WebScreen final : public Screen {
   struct Pending {
     ScreenKey key;
   };
+  // A frame's picture, copied, for the end.
+  struct KeptPicture {
+    platform::VideoBytes video{};
+    platform::Palette palette{};
+    std::uint64_t generation = 0;
+    platform::VideoMode mode = platform::VideoMode::kText80x25;
+    bool any = false;
+    void Keep(const platform::Frame& frame) {
+      video = frame.video_memory;
+      palette = frame.palette;
+      generation = frame.palette_generation;
+      mode = frame.mode;
+      any = true;
+    }
+  };
+  // Larger than any screen: a size past it is shown plain.
+  static constexpr int kLargestCrt = 8192;
 
-  void Put(const platform::Frame& frame, const char* state, bool paused) {
+  // True when the page keeps the picture for the end; so does the screen.
+  bool Put(const platform::Frame& frame, const char* state, bool paused) {
+    redraw_ = false;
     converter_.Convert(frame, pixels_.data(), platform::kScreenWidth);
-    ShowOnPage(reinterpret_cast<const std::uint8_t*>(pixels_.data()),
-               static_cast<double>(frame.number), platform::TicksToSeconds(frame.tick), state,
-               paused ? 1 : 0);
+    const std::uint32_t* crt = nullptr;
+    if (crt_width_ > 0) {
+      crt_pixels_.resize(static_cast<std::size_t>(crt_width_) *
+                         static_cast<std::size_t>(crt_height_));
+      converter_.ConvertScaled(frame, crt_pixels_.data(), static_cast<std::size_t>(crt_width_),
+                               crt_width_, crt_height_, {0, 0, crt_width_, crt_height_}, true);
+      crt = crt_pixels_.data();
+    }
+    const bool keep = ShowOnPage(reinterpret_cast<const std::uint8_t*>(pixels_.data()),
+                                 reinterpret_cast<const std::uint8_t*>(crt), crt_width_,
+                                 crt_height_, static_cast<double>(frame.number),
+                                 platform::TicksToSeconds(frame.tick), state, paused ? 1 : 0) != 0;
+    if (keep) kept_.Keep(frame);
+    return keep;
   }
   // Key events the user made enter the machine now, after the frame shown was taken, as
   // --keys events at that frame would; the page writes down each that does, as a recording
@@ -145,9 +201,9 @@ class WebScreen final : public Screen {
     for (const Pending& event : pending) {
       if (!input.Key(event.key)) continue;
       if (KeyEventBytes(event.key.key, event.key.transition).empty()) continue;
-      TypedOnPage(KeyEventText(event.key.key.name, event.key.transition != KeyTransition::kRelease,
-                               frame_)
-                      .c_str());
+      TypedOnPage(
+          KeyEventText(event.key.key.name, event.key.transition != KeyTransition::kRelease, frame_)
+              .c_str());
     }
   }
 
@@ -160,6 +216,11 @@ class WebScreen final : public Screen {
   FrameConverter converter_{PixelOrder::kRgbaBytes};
   std::vector<std::uint32_t> pixels_ =
       std::vector<std::uint32_t>(platform::kScreenWidth * platform::kScreenHeight);
+  int crt_width_ = 0;
+  int crt_height_ = 0;
+  std::vector<std::uint32_t> crt_pixels_;
+  bool redraw_ = false;
+  KeptPicture kept_;
   std::uint64_t late_frames_ = 0;
 };
 
@@ -193,6 +254,10 @@ EMSCRIPTEN_KEEPALIVE int vga_set_paused(int paused) {
 
 EMSCRIPTEN_KEEPALIVE double vga_late_frames() {
   return host::g_page != nullptr ? static_cast<double>(host::g_page->late_frames()) : 0.0;
+}
+
+EMSCRIPTEN_KEEPALIVE void vga_set_crt(int width, int height) {
+  if (host::g_page != nullptr) host::g_page->SetCrt(width, height);
 }
 
 // The run ends at its next frame, as a closed window ends it.

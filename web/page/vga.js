@@ -25,7 +25,6 @@
     control[id] = $(id);
   }
   const context = canvas.getContext('2d', { alpha: false });
-  const image = context.createImageData(320, 200);
 
   // --- The URL's words ------------------------------------------------------------------------
 
@@ -33,11 +32,12 @@
   // is never sent to a server, so that a link with many of them stays short.
   const query = new URLSearchParams(location.search);
   const fragment = new URLSearchParams(location.hash.slice(1));
-  const known = ['time', 'keys', 't', 'speed', 'paused', 'integer', 'embed'];
+  const known = ['time', 'keys', 't', 'speed', 'paused', 'integer', 'crt', 'embed'];
   const unknown = [...new Set([...[...query.keys()].filter((word) => !known.includes(word)),
                                ...[...fragment.keys()].filter((word) => word !== 'keys')])];
   const embed = query.has('embed');
   const integer = query.has('integer');
+  let crt = query.has('crt');
   if (embed) {
     document.body.classList.add('embed');
     // The whole page, with the same words.
@@ -105,6 +105,8 @@
   // window's --integer: each source pixel n device pixels wide and the whole number nearest
   // 1.2 n tall, falling back to the free fit when not even 1 x 1 fits.
   const scaleNote = $('scale');
+  // The picture's size in device pixels, as last fitted.
+  let shownSize = null;
   function place(width, height) {
     if (integer) {
       for (let n = Math.floor(width / 320); n >= 1; --n) {
@@ -124,12 +126,23 @@
     canvas.style.height = shown.height / ratio + 'px';
     canvas.style.left = Math.floor((deviceWidth - shown.width) / 2) / ratio + 'px';
     canvas.style.top = Math.floor((deviceHeight - shown.height) / 2) / ratio + 'px';
-    // Only ?integer changes how the picture is scaled: only then is there anything to say.
-    if (integer) {
-      scaleNote.textContent = shown.whole
-        ? `Whole multiples only (?integer): ${shown.whole} x.`
-        : 'Too small for whole multiples (?integer): scaled to fit.';
+    shownSize = shown;
+    tellCrt();
+    sayScale();
+  }
+  // Only ?integer and the CRT look change how the picture is scaled: only then is there
+  // anything to say.
+  function sayScale() {
+    const words = [];
+    if (integer && shownSize) {
+      words.push(shownSize.whole ? `Whole multiples only (?integer): ${shownSize.whole} x.`
+        : 'Too small for whole multiples (?integer): scaled to fit.');
     }
+    // As the window's --crt: a source line needs two rows for a line and its gap.
+    if (crt && shownSize && shownSize.height < 400) {
+      words.push(`The CRT lines need a picture 400 pixels tall; at ${shownSize.height} it is plain.`);
+    }
+    scaleNote.textContent = words.join(' ');
   }
   // Whole device pixels within the stage: rounding up could stick out of it.
   new ResizeObserver((entries) => {
@@ -177,6 +190,20 @@
   const frameOf = (event) => Number(/@(\d+)f$/.exec(event)[1]);
   let run = null;
   let statusText = '';
+  // The run makes the picture with the CRT look at the size it is shown at, and draws it again
+  // whenever that changes; a run that has ended keeps its last picture, scaled.
+  function tellCrt() {
+    if (!run || !run.live || !run.module || !run.module.calledRun) return;
+    run.module._vga_set_crt(crt && shownSize ? shownSize.width : 0,
+                            crt && shownSize ? shownSize.height : 0);
+  }
+  function setCrt(on) {
+    crt = on;
+    crtButton.setAttribute('aria-pressed', String(on));
+    tellCrt();
+    sayScale();
+  }
+
   function setStatus(text) {
     if (text !== statusText) {
       statusText = text;
@@ -184,12 +211,10 @@
     }
   }
 
-  // The last picture with something to see in it, kept for the end: the programs end in text
-  // mode, which is black here, and cheerfire fades to white and to black first. A picture is one
-  // with both dark and bright pixels, which no step of a fade is once it has taken the whole
-  // screen.
-  const kept = new Uint8ClampedArray(320 * 200 * 4);
-  let keptAny = false;
+  // Whether a picture has something to see in it, so that the run keeps it for the end: the
+  // programs end in text mode, which is black here, and cheerfire fades to white and to black
+  // first. A picture is one with both dark and bright pixels, which no step of a fade is once
+  // it has taken the whole screen.
   function visible(pixels) {
     let dark = false;
     let bright = false;
@@ -202,6 +227,16 @@
     return false;
   }
 
+  // An RGBA picture on the canvas, which takes its size.
+  function draw(pixels, width, height) {
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+    context.putImageData(new ImageData(new Uint8ClampedArray(pixels.buffer, pixels.byteOffset,
+                                                             pixels.length), width, height), 0, 0);
+  }
+
   // Starts a run of `words`; `source` names the recording they came from, if any, and `first`
   // the run that "Run again" runs (a seek's run is the first one's, gone on elsewhere). A run
   // going on is replaced.
@@ -211,16 +246,15 @@
     const thisRun = {
       words, source, first, live: true, exited: false, byProgram: false, lastError: '',
       header: null, time: null, script: [], typed: [], frame: -1, paused: !!words.paused,
-      state: '', module: null,
+      state: '', module: null, visible: false,
     };
     run = thisRun;
     window.vgaFrame = -1;
     window.vgaExitCode = null;
-    keptAny = false;
     document.body.classList.remove('ended');
     endNote.hidden = true;
     linkOut.hidden = true;
-    context.fillRect(0, 0, 320, 200);
+    context.fillRect(0, 0, canvas.width, canvas.height);
     setStatus(`${program}: starting`);
     startButton.hidden = !(embed && thisRun.paused);
     if (words.keys !== undefined && words.keys.startsWith('@')) {
@@ -247,18 +281,18 @@
           thisRun.header = header;
           thisRun.time = time;
           thisRun.script = script ? script.split(',') : [];
+          tellCrt();
           update();
         },
         typed(event) { thisRun.typed.push(event); },
         restarting(target) { thisRun.typed = thisRun.typed.filter((e) => frameOf(e) < target); },
-        show(pixels, frame, seconds, state, paused) {
-          if (stale()) return module._vga_stop();
-          image.data.set(pixels);
-          context.putImageData(image, 0, 0);
-          if (visible(pixels)) {
-            kept.set(pixels);
-            keptAny = true;
+        show(pixels, crtPixels, crtWidth, crtHeight, frame, seconds, state, paused) {
+          if (stale()) {
+            module._vga_stop();
+            return false;
           }
+          draw(crtPixels ?? pixels, crtPixels ? crtWidth : 320, crtPixels ? crtHeight : 200);
+          thisRun.visible = visible(pixels);
           if (window.vgaFirstFrameMs === null) window.vgaFirstFrameMs = performance.now();
           window.vgaFrame = frame;
           thisRun.frame = frame;
@@ -272,6 +306,7 @@
           }
           update();
           answer();
+          return thisRun.visible;
         },
       },
     };
@@ -306,20 +341,17 @@
       return;
     }
     setStatus(`${program}: ended with exit code ${code}` + (code === 0 ? '' : '  ' + thisRun.lastError));
-    // The picture the program left, or, where it left the screen black, the last one it showed
-    // with something in it, or the one the index shows of it. A run the host stopped keeps its
-    // frame as it was.
-    if (thisRun.byProgram && !visible(image.data)) {
-      if (keptAny) {
-        image.data.set(kept);
-        context.putImageData(image, 0, 0);
-      } else {
-        const picture = new Image();
-        picture.onload = () => {
-          if (run === thisRun) context.drawImage(picture, 0, 0);
-        };
-        picture.src = program + '.png';
-      }
+    // The picture the program left or, where it left the screen black, the last one it showed
+    // with something in it (the run has drawn it again), or else the one the index shows of it.
+    // A run the host stopped keeps its frame as it was.
+    if (thisRun.byProgram && !thisRun.visible) {
+      const picture = new Image();
+      picture.onload = () => {
+        if (run !== thisRun) return;
+        context.imageSmoothingEnabled = false;
+        context.drawImage(picture, 0, 0, canvas.width, canvas.height);
+      };
+      picture.src = program + '.png';
     }
     document.body.classList.add('ended');
     endText.textContent = !thisRun.byProgram
@@ -462,6 +494,9 @@
   }
   button('esc', () => tap('Escape', 150));
   button('fullscreen', toggleFullscreen);
+  const crtButton = $('crt');
+  button('crt', () => setCrt(!crt));
+  crtButton.setAttribute('aria-pressed', String(crt));
   button('pause', () => setPaused(!run.paused));
   button('step', () => chord('F10'));
   button('back', () => chord('ArrowLeft'));
@@ -489,6 +524,7 @@
     const words = [`time=${escape(run.time)}`, `t=${frame}f`];
     if (run.words.speed !== undefined) words.push(`speed=${escape(run.words.speed)}`);
     if (integer) words.push('integer');
+    if (crt) words.push('crt');
     words.push('paused');
     let url = location.origin + location.pathname + '?' + words.join('&');
     const keys = keysOfRun();
