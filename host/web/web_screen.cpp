@@ -27,18 +27,34 @@ namespace {
 
 // The page's side, in vga.js: Module.vga.show draws the RGBA picture (the 320 x 200 one, or
 // with the CRT look the one made at its size on the screen), the status line and the pause
-// button's word; it answers whether the picture is one worth keeping for the end.
-EM_JS(int, ShowOnPage,
+// button's word, and hears whether the picture is one worth keeping for the end.
+EM_JS(void, ShowOnPage,
       (const std::uint8_t* pixels, const std::uint8_t* crt, int crt_width, int crt_height,
-       double frame, double seconds, const char* state, int paused),
+       int visible, double frame, double seconds, const char* state, int paused),
       {
-        return Module.vga.show(HEAPU8.subarray(pixels, pixels + 320 * 200 * 4),
-                               crt ? HEAPU8.subarray(crt, crt + crt_width * crt_height * 4) : null,
-                               crt_width, crt_height, frame, seconds, UTF8ToString(state),
-                               paused != 0)
-                   ? 1
-                   : 0;
+        Module.vga.show(HEAPU8.subarray(pixels, pixels + 320 * 200 * 4),
+                        crt ? HEAPU8.subarray(crt, crt + crt_width * crt_height * 4) : null,
+                        crt_width, crt_height, visible != 0, frame, seconds, UTF8ToString(state),
+                        paused != 0);
       });
+
+// Whether a picture (RGBA words) has something to see in it: the programs end in text mode,
+// which is black here, and cheerfire fades to white and to black first. A picture is one with
+// both dark and bright pixels, which no step of a fade is once it has taken the whole screen.
+bool HasSomethingToSee(const std::vector<std::uint32_t>& pixels) {
+  bool dark = false;
+  bool bright = false;
+  for (const std::uint32_t pixel : pixels) {
+    const std::uint32_t level = (pixel & 0xFFu) + (pixel >> 8 & 0xFFu) + (pixel >> 16 & 0xFFu);
+    if (level < 96) {
+      dark = true;
+    } else if (level >= 288) {
+      bright = true;
+    }
+    if (dark && bright) return true;
+  }
+  return false;
+}
 
 // The run's recording header (its lines joined by line breaks), its time of day as --time takes
 // it, and the script's key events (comma-separated, as a recording writes them).
@@ -109,9 +125,8 @@ class WebScreen final : public Screen {
   Nanoseconds HurriedRedraw() const override { return kSeekYield; }
   void Restarting(std::uint64_t target) override { RestartingOnPage(static_cast<double>(target)); }
   bool NeedsRedraw() const override { return redraw_; }
-  // The programs end in text mode, which is black here, and cheerfire fades to white and to
-  // black first: where the screen as the program left it is not worth keeping, the last
-  // picture that was stays, drawn as the page draws now.
+  // Where the screen as the program left it has nothing to see in it, the last picture that
+  // had stays, drawn as the page draws now.
   void Finish(const ShownFrame& last) override {
     if (Put(last.frame, "ended", false) || !kept_.any) return;
     const platform::Frame kept{last.frame.number, last.frame.tick,  kept_.mode, kept_.video,
@@ -173,7 +188,7 @@ class WebScreen final : public Screen {
   // Larger than any screen: a size past it is shown plain.
   static constexpr int kLargestCrt = 8192;
 
-  // True when the page keeps the picture for the end; so does the screen.
+  // True when the picture is one to keep for the end.
   bool Put(const platform::Frame& frame, const char* state, bool paused) {
     redraw_ = false;
     converter_.Convert(frame, pixels_.data(), platform::kScreenWidth);
@@ -185,10 +200,11 @@ class WebScreen final : public Screen {
                                crt_width_, crt_height_, {0, 0, crt_width_, crt_height_}, true);
       crt = crt_pixels_.data();
     }
-    const bool keep = ShowOnPage(reinterpret_cast<const std::uint8_t*>(pixels_.data()),
-                                 reinterpret_cast<const std::uint8_t*>(crt), crt_width_,
-                                 crt_height_, static_cast<double>(frame.number),
-                                 platform::TicksToSeconds(frame.tick), state, paused ? 1 : 0) != 0;
+    const bool keep = HasSomethingToSee(pixels_);
+    ShowOnPage(reinterpret_cast<const std::uint8_t*>(pixels_.data()),
+               reinterpret_cast<const std::uint8_t*>(crt), crt_width_, crt_height_, keep ? 1 : 0,
+               static_cast<double>(frame.number), platform::TicksToSeconds(frame.tick), state,
+               paused ? 1 : 0);
     if (keep) kept_.Keep(frame);
     return keep;
   }

@@ -167,20 +167,37 @@
 
   // --- Runs -----------------------------------------------------------------------------------
 
-  // The wasm is compiled once; each run instantiates it afresh.
+  // The wasm is compiled once, from the page's head on; each run instantiates it afresh.
   let compiled = null;
   function instantiateWasm(imports, receive) {
     if (!compiled) {
       const url = program + '.wasm';
-      compiled = WebAssembly.compileStreaming(fetch(url, { credentials: 'same-origin' }))
-        .catch(() => fetch(url, { credentials: 'same-origin' })
-          .then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
+      const started = window.vgaCompiled ??
+        WebAssembly.compileStreaming(fetch(url, { credentials: 'same-origin' }));
+      window.vgaCompiled = null;
+      // A server that does not say application/wasm: compiled from the bytes.
+      compiled = started.catch(() => fetch(url, { credentials: 'same-origin' })
+        .then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
       compiled.catch(() => { compiled = null; });
     }
     compiled.then((module) => WebAssembly.instantiate(module, imports)
       .then((instance) => receive(instance, module)))
-      .catch((error) => setStatus(`${program}: could not be loaded: ${error}`));
+      .catch((error) => {
+        setStatus(`${program}: could not be loaded: ${error}`);
+        settle();
+      });
     return {};
+  }
+
+  // Until the first frame is on the canvas the page shows nothing but its stage, so that laying
+  // out and painting the rest, which takes longer than running the program up to there, comes
+  // after it; it is laid out before the first frame is painted. An embedded page leaves the
+  // focus where the embedding page has it; a page of its own gives it to the picture then
+  // (giving it earlier would lay the page out at once).
+  function settle() {
+    if (!document.body.classList.contains('starting')) return;
+    document.body.classList.remove('starting');
+    if (!embed) canvas.focus();
   }
 
   window.vgaFrame = -1;
@@ -209,22 +226,6 @@
       statusText = text;
       statusLine.textContent = text;
     }
-  }
-
-  // Whether a picture has something to see in it, so that the run keeps it for the end: the
-  // programs end in text mode, which is black here, and cheerfire fades to white and to black
-  // first. A picture is one with both dark and bright pixels, which no step of a fade is once
-  // it has taken the whole screen.
-  function visible(pixels) {
-    let dark = false;
-    let bright = false;
-    for (let i = 0; i < pixels.length; i += 4) {
-      const level = pixels[i] + pixels[i + 1] + pixels[i + 2];
-      if (level < 96) dark = true;
-      else if (level >= 288) bright = true;
-      if (dark && bright) return true;
-    }
-    return false;
   }
 
   // An RGBA picture on the canvas, which takes its size.
@@ -286,14 +287,16 @@
         },
         typed(event) { thisRun.typed.push(event); },
         restarting(target) { thisRun.typed = thisRun.typed.filter((e) => frameOf(e) < target); },
-        show(pixels, crtPixels, crtWidth, crtHeight, frame, seconds, state, paused) {
-          if (stale()) {
-            module._vga_stop();
-            return false;
-          }
+        // `visible`: the picture has something to see in it; the run keeps the last that had
+        // for the end.
+        show(pixels, crtPixels, crtWidth, crtHeight, visible, frame, seconds, state, paused) {
+          if (stale()) return module._vga_stop();
           draw(crtPixels ?? pixels, crtPixels ? crtWidth : 320, crtPixels ? crtHeight : 200);
-          thisRun.visible = visible(pixels);
-          if (window.vgaFirstFrameMs === null) window.vgaFirstFrameMs = performance.now();
+          thisRun.visible = visible;
+          if (window.vgaFirstFrameMs === null) {
+            window.vgaFirstFrameMs = performance.now();
+            setTimeout(settle);
+          }
           window.vgaFrame = frame;
           thisRun.frame = frame;
           thisRun.paused = paused;
@@ -306,7 +309,6 @@
           }
           update();
           answer();
-          return thisRun.visible;
         },
       },
     };
@@ -322,6 +324,7 @@
   }
 
   function refuse(thisRun, message) {
+    settle();
     thisRun.live = false;
     setStatus(`${program}: not run`);
     endText.textContent = message;
@@ -333,6 +336,7 @@
   }
 
   function ended(thisRun, code) {
+    settle();
     thisRun.live = false;
     window.vgaExitCode = code;
     if (code === 2 && thisRun.frame < 0) {
@@ -684,7 +688,7 @@
   if (matchMedia('(min-aspect-ratio: 3/2) and (min-width: 900px)').matches) {
     document.querySelector('#about details').open = true;
   }
+  // An embedded page leaves the focus where the embedding page has it; a page of its own gives
+  // it to the picture once the first frame is on it.
   start(wordsOfUrl());
-  // An embedded page leaves the focus where the embedding page has it.
-  if (!embed) canvas.focus();
 })();
