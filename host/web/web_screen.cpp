@@ -73,6 +73,14 @@ constexpr Nanoseconds kSeekYield = 30'000'000;
 class WebScreen;
 WebScreen* g_page = nullptr;
 
+// The CRT look at the picture's size in the screen's pixels, as the page last asked for it
+// (0 x 0: the plain picture, which the page scales); asked for before the run's screen exists
+// too, so that the first frame has it.
+int g_crt_width = 0;
+int g_crt_height = 0;
+// Larger than any screen: a size past it is shown plain.
+constexpr int kLargestCrt = 8192;
+
 class WebScreen final : public Screen {
  public:
   WebScreen(const std::string& program, const HostOptions& options)
@@ -82,7 +90,16 @@ class WebScreen final : public Screen {
   ~WebScreen() override { g_page = nullptr; }
 
   void Attach(ScreenInput& input) override { input_ = &input; }
+  // What the page needs for links and recordings is told it once the first frame is on the
+  // canvas: making it costs more than running the program up to there.
   void Starting(const platform::TimeOfDay& time_of_day) override {
+    time_of_day_ = time_of_day;
+    untold_ = true;
+  }
+  void TellStarting() {
+    if (!untold_) return;
+    untold_ = false;
+    const platform::TimeOfDay& time_of_day = time_of_day_;
     std::string header;
     for (const std::string& line : RecordingHeader(program_, time_of_day, options_)) {
       if (!header.empty()) header += '\n';
@@ -118,16 +135,23 @@ class WebScreen final : public Screen {
   }
   ShowResult Show(const ShownFrame& shown) override {
     Put(shown.frame, shown.state.words.c_str(), shown.state.paused);
+    TellStarting();
     // Frames sought through are handed over without waiting: the page's turn comes here.
     if (shown.hurried) emscripten_sleep(0);
     return {};
   }
   Nanoseconds HurriedRedraw() const override { return kSeekYield; }
-  void Restarting(std::uint64_t target) override { RestartingOnPage(static_cast<double>(target)); }
-  bool NeedsRedraw() const override { return redraw_; }
+  void Restarting(std::uint64_t target) override {
+    TellStarting();
+    RestartingOnPage(static_cast<double>(target));
+  }
+  bool NeedsRedraw() const override {
+    return g_crt_width != crt_width_ || g_crt_height != crt_height_;
+  }
   // Where the screen as the program left it has nothing to see in it, the last picture that
   // had stays, drawn as the page draws now.
   void Finish(const ShownFrame& last) override {
+    TellStarting();
     if (Put(last.frame, "ended", false) || !kept_.any) return;
     const platform::Frame kept{last.frame.number, last.frame.tick,  kept_.mode, kept_.video,
                                kept_.palette,     kept_.generation, false};
@@ -152,17 +176,6 @@ class WebScreen final : public Screen {
     return input_->paused();
   }
   void Stop() { stop_ = true; }
-  // The CRT look at `width` x `height`, the picture's size in the screen's pixels, as the
-  // window's --crt draws it; 0 x 0 for the plain picture, which the page scales. The frame
-  // shown is drawn again at once, paused or not.
-  void SetCrt(int width, int height) {
-    if (width <= 0 || height <= 0 || width > kLargestCrt || height > kLargestCrt)
-      width = height = 0;
-    if (width == crt_width_ && height == crt_height_) return;
-    crt_width_ = width;
-    crt_height_ = height;
-    redraw_ = true;
-  }
   // Frames shown more than a frame after their deadline.
   std::uint64_t late_frames() const { return late_frames_; }
 
@@ -185,12 +198,11 @@ class WebScreen final : public Screen {
       any = true;
     }
   };
-  // Larger than any screen: a size past it is shown plain.
-  static constexpr int kLargestCrt = 8192;
 
   // True when the picture is one to keep for the end.
   bool Put(const platform::Frame& frame, const char* state, bool paused) {
-    redraw_ = false;
+    crt_width_ = g_crt_width;
+    crt_height_ = g_crt_height;
     converter_.Convert(frame, pixels_.data(), platform::kScreenWidth);
     const std::uint32_t* crt = nullptr;
     if (crt_width_ > 0) {
@@ -232,10 +244,12 @@ class WebScreen final : public Screen {
   FrameConverter converter_{PixelOrder::kRgbaBytes};
   std::vector<std::uint32_t> pixels_ =
       std::vector<std::uint32_t>(platform::kScreenWidth * platform::kScreenHeight);
+  platform::TimeOfDay time_of_day_{};
+  bool untold_ = false;
+  // The CRT look's size in the last picture drawn.
   int crt_width_ = 0;
   int crt_height_ = 0;
   std::vector<std::uint32_t> crt_pixels_;
-  bool redraw_ = false;
   KeptPicture kept_;
   std::uint64_t late_frames_ = 0;
 };
@@ -272,8 +286,13 @@ EMSCRIPTEN_KEEPALIVE double vga_late_frames() {
   return host::g_page != nullptr ? static_cast<double>(host::g_page->late_frames()) : 0.0;
 }
 
+// The CRT look at `width` x `height`, as the window's --crt draws it, or 0 x 0 for none. The
+// frame shown is drawn again at once, paused or not.
 EMSCRIPTEN_KEEPALIVE void vga_set_crt(int width, int height) {
-  if (host::g_page != nullptr) host::g_page->SetCrt(width, height);
+  const bool fits =
+      width > 0 && height > 0 && width <= host::kLargestCrt && height <= host::kLargestCrt;
+  host::g_crt_width = fits ? width : 0;
+  host::g_crt_height = fits ? height : 0;
 }
 
 // The run ends at its next frame, as a closed window ends it.

@@ -272,6 +272,10 @@
         console.log(text);
         thisRun.lastError = text;
       },
+      // Before main, so that the first frame has the CRT look.
+      onRuntimeInitialized: () => {
+        if (!stale()) tellCrt();
+      },
       onExit: (code) => {
         thisRun.exited = true;
         if (!stale()) ended(thisRun, code);
@@ -282,7 +286,6 @@
           thisRun.header = header;
           thisRun.time = time;
           thisRun.script = script ? script.split(',') : [];
-          tellCrt();
           update();
         },
         typed(event) { thisRun.typed.push(event); },
