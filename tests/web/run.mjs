@@ -461,8 +461,8 @@ test('crt.cheerfire', async () => {
   };
   const expectCrt = async (what) => {
     await until(page, `${what}: the CRT picture at its size`, crtDrawn);
-    const { frame: held, pixels } = await shown(page);
-    const [width, height] = await page.$eval('#screen', (c) => [c.width, c.height]);
+    // The page may fit the picture again as its words change: the size read with the pixels.
+    const { frame: held, pixels, width, height } = await shown(page);
     comparePictures(pixels, await nativeCrtFrame('cheerfire', held, args, width, height),
                     `${what}: ${width} x ${height}, frame ${held}`, width);
     return height;

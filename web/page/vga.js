@@ -191,7 +191,7 @@
 
   // Until the first frame is on the canvas the page shows nothing but its stage, so that laying
   // out and painting the rest, which takes longer than running the program up to there, comes
-  // after it; it is laid out before the first frame is painted. An embedded page leaves the
+  // after it; it is laid out at once then, before the first frame is painted. An embedded page leaves the
   // focus where the embedding page has it; a page of its own gives it to the picture then
   // (giving it earlier would lay the page out at once).
   function settle() {
@@ -298,7 +298,7 @@
           thisRun.visible = visible;
           if (window.vgaFirstFrameMs === null) {
             window.vgaFirstFrameMs = performance.now();
-            setTimeout(settle);
+            settle();
           }
           window.vgaFrame = frame;
           thisRun.frame = frame;
