@@ -96,26 +96,6 @@ class WebScreen final : public Screen {
     time_of_day_ = time_of_day;
     untold_ = true;
   }
-  void TellStarting() {
-    if (!untold_) return;
-    untold_ = false;
-    const platform::TimeOfDay& time_of_day = time_of_day_;
-    std::string header;
-    for (const std::string& line : RecordingHeader(program_, time_of_day, options_)) {
-      if (!header.empty()) header += '\n';
-      header += line;
-    }
-    char time[16];
-    std::snprintf(time, sizeof time, "%02u:%02u:%02u.%02u", unsigned{time_of_day.hours},
-                  unsigned{time_of_day.minutes}, unsigned{time_of_day.seconds},
-                  unsigned{time_of_day.hundredths});
-    std::string script;
-    for (const ScheduledKeyBytes& event : options_.keys) {
-      if (!script.empty()) script += ',';
-      script += event.text;
-    }
-    StartingOnPage(header.c_str(), time, script.c_str());
-  }
   // The page closes a run it replaces (a recording opened, a seek from the embedding page).
   State state() override { return stop_ ? State::kClosed : State::kOpen; }
   void FrameTaken(const platform::Frame& frame, ScreenInput&) override { frame_ = frame.number; }
@@ -180,6 +160,26 @@ class WebScreen final : public Screen {
   std::uint64_t late_frames() const { return late_frames_; }
 
  private:
+  void TellStarting() {
+    if (!untold_) return;
+    untold_ = false;
+    const platform::TimeOfDay& time_of_day = time_of_day_;
+    std::string header;
+    for (const std::string& line : RecordingHeader(program_, time_of_day, options_)) {
+      if (!header.empty()) header += '\n';
+      header += line;
+    }
+    char time[16];
+    std::snprintf(time, sizeof time, "%02u:%02u:%02u.%02u", unsigned{time_of_day.hours},
+                  unsigned{time_of_day.minutes}, unsigned{time_of_day.seconds},
+                  unsigned{time_of_day.hundredths});
+    std::string script;
+    for (const ScheduledKeyBytes& event : options_.keys) {
+      if (!script.empty()) script += ',';
+      script += event.text;
+    }
+    StartingOnPage(header.c_str(), time, script.c_str());
+  }
   struct Pending {
     ScreenKey key;
   };
