@@ -2,9 +2,10 @@
 // key loops, and a page cannot block; so the screen's waits, the one place a run may wait,
 // give the browser its turn (ASYNCIFY suspends the whole call stack in emscripten_sleep and
 // resumes it later). The page's script only draws, passes events in and reads the URL; pacing,
-// seeking and the state line's words are the player's, key codes this file's. The page is told
-// what it needs to write a link or a recording of the run: its header, its script and each key
-// typed as it enters the machine; so it can write them after the run has ended too.
+// seeking and the state line's words are the player's, key codes this file's, and so is the
+// picture: the CRT look is made here, by the window's converter and scanline rule. The page is
+// told what it needs to write a link or a recording of the run: its header, its script and each
+// key typed as it enters the machine; so it can write them after the run has ended too.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -25,13 +26,36 @@ namespace host {
 
 namespace {
 
-// The page's side, in vga.js: Module.vga.show draws the RGBA picture, the status line and
-// the pause button's word.
+// The page's side, in vga.js: Module.vga.show draws the RGBA picture (the 320 x 200 one, or
+// with the CRT look the one made at its size on the screen), the status line and the pause
+// button's word, and hears whether the picture is one worth keeping for the end.
 EM_JS(void, ShowOnPage,
-      (const std::uint8_t* pixels, double frame, double seconds, const char* state, int paused), {
-        Module.vga.show(HEAPU8.subarray(pixels, pixels + 320 * 200 * 4), frame, seconds,
-                        UTF8ToString(state), paused != 0);
+      (const std::uint8_t* pixels, const std::uint8_t* crt, int crt_width, int crt_height,
+       int visible, double frame, double seconds, const char* state, int paused),
+      {
+        Module.vga.show(HEAPU8.subarray(pixels, pixels + 320 * 200 * 4),
+                        crt ? HEAPU8.subarray(crt, crt + crt_width * crt_height * 4) : null,
+                        crt_width, crt_height, visible != 0, frame, seconds, UTF8ToString(state),
+                        paused != 0);
       });
+
+// Whether a picture (RGBA words) has something to see in it: the programs end in text mode,
+// which is black here, and cheerfire fades to white and to black first. A picture is one with
+// both dark and bright pixels, which no step of a fade is once it has taken the whole screen.
+bool HasSomethingToSee(const std::vector<std::uint32_t>& pixels) {
+  bool dark = false;
+  bool bright = false;
+  for (const std::uint32_t pixel : pixels) {
+    const std::uint32_t level = (pixel & 0xFFu) + (pixel >> 8 & 0xFFu) + (pixel >> 16 & 0xFFu);
+    if (level < 96) {
+      dark = true;
+    } else if (level >= 288) {
+      bright = true;
+    }
+    if (dark && bright) return true;
+  }
+  return false;
+}
 
 // The run's recording header (its lines joined by line breaks), its time of day as --time takes
 // it, and the script's key events (comma-separated, as a recording writes them).
@@ -43,16 +67,24 @@ EM_JS(void, TypedOnPage, (const char* event), { Module.vga.typed(UTF8ToString(ev
 // The run starts again to go to `target`: the keys typed at or after it are gone.
 EM_JS(void, RestartingOnPage, (double target), { Module.vga.restarting(target); });
 
-// The 320 x 200 picture, unscaled, in itself.
-constexpr PictureRect kWholePicture{0, 0, static_cast<int>(platform::kScreenWidth),
-                                    static_cast<int>(platform::kScreenHeight)};
-
 // While sought through, the page is shown, and given its turn, this often, so that it stays
 // responsive and shows how far the run has got.
 constexpr Nanoseconds kSeekYield = 30'000'000;
 
 class WebScreen;
 WebScreen* g_page = nullptr;
+
+// The CRT look at the picture's size in the screen's pixels, as the page last asked for it
+// (0 x 0: the plain picture, which the page scales); asked for before the run's screen exists
+// too, so that the first frame has it.
+int g_crt_width = 0;
+int g_crt_height = 0;
+// Larger than any screen: a size past it is shown plain.
+constexpr int kLargestCrt = 8192;
+
+// The 320 x 200 picture, unscaled, in itself.
+constexpr PictureRect kWholePicture{0, 0, static_cast<int>(platform::kScreenWidth),
+                                    static_cast<int>(platform::kScreenHeight)};
 
 class WebScreen final : public Screen {
  public:
@@ -63,23 +95,11 @@ class WebScreen final : public Screen {
   ~WebScreen() override { g_page = nullptr; }
 
   void Attach(ScreenInput& input) override { input_ = &input; }
+  // What the page needs for links and recordings is told it once the first frame is on the
+  // canvas: making it costs more than running the program up to there.
   void Starting(const platform::TimeOfDay& time_of_day) override {
-    std::string header;
-    for (const std::string& line : RecordingHeader(program_, time_of_day, options_)) {
-      if (!header.empty()) header += '\n';
-      header += line;
-    }
-    char time[16];
-    std::snprintf(time, sizeof time, "%02u:%02u:%02u.%02u", unsigned{time_of_day.hours},
-                  unsigned{time_of_day.minutes}, unsigned{time_of_day.seconds},
-                  unsigned{time_of_day.hundredths});
-    std::string script;
-    for (const KeyEvent& event : options_.keys) {
-      if (!script.empty()) script += ',';
-      script += event.text();
-    }
-    StartingOnPage(header.c_str(), time, script.c_str());
-    inspector_.Announce();
+    time_of_day_ = time_of_day;
+    untold_ = true;
   }
   // The page closes a run it replaces (a recording opened, a seek from the embedding page).
   State state() override { return stop_ ? State::kClosed : State::kOpen; }
@@ -103,18 +123,33 @@ class WebScreen final : public Screen {
   }
   ShowResult Show(const ShownFrame& shown) override {
     Put(shown.frame, shown.state.words.c_str(), shown.state.paused);
+    TellStarting();
     // Frames sought through are handed over without waiting: the page's turn comes here.
     if (shown.hurried) emscripten_sleep(0);
     return {};
   }
   Nanoseconds HurriedRedraw() const override { return kSeekYield; }
-  void Restarting(std::uint64_t target) override { RestartingOnPage(static_cast<double>(target)); }
-  void Finish(const ShownFrame& last) override { Put(last.frame, "ended", false); }
+  void Restarting(std::uint64_t target) override {
+    TellStarting();
+    RestartingOnPage(static_cast<double>(target));
+  }
   void ToggleInspector() override {
     inspector_.Toggle();
     redraw_ = true;
   }
-  bool NeedsRedraw() const override { return redraw_; }
+  bool NeedsRedraw() const override {
+    return redraw_ || g_crt_width != crt_width_ || g_crt_height != crt_height_;
+  }
+  // Where the screen as the program left it has nothing to see in it, the last picture that
+  // had stays, drawn as the page draws now.
+  void Finish(const ShownFrame& last) override {
+    TellStarting();
+    if (Put(last.frame, "ended", false) || !kept_.any) return;
+    const platform::Frame kept{last.frame.number, last.frame.tick,  kept_.mode, kept_.video,
+                               kept_.palette,     kept_.generation, false,      nullptr};
+    // The inspector goes on showing the program's own last picture and its events.
+    Put(kept, "ended", false, false);
+  }
 
   void Key(std::string_view code, bool down, bool repeat, bool ctrl, bool alt) {
     const std::optional<PcKey> key = PcKeyForDomCode(code);
@@ -145,18 +180,75 @@ class WebScreen final : public Screen {
   std::uint64_t late_frames() const { return late_frames_; }
 
  private:
+  void TellStarting() {
+    if (!untold_) return;
+    untold_ = false;
+    const platform::TimeOfDay& time_of_day = time_of_day_;
+    std::string header;
+    for (const std::string& line : RecordingHeader(program_, time_of_day, options_)) {
+      if (!header.empty()) header += '\n';
+      header += line;
+    }
+    char time[16];
+    std::snprintf(time, sizeof time, "%02u:%02u:%02u.%02u", unsigned{time_of_day.hours},
+                  unsigned{time_of_day.minutes}, unsigned{time_of_day.seconds},
+                  unsigned{time_of_day.hundredths});
+    std::string script;
+    for (const KeyEvent& event : options_.keys) {
+      if (!script.empty()) script += ',';
+      script += event.text();
+    }
+    StartingOnPage(header.c_str(), time, script.c_str());
+    inspector_.Announce();
+  }
   struct Pending {
     ScreenKey key;
   };
+  // A frame's picture, copied, for the end.
+  struct KeptPicture {
+    platform::VideoBytes video{};
+    platform::Palette palette{};
+    std::uint64_t generation = 0;
+    platform::VideoMode mode = platform::VideoMode::kText80x25;
+    bool any = false;
+    void Keep(const platform::Frame& frame) {
+      video = frame.video_memory;
+      palette = frame.palette;
+      generation = frame.palette_generation;
+      mode = frame.mode;
+      any = true;
+    }
+  };
 
-  void Put(const platform::Frame& frame, const char* state, bool paused) {
+  // True when the picture is one to keep for the end. `inspect`: the inspector's panel shows
+  // this frame.
+  bool Put(const platform::Frame& frame, const char* state, bool paused, bool inspect = true) {
     redraw_ = false;
+    crt_width_ = g_crt_width;
+    crt_height_ = g_crt_height;
     converter_.Convert(frame, pixels_.data(), platform::kScreenWidth);
-    inspector_.Show(frame);
+    if (inspect) inspector_.Show(frame);
+    const std::uint32_t* crt = nullptr;
+    if (crt_width_ > 0) {
+      crt_pixels_.resize(static_cast<std::size_t>(crt_width_) *
+                         static_cast<std::size_t>(crt_height_));
+      converter_.ConvertScaled(frame, crt_pixels_.data(), static_cast<std::size_t>(crt_width_),
+                               crt_width_, crt_height_, {0, 0, crt_width_, crt_height_}, true);
+      crt = crt_pixels_.data();
+    }
+    // Whether a picture is worth keeping is judged before the changed pixels are shaded in.
+    const bool keep = HasSomethingToSee(pixels_);
     inspector_.Mark(pixels_.data(), platform::kScreenWidth, kWholePicture);
+    if (crt != nullptr) {
+      inspector_.Mark(crt_pixels_.data(), static_cast<std::size_t>(crt_width_),
+                      {0, 0, crt_width_, crt_height_});
+    }
     ShowOnPage(reinterpret_cast<const std::uint8_t*>(pixels_.data()),
+               reinterpret_cast<const std::uint8_t*>(crt), crt_width_, crt_height_, keep ? 1 : 0,
                static_cast<double>(frame.number), platform::TicksToSeconds(frame.tick), state,
                paused ? 1 : 0);
+    if (keep) kept_.Keep(frame);
+    return keep;
   }
   // Key events the user made enter the machine now, after the frame shown was taken, as
   // --keys events at that frame would; the page writes down each that does, as a recording
@@ -182,6 +274,13 @@ class WebScreen final : public Screen {
   FrameConverter converter_{PixelOrder::kRgbaBytes};
   std::vector<std::uint32_t> pixels_ =
       std::vector<std::uint32_t>(platform::kScreenWidth * platform::kScreenHeight);
+  platform::TimeOfDay time_of_day_{};
+  bool untold_ = false;
+  // The CRT look's size in the last picture drawn.
+  int crt_width_ = 0;
+  int crt_height_ = 0;
+  std::vector<std::uint32_t> crt_pixels_;
+  KeptPicture kept_;
   std::uint64_t late_frames_ = 0;
   PageInspector inspector_;
   bool redraw_ = false;  // the page asked for what it shows to be drawn again
@@ -217,6 +316,15 @@ EMSCRIPTEN_KEEPALIVE int vga_set_paused(int paused) {
 
 EMSCRIPTEN_KEEPALIVE double vga_late_frames() {
   return host::g_page != nullptr ? static_cast<double>(host::g_page->late_frames()) : 0.0;
+}
+
+// The CRT look at `width` x `height`, as the window's --crt draws it, or 0 x 0 for none. The
+// frame shown is drawn again at once, paused or not.
+EMSCRIPTEN_KEEPALIVE void vga_set_crt(int width, int height) {
+  const bool fits =
+      width > 0 && height > 0 && width <= host::kLargestCrt && height <= host::kLargestCrt;
+  host::g_crt_width = fits ? width : 0;
+  host::g_crt_height = fits ? height : 0;
 }
 
 // The pointer over the picture, at x, y of the picture shown `width` x `height` (device

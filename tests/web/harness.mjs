@@ -108,17 +108,17 @@ export function watchRequests(page, origin, bad) {
   });
 }
 
-// The canvas as the page has it, one RGBA quadruple a pixel, and the frame it shows: read in one
-// go, so that a live page cannot move on in between.
+// The canvas as the page has it, one RGBA quadruple a pixel, its size and the frame it shows:
+// read in one go, so that a live page cannot move on in between.
 export async function shownFrame(page) {
-  const { frame, base64 } = await page.evaluate(() => {
+  const { frame, base64, width, height } = await page.evaluate(() => {
     const canvas = document.getElementById('screen');
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let text = '';
     for (let i = 0; i < data.length; i += 0x8000) {
       text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
     }
-    return { frame: window.vgaFrame, base64: btoa(text) };
+    return { frame: window.vgaFrame, base64: btoa(text), width: canvas.width, height: canvas.height };
   });
-  return { frame, pixels: Buffer.from(base64, 'base64') };
+  return { frame, pixels: Buffer.from(base64, 'base64'), width, height };
 }

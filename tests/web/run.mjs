@@ -39,9 +39,10 @@ const puppeteer = await loadPuppeteer();
 if (!puppeteer) unavailable('puppeteer-core is not installed: run npm ci --prefix tests/web');
 const chromium = findChromium();
 if (!chromium) unavailable('no chromium on PATH or in CHROMIUM: scripts/setup.sh web-test installs it');
-for (const program of ['blocksmoke', 'cheerfire', 'bannershow']) {
-  if (!existsSync(join(native, program, program))) {
-    console.log(`web test: no ${join(native, program, program)}: build the release preset first`);
+const crtFrame = join(native, 'tests', 'web', 'web_crt_frame');
+for (const file of [...['blocksmoke', 'cheerfire', 'bannershow'].map((p) => join(native, p, p)), crtFrame]) {
+  if (!existsSync(file)) {
+    console.log(`web test: no ${file}: build the release preset first`);
     process.exit(1);
   }
 }
@@ -49,31 +50,12 @@ for (const program of ['blocksmoke', 'cheerfire', 'bannershow']) {
 // --- The desktop's frames -------------------------------------------------------------------
 
 const dumps = mkdtempSync(join(tmpdir(), 'vga-web-dumps-'));
-const nativeFrames = new Map();
+const dumpFiles = new Map();
 let dumpCount = 0;
 
 // The picture of `frame` as the desktop build shows it, RGBA, from its headless raw dump.
-function nativeFrame(program, frame, args = []) {
-  const id = JSON.stringify([program, frame, args]);
-  if (!nativeFrames.has(id)) nativeFrames.set(id, dumpFrame(program, frame, args));
-  return nativeFrames.get(id);
-}
-async function dumpFrame(program, frame, args) {
-  const dir = join(dumps, String(dumpCount++));
-  const argv = ['--headless', '--frames', String(frame + 1), '--dump-frames', `${frame}-${frame}`,
-                '--dump', dir, ...args];
-  const stderr = await new Promise((done, fail) => {
-    const child = spawn(join(native, program, program), argv, { stdio: ['ignore', 'ignore', 'pipe'] });
-    let text = '';
-    child.stderr.on('data', (chunk) => { text += chunk; });
-    child.on('error', fail);
-    child.on('close', (code) => code === 0 ? done(text)
-      : fail(new Error(`${program} ${argv.join(' ')}: exit code ${code}: ${text.trim()}`)));
-  });
-  const file = join(dir, String(frame).padStart(6, '0') + '.vga');
-  if (!existsSync(file)) throw new Error(`${program} ${argv.join(' ')} wrote no ${file}: ${stderr}`);
-  const dump = readFileSync(file);
-  if (dump.length !== 65536 + 768) throw new Error(`${file}: ${dump.length} bytes`);
+async function nativeFrame(program, frame, args = []) {
+  const dump = readFileSync(await dumpFile(program, frame, args));
   // platform::WidenDacComponent: the top bits repeated below, so 63 becomes 255.
   const widen = (v) => (v << 2) | (v >> 4);
   const rgba = Buffer.alloc(WIDTH * HEIGHT * 4);
@@ -86,6 +68,41 @@ async function dumpFrame(program, frame, args) {
   }
   return rgba;
 }
+// The same frame with the CRT look, as the window draws it (--crt) in a picture `width` x
+// `height`.
+async function nativeCrtFrame(program, frame, args, width, height) {
+  const out = join(dumps, `crt-${dumpCount++}.rgba`);
+  await runDesktop(crtFrame, [await dumpFile(program, frame, args), String(width), String(height), out]);
+  return readFileSync(out);
+}
+// A desktop program run to its end; its error output.
+function runDesktop(file, argv) {
+  return new Promise((done, fail) => {
+    const child = spawn(file, argv, { stdio: ['ignore', 'ignore', 'pipe'] });
+    let text = '';
+    child.stderr.on('data', (chunk) => { text += chunk; });
+    child.on('error', fail);
+    child.on('close', (code) => code === 0 ? done(text)
+      : fail(new Error(`${file} ${argv.join(' ')}: exit code ${code}: ${text.trim()}`)));
+  });
+}
+// The desktop's raw dump of `frame`, made once.
+function dumpFile(program, frame, args = []) {
+  const id = JSON.stringify([program, frame, args]);
+  if (!dumpFiles.has(id)) dumpFiles.set(id, dumpFrame(program, frame, args));
+  return dumpFiles.get(id);
+}
+async function dumpFrame(program, frame, args) {
+  const dir = join(dumps, String(dumpCount++));
+  const argv = ['--headless', '--frames', String(frame + 1), '--dump-frames', `${frame}-${frame}`,
+                '--dump', dir, ...args];
+  const stderr = await runDesktop(join(native, program, program), argv);
+  const file = join(dir, String(frame).padStart(6, '0') + '.vga');
+  if (!existsSync(file)) throw new Error(`${program} ${argv.join(' ')} wrote no ${file}: ${stderr}`);
+  const length = readFileSync(file).length;
+  if (length !== 65536 + 768) throw new Error(`${file}: ${length} bytes`);
+  return file;
+}
 
 // --- Checks ---------------------------------------------------------------------------------
 
@@ -93,7 +110,8 @@ class Failure extends Error {}
 function check(condition, message) {
   if (!condition) throw new Failure(message);
 }
-function comparePictures(got, want, what) {
+// Two RGBA pictures `width` pixels wide.
+function comparePictures(got, want, what, width = WIDTH) {
   check(got.length === want.length, `${what}: ${got.length} bytes of canvas, not ${want.length}`);
   let differ = 0;
   let first = -1;
@@ -107,8 +125,8 @@ function comparePictures(got, want, what) {
   if (differ > 0) {
     const p = first / 4;
     const at = (b) => `(${[...b.subarray(first, first + 4)].join(',')})`;
-    throw new Failure(`${what}: ${differ} of ${WIDTH * HEIGHT} pixels differ, the first at ` +
-                      `x ${p % WIDTH}, y ${Math.floor(p / WIDTH)}: ${at(got)}, not ${at(want)}`);
+    throw new Failure(`${what}: ${differ} of ${want.length / 4} pixels differ, the first at ` +
+                      `x ${p % width}, y ${Math.floor(p / width)}: ${at(got)}, not ${at(want)}`);
   }
 }
 function isBlack(pixels) {
@@ -418,6 +436,64 @@ test('link.cheerfire.chained', async () => {
   check(await again.evaluate(() => window.vgaExitCode) === null, 'the fade ended before its link');
   await again.close();
   await replay.close();
+});
+
+// The CRT look is the window's: the run makes the picture at its size in device pixels with the
+// window's converter, and makes it again when that size changes while the run is held; where
+// the picture is under 400 pixels tall it is plain, and the page says so. The button turns it
+// off (back to the 320 x 200 picture) and on, and a link keeps it.
+const crtCases = [
+  { width: 1024, height: 768, deviceScaleFactor: 1, lines: true },
+  { width: 375, height: 667, deviceScaleFactor: 3, lines: true },
+  { width: 320, height: 480, deviceScaleFactor: 1, lines: false },
+];
+test('crt.cheerfire', async () => {
+  const frame = 330;
+  const args = ['--time', TIME];
+  const page = await openPage(`cheerfire.html?time=${TIME}&t=${frame}f&paused&crt`,
+                              { viewport: crtCases[0] });
+  await untilHeld(page, frame);
+  const crtDrawn = () => {
+    const canvas = document.getElementById('screen');
+    const wide = Math.round(parseFloat(canvas.style.width) * devicePixelRatio);
+    const tall = Math.round(parseFloat(canvas.style.height) * devicePixelRatio);
+    return canvas.width === wide && canvas.height === tall && tall !== 200;
+  };
+  const expectCrt = async (what) => {
+    await until(page, `${what}: the CRT picture at its size`, crtDrawn);
+    // The page may fit the picture again as its words change: the size read with the pixels.
+    const { frame: held, pixels, width, height } = await shown(page);
+    comparePictures(pixels, await nativeCrtFrame('cheerfire', held, args, width, height),
+                    `${what}: ${width} x ${height}, frame ${held}`, width);
+    return height;
+  };
+  for (const { width, height, deviceScaleFactor, lines } of crtCases) {
+    const what = `${width} x ${height} at ${deviceScaleFactor} x`;
+    await page.setViewport({ width, height, deviceScaleFactor });
+    const tall = await expectCrt(what);
+    const said = await page.$eval('#scale', (note) => note.textContent);
+    check((tall >= 400) === lines && said.includes('CRT lines') === !lines,
+          `${what}: a picture ${tall} pixels tall, and the page says "${said}"`);
+    await screenshot(page, `crt-${width}x${height}`);
+  }
+  await page.setViewport(crtCases[0]);
+  await expectCrt('back at the first size');
+  await page.click('#crt');
+  await until(page, 'the plain picture', () => document.getElementById('screen').width === 320);
+  comparePictures(await canvasPixels(page), await nativeFrame('cheerfire', frame, args),
+                  'the CRT look turned off');
+  await page.click('#crt');
+  await expectCrt('turned on again');
+  check((await makeLink(page)).searchParams.has('crt'), 'the link leaves the CRT look out');
+  // The end keeps the last picture with something in it, with the CRT look.
+  await page.click('#pause');
+  await page.focus('#screen');
+  await page.keyboard.down('Escape');
+  await sleep(50);
+  await page.keyboard.up('Escape');
+  await expectEndedWithZero(page, 'cheerfire');
+  check(await page.evaluate(crtDrawn), 'the end picture is not the CRT one');
+  await page.close();
 });
 
 // The window's seek and pause keys work in the page too, and so do the buttons that stand for
@@ -778,7 +854,7 @@ const urlCases = [
   { url: 'cheerfire.html?speed=fast', refused: 'speed=fast: not a speed' },
   { url: 'cheerfire.html?time=25:00:00', refused: 'time=25:00:00: not a time of day' },
   { url: 'cheerfire.html?keys=esc@2,boom@3', refused: 'keys: "boom" is not a key' },
-  { url: 'blocksmoke.html?t=100f&paused&colour=red&crt', note: 'colour, crt', held: 100 },
+  { url: 'blocksmoke.html?t=100f&paused&colour=red&scanlines', note: 'colour, scanlines', held: 100 },
   { url: `cheerfire.html?time=${TIME}&t=150f&paused#keys=${manyKeys}`, held: 150, link: true,
     args: ['--time', TIME, '--keys', manyKeys] },
 ];

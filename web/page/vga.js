@@ -27,7 +27,6 @@
     control[id] = $(id);
   }
   const context = canvas.getContext('2d', { alpha: false });
-  const image = context.createImageData(320, 200);
 
   // --- The URL's words ------------------------------------------------------------------------
 
@@ -35,7 +34,7 @@
   // is never sent to a server, so that a link with many of them stays short.
   const query = new URLSearchParams(location.search);
   const fragment = new URLSearchParams(location.hash.slice(1));
-  const known = ['time', 'keys', 't', 'speed', 'paused', 'integer', 'inspect', 'embed'];
+  const known = ['time', 'keys', 't', 'speed', 'paused', 'integer', 'inspect', 'crt', 'embed'];
   const unknown = [...new Set([...[...query.keys()].filter((word) => !known.includes(word)),
                                ...[...fragment.keys()].filter((word) => word !== 'keys')])];
   const embed = query.has('embed');
@@ -43,6 +42,7 @@
   // Whether the inspector's panel is shown: the run says so, and a run the page starts again
   // keeps it as it was.
   let inspecting = query.has('inspect');
+  let crt = query.has('crt');
   if (embed) {
     document.body.classList.add('embed');
     // The whole page, with the same words.
@@ -111,6 +111,8 @@
   // window's --integer: each source pixel n device pixels wide and the whole number nearest
   // 1.2 n tall, falling back to the free fit when not even 1 x 1 fits.
   const scaleNote = $('scale');
+  // The picture's size in device pixels, as last fitted.
+  let shownSize = null;
   function place(width, height) {
     if (integer) {
       for (let n = Math.floor(width / 320); n >= 1; --n) {
@@ -132,12 +134,23 @@
     canvas.style.height = shown.height / ratio + 'px';
     canvas.style.left = left / ratio + 'px';
     canvas.style.top = top / ratio + 'px';
-    // Only ?integer changes how the picture is scaled: only then is there anything to say.
-    if (integer) {
-      scaleNote.textContent = shown.whole
-        ? `Whole multiples only (?integer): ${shown.whole} x.`
-        : 'Too small for whole multiples (?integer): scaled to fit.';
+    shownSize = shown;
+    tellCrt();
+    sayScale();
+  }
+  // Only ?integer and the CRT look change how the picture is scaled: only then is there
+  // anything to say.
+  function sayScale() {
+    const words = [];
+    if (integer && shownSize) {
+      words.push(shownSize.whole ? `Whole multiples only (?integer): ${shownSize.whole} x.`
+        : 'Too small for whole multiples (?integer): scaled to fit.');
     }
+    // As the window's --crt: a source line needs two rows for a line and its gap.
+    if (crt && shownSize && shownSize.height < 400) {
+      words.push(`The CRT lines need a picture 400 pixels tall; at ${shownSize.height} it is plain.`);
+    }
+    scaleNote.textContent = words.join(' ');
   }
   // The picture in the stage, centred. With the inspector's panel, the two side by side where
   // the stage is wide, one under the other where it is tall, whichever leaves the picture
@@ -206,20 +219,37 @@
 
   // --- Runs -----------------------------------------------------------------------------------
 
-  // The wasm is compiled once; each run instantiates it afresh.
+  // The wasm is compiled once, from the page's head on; each run instantiates it afresh.
   let compiled = null;
   function instantiateWasm(imports, receive) {
     if (!compiled) {
       const url = program + '.wasm';
-      compiled = WebAssembly.compileStreaming(fetch(url, { credentials: 'same-origin' }))
-        .catch(() => fetch(url, { credentials: 'same-origin' })
-          .then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
+      const started = window.vgaCompiled ??
+        WebAssembly.compileStreaming(fetch(url, { credentials: 'same-origin' }));
+      window.vgaCompiled = null;
+      // A server that does not say application/wasm: compiled from the bytes.
+      compiled = started.catch(() => fetch(url, { credentials: 'same-origin' })
+        .then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
       compiled.catch(() => { compiled = null; });
     }
     compiled.then((module) => WebAssembly.instantiate(module, imports)
       .then((instance) => receive(instance, module)))
-      .catch((error) => setStatus(`${program}: could not be loaded: ${error}`));
+      .catch((error) => {
+        setStatus(`${program}: could not be loaded: ${error}`);
+        settle();
+      });
     return {};
+  }
+
+  // Until the first frame is on the canvas the page shows nothing but its stage, so that laying
+  // out and painting the rest, which takes longer than running the program up to there, comes
+  // after it; it is laid out at once then, before the first frame is painted. An embedded page leaves the
+  // focus where the embedding page has it; a page of its own gives it to the picture then
+  // (giving it earlier would lay the page out at once).
+  function settle() {
+    if (!document.body.classList.contains('starting')) return;
+    document.body.classList.remove('starting');
+    if (!embed) canvas.focus();
   }
 
   window.vgaFrame = -1;
@@ -229,6 +259,20 @@
   const frameOf = (event) => Number(/@(\d+)f$/.exec(event)[1]);
   let run = null;
   let statusText = '';
+  // The run makes the picture with the CRT look at the size it is shown at, and draws it again
+  // whenever that changes; a run that has ended keeps its last picture, scaled.
+  function tellCrt() {
+    if (!run || !run.live || !run.module || !run.module.calledRun) return;
+    run.module._vga_set_crt(crt && shownSize ? shownSize.width : 0,
+                            crt && shownSize ? shownSize.height : 0);
+  }
+  function setCrt(on) {
+    crt = on;
+    crtButton.setAttribute('aria-pressed', String(on));
+    tellCrt();
+    sayScale();
+  }
+
   function setStatus(text) {
     if (text !== statusText) {
       statusText = text;
@@ -236,22 +280,14 @@
     }
   }
 
-  // The last picture with something to see in it, kept for the end: the programs end in text
-  // mode, which is black here, and cheerfire fades to white and to black first. A picture is one
-  // with both dark and bright pixels, which no step of a fade is once it has taken the whole
-  // screen.
-  const kept = new Uint8ClampedArray(320 * 200 * 4);
-  let keptAny = false;
-  function visible(pixels) {
-    let dark = false;
-    let bright = false;
-    for (let i = 0; i < pixels.length; i += 4) {
-      const level = pixels[i] + pixels[i + 1] + pixels[i + 2];
-      if (level < 96) dark = true;
-      else if (level >= 288) bright = true;
-      if (dark && bright) return true;
+  // An RGBA picture on the canvas, which takes its size.
+  function draw(pixels, width, height) {
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
     }
-    return false;
+    context.putImageData(new ImageData(new Uint8ClampedArray(pixels.buffer, pixels.byteOffset,
+                                                             pixels.length), width, height), 0, 0);
   }
 
   // Starts a run of `words`; `source` names the recording they came from, if any, and `first`
@@ -263,16 +299,15 @@
     const thisRun = {
       words, source, first, live: true, exited: false, byProgram: false, lastError: '',
       header: null, time: null, script: [], typed: [], frame: -1, paused: !!words.paused,
-      state: '', module: null,
+      state: '', module: null, visible: false,
     };
     run = thisRun;
     window.vgaFrame = -1;
     window.vgaExitCode = null;
-    keptAny = false;
     document.body.classList.remove('ended');
     endNote.hidden = true;
     linkOut.hidden = true;
-    context.fillRect(0, 0, 320, 200);
+    context.fillRect(0, 0, canvas.width, canvas.height);
     setStatus(`${program}: starting`);
     startButton.hidden = !(embed && thisRun.paused);
     if (words.keys !== undefined && words.keys.startsWith('@')) {
@@ -288,6 +323,10 @@
       printErr: (text) => {
         console.log(text);
         thisRun.lastError = text;
+      },
+      // Before main, so that the first frame has the CRT look.
+      onRuntimeInitialized: () => {
+        if (!stale()) tellCrt();
       },
       onExit: (code) => {
         thisRun.exited = true;
@@ -309,15 +348,16 @@
           if (!stale()) drawPanel(pixels, width, height);
         },
         restarting(target) { thisRun.typed = thisRun.typed.filter((e) => frameOf(e) < target); },
-        show(pixels, frame, seconds, state, paused) {
+        // `visible`: the picture has something to see in it; the run keeps the last that had
+        // for the end.
+        show(pixels, crtPixels, crtWidth, crtHeight, visible, frame, seconds, state, paused) {
           if (stale()) return module._vga_stop();
-          image.data.set(pixels);
-          context.putImageData(image, 0, 0);
-          if (visible(pixels)) {
-            kept.set(pixels);
-            keptAny = true;
+          draw(crtPixels ?? pixels, crtPixels ? crtWidth : 320, crtPixels ? crtHeight : 200);
+          thisRun.visible = visible;
+          if (window.vgaFirstFrameMs === null) {
+            window.vgaFirstFrameMs = performance.now();
+            settle();
           }
-          if (window.vgaFirstFrameMs === null) window.vgaFirstFrameMs = performance.now();
           window.vgaFrame = frame;
           thisRun.frame = frame;
           thisRun.paused = paused;
@@ -345,6 +385,7 @@
   }
 
   function refuse(thisRun, message) {
+    settle();
     thisRun.live = false;
     setStatus(`${program}: not run`);
     endText.textContent = message;
@@ -356,6 +397,7 @@
   }
 
   function ended(thisRun, code) {
+    settle();
     thisRun.live = false;
     window.vgaExitCode = code;
     if (code === 2 && thisRun.frame < 0) {
@@ -364,20 +406,17 @@
       return;
     }
     setStatus(`${program}: ended with exit code ${code}` + (code === 0 ? '' : '  ' + thisRun.lastError));
-    // The picture the program left, or, where it left the screen black, the last one it showed
-    // with something in it, or the one the index shows of it. A run the host stopped keeps its
-    // frame as it was.
-    if (thisRun.byProgram && !visible(image.data)) {
-      if (keptAny) {
-        image.data.set(kept);
-        context.putImageData(image, 0, 0);
-      } else {
-        const picture = new Image();
-        picture.onload = () => {
-          if (run === thisRun) context.drawImage(picture, 0, 0);
-        };
-        picture.src = program + '.png';
-      }
+    // The picture the program left or, where it left the screen black, the last one it showed
+    // with something in it (the run has drawn it again), or else the one the index shows of it.
+    // A run the host stopped keeps its frame as it was.
+    if (thisRun.byProgram && !thisRun.visible) {
+      const picture = new Image();
+      picture.onload = () => {
+        if (run !== thisRun) return;
+        context.imageSmoothingEnabled = false;
+        context.drawImage(picture, 0, 0, canvas.width, canvas.height);
+      };
+      picture.src = program + '.png';
     }
     document.body.classList.add('ended');
     endText.textContent = !thisRun.byProgram
@@ -521,6 +560,9 @@
   }
   button('esc', () => tap('Escape', 150));
   button('fullscreen', toggleFullscreen);
+  const crtButton = $('crt');
+  button('crt', () => setCrt(!crt));
+  crtButton.setAttribute('aria-pressed', String(crt));
   button('pause', () => setPaused(!run.paused));
   button('stepback', () => chord('F7'));
   button('step', () => chord('F10'));
@@ -617,6 +659,7 @@
     if (run.words.speed !== undefined) words.push(`speed=${escape(run.words.speed)}`);
     if (integer) words.push('integer');
     if (inspecting) words.push('inspect');
+    if (crt) words.push('crt');
     words.push('paused');
     let url = location.origin + location.pathname + '?' + words.join('&');
     const keys = keysOfRun();
@@ -776,7 +819,7 @@
   if (matchMedia('(min-aspect-ratio: 3/2) and (min-width: 900px)').matches) {
     document.querySelector('#about details').open = true;
   }
+  // An embedded page leaves the focus where the embedding page has it; a page of its own gives
+  // it to the picture once the first frame is on it.
   start(wordsOfUrl());
-  // An embedded page leaves the focus where the embedding page has it.
-  if (!embed) canvas.focus();
 })();
