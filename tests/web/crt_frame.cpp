@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     };
     palette[i] = {at(0), at(1), at(2)};
   }
-  const platform::Frame frame{0, 0, platform::VideoMode::kGraphics320x200, video, palette, 1, true};
+  const platform::Frame frame{0,       0, platform::VideoMode::kGraphics320x200, video,
+                              palette, 1, true,                                  nullptr};
   const auto w = static_cast<int>(width);
   const auto h = static_cast<int>(height);
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
