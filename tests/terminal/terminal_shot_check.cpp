@@ -21,8 +21,6 @@
 // how much of the rectangle shows the background, in per cent, and fails when that is not
 // between MIN and MAX: over 1 where a picture should be is a picture missing, wholly or in
 // part. Exit code 0 when it holds, 1 when not, 2 when a file cannot be read.
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -34,35 +32,13 @@
 #include <vector>
 
 #include "host/outputs/png_writer.h"
+#include "tests/support/screenshot_files.h"
 #include "tests/terminal/image_readers.h"
 
 namespace {
 
-struct Shot {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgb;
-  std::uint32_t At(int x, int y) const {
-    const std::uint8_t* p =
-        rgb.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                      static_cast<std::size_t>(x)) *
-                         3;
-    return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
-  }
-};
-
-bool ReadPng(const char* path, Shot& shot) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, path) == 0) return false;
-  image.format = PNG_FORMAT_RGB;
-  shot.width = static_cast<int>(image.width);
-  shot.height = static_cast<int>(image.height);
-  shot.rgb.resize(PNG_IMAGE_SIZE(image));
-  const bool ok = png_image_finish_read(&image, nullptr, shot.rgb.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  return ok;
-}
+using testing_support::ReadPng;
+using testing_support::Shot;
 
 int Channel(std::uint32_t colour, int shift) {
   return static_cast<int>((colour >> shift) & 0xFF);

@@ -12,8 +12,6 @@
 //
 // The second form prints the window point at the centre of pixel (X, Y), for xdotool.
 // Exit code 0 when the panel reads back right, 1 when it does not, 2 on bad arguments or files.
-#include <png.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,34 +24,12 @@
 #include "host/inspector/inspector_panel.h"
 #include "host/window/inspector_view.h"
 #include "platform/video.h"
+#include "tests/support/screenshot_files.h"
 
 namespace {
 
-struct Shot {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgb;
-  std::uint32_t At(int x, int y) const {
-    const std::uint8_t* p =
-        rgb.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                      static_cast<std::size_t>(x)) *
-                         3;
-    return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
-  }
-};
-
-bool ReadPng(const char* path, Shot& shot) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, path) == 0) return false;
-  image.format = PNG_FORMAT_RGB;
-  shot.width = static_cast<int>(image.width);
-  shot.height = static_cast<int>(image.height);
-  shot.rgb.resize(PNG_IMAGE_SIZE(image));
-  const bool ok = png_image_finish_read(&image, nullptr, shot.rgb.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  return ok;
-}
+using testing_support::ReadPng;
+using testing_support::Shot;
 
 // The window point at the centre of pixel (x, y) of the picture at `place`.
 host::PixelPoint WindowPoint(const host::PictureRect& place, int x, int y) {
@@ -88,9 +64,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
     return 2;
   }
-  std::vector<char> dump(65'536 + 768);
-  std::ifstream file(argv[2], std::ios::binary);
-  if (!file.read(dump.data(), static_cast<std::streamsize>(dump.size()))) {
+  std::vector<char> dump;
+  if (!testing_support::ReadFrameDump(argv[2], dump)) {
     std::fprintf(stderr, "cannot read %s\n", argv[2]);
     return 2;
   }

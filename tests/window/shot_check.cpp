@@ -30,6 +30,7 @@
 #include "host/picture/scanlines.h"
 #include "host/window/state_line.h"
 #include "platform/video.h"
+#include "tests/support/screenshot_files.h"
 
 namespace {
 
@@ -83,9 +84,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
     return 2;
   }
-  std::vector<char> dump(65'536 + 768);
-  std::ifstream file(argv[2], std::ios::binary);
-  if (!file.read(dump.data(), static_cast<std::streamsize>(dump.size()))) {
+  std::vector<char> dump;
+  if (!testing_support::ReadFrameDump(argv[2], dump)) {
     std::fprintf(stderr, "cannot read %s\n", argv[2]);
     return 2;
   }
