@@ -106,6 +106,7 @@ std::string WindowScreen::Open() {
   // Asked before SDL starts here, by a child of its own.
   const std::string gl_renderer =
       AsksForTheOpenGlRenderer(options_) ? ProbeOpenGlRenderer() : std::string();
+  CatchX11Errors();
   if (std::string error = InitVideo(); !error.empty()) {
     // In a terminal without a display (over SSH, in a container) the run can play there.
     const char* instead = isatty(STDOUT_FILENO) != 0
