@@ -119,7 +119,10 @@ std::string WindowScreen::Open() {
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 1280, 1024};
   if (scale == 0) scale = DefaultScale(usable.w, usable.h, options_.aspect_correct);
   const PictureSize size = WindowSizeForScale(scale, options_.aspect_correct);
-  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  // Shown once its picture is ready: SDL's OpenGL renderer replaces a window made without
+  // OpenGL by a new one, and another client (a window manager, a tool looking for the window)
+  // would see the first come and go.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              size.width, size.height, flags);
@@ -134,6 +137,7 @@ std::string WindowScreen::Open() {
   renderer_name_ = std::move(choice.name);
   if (!choice.error.empty()) return choice.error;
   picture_ = std::move(choice.picture);
+  SDL_ShowWindow(window_);
   SDL_DisplayMode mode{};
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
     refresh_period_ = 1'000'000'000 / mode.refresh_rate;
