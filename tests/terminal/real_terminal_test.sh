@@ -123,6 +123,11 @@ write_run_script() {
   } >"$work/run.sh"
 }
 
+terminal_window_found() {
+  window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+  [ -n "$window" ]
+}
+
 # start_terminal KIND: the terminal of that kind, 160 x 50 cells, at the screen's corner,
 # running run.sh; sets window to its window.
 start_terminal() {
@@ -155,8 +160,8 @@ start_terminal() {
       ;;
   esac
   terminal_pid=$!
-  window=$(timeout 60 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1)
-  [ -n "$window" ] || fail "no window of $kind appeared"
+  # xdotool's search ends at an X error when a window it looks at is destroyed meanwhile.
+  wait_until 60 terminal_window_found "$title" || fail "no window of $kind appeared"
   timeout 30 xdotool windowfocus --sync "$window" || fail "cannot focus $kind's window"
 }
 

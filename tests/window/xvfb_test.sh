@@ -44,13 +44,19 @@ window_asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 start_xvfb() { start_xvfb_in "$work" 1280x1024 || fail "Xvfb did not start"; }
 
+# The program's window, once it is shown. xdotool's search ends at an X error when a window it
+# looks at is destroyed meanwhile (another client's, on a busy machine): it is asked again.
+window_found() {
+  window=$(xdotool search --onlyvisible --name "^${name}( \(paused\))?\$" 2>/dev/null | head -n 1)
+  [ -n "$window" ]
+}
+
 # start_program ARGS...: runs the program in the background and waits for its window.
 start_program() {
   program_started_ms=$(now_ms)
   ASAN_OPTIONS=$window_asan_options "$program" "$@" >"$work/stdout" 2>"$work/stderr" &
   program_pid=$!
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name "^${name}( \(paused\))?\$" | head -n 1)
-  [ -n "$window" ] || fail "no window named $name appeared"
+  wait_until 30 window_found || fail "no window named $name appeared"
   timeout 5 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
   window_shown_ms=$(now_ms)
 }
