@@ -52,6 +52,7 @@ FrontEnd::Status LivePlayer::ScreenStatus() {
 FrontEnd::Status LivePlayer::Present(const platform::Frame& frame, KeyInput& keys) {
   frame_ = &frame;
   keys_ = &keys;
+  SendWaitingKeys();
   if (const Status status = ScreenStatus(); status != Status::kRunning) return status;
   screen_->FrameTaken(frame, *this);
   const Nanoseconds cpu_start = ThreadCpuNow();
@@ -95,10 +96,7 @@ FrontEnd::Status LivePlayer::Present(const platform::Frame& frame, KeyInput& key
   if (const Status status = ScreenStatus(); status != Status::kRunning) return status;
   // The run ends at this frame; the run loop sees the signal.
   if (PendingStopSignal() != 0) return Status::kRunning;
-  if (seek_keys_.TakeGoingBack()) {
-    screen_->Restarting(seek_.target());
-    return Status::kSeekBack;
-  }
+  if (seek_keys_.TakeGoingBack()) return SeekBack();
   if (show) {
     Show(shown);
   } else {
@@ -108,10 +106,7 @@ FrontEnd::Status LivePlayer::Present(const platform::Frame& frame, KeyInput& key
   // as a small present).
   screen_->WaitForInput(0, *this);
   if (const Status status = ScreenStatus(); status != Status::kRunning) return status;
-  if (seek_keys_.TakeGoingBack()) {
-    screen_->Restarting(seek_.target());
-    return Status::kSeekBack;
-  }
+  if (seek_keys_.TakeGoingBack()) return SeekBack();
   host_cpu += ThreadCpuNow() - cpu_after_wait - present_cpu_;
   if (paced) stats_.RecordCpu(host_cpu, present_cpu_, present_wall_);
   if (held() && !seek_.WillHurry(frame.number)) return WhileHeld(frame);
@@ -159,10 +154,7 @@ FrontEnd::Status LivePlayer::WhileHeld(const platform::Frame& frame) {
     screen_->WaitForInput(kHeldPoll, *this);
   }
   if (const Status status = ScreenStatus(); status != Status::kRunning) return status;
-  if (seek_keys_.TakeGoingBack()) {
-    screen_->Restarting(seek_.target());
-    return Status::kSeekBack;
-  }
+  if (seek_keys_.TakeGoingBack()) return SeekBack();
   // Going on: the next frame is due one frame period from now.
   if (!held()) pacer_.Reanchor(frame.tick, MonotonicNow());
   return Status::kRunning;
@@ -235,7 +227,30 @@ KeyRoute LivePlayer::RouteKey(const ScreenKey& key) {
 }
 
 void LivePlayer::ToMachine(const PcKey& key, KeyTransition transition) {
-  if (keys_ != nullptr) keys_->Send(key, transition);
+  if (keys_ == nullptr) return;
+  const bool pressed_here =
+      std::find(pressed_this_frame_.begin(), pressed_this_frame_.end(), key.name) !=
+      pressed_this_frame_.end();
+  if (!waiting_keys_.empty() || (transition == KeyTransition::kRelease && pressed_here)) {
+    waiting_keys_.push_back({key, transition});
+    return;
+  }
+  if (transition == KeyTransition::kPress) pressed_this_frame_.push_back(key.name);
+  keys_->Send(key, transition);
+}
+
+void LivePlayer::SendWaitingKeys() {
+  pressed_this_frame_.clear();
+  std::vector<MachineKey> waiting = std::move(waiting_keys_);
+  waiting_keys_.clear();
+  for (const MachineKey& waiting_key : waiting) ToMachine(waiting_key.key, waiting_key.transition);
+}
+
+FrontEnd::Status LivePlayer::SeekBack() {
+  // What was typed after the target is forgotten, and so is what still waits to go in.
+  waiting_keys_.clear();
+  screen_->Restarting(seek_.target());
+  return Status::kSeekBack;
 }
 
 void LivePlayer::RunViewerAction(ViewerAction action) {

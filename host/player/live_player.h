@@ -62,6 +62,10 @@ class LivePlayer final : public FrontEnd, private ScreenInput {
   // Stays while the run is held; kRunning when it goes on, a frame is stepped or a stop
   // signal came.
   Status WhileHeld(const platform::Frame& frame);
+  // The run starts again from its first frame to go back to the seek's target.
+  Status SeekBack();
+  // Sends the keys that wait for this frame, as far as they may go in after it.
+  void SendWaitingKeys();
 
   std::string title_;
   std::unique_ptr<Screen> screen_;
@@ -93,6 +97,17 @@ class LivePlayer final : public FrontEnd, private ScreenInput {
   // Keys held down as viewer keys: their repeats and releases stay out of the machine as well,
   // even when the modifier goes up first.
   std::vector<HeldViewerKey> viewer_keys_down_;
+
+  struct MachineKey {
+    PcKey key;
+    KeyTransition transition;
+  };
+  // A key's release never goes in after the same frame as its press: a program that reads the
+  // keyboard's port once a frame would never see the key down. It waits for the next frame, and
+  // so does every key after it, to keep their order; a tap that came while the process was not
+  // running (a loaded machine) is seen as a tap all the same.
+  std::vector<MachineKey> waiting_keys_;
+  std::vector<std::string_view> pressed_this_frame_;
 
   Nanoseconds last_draw_ = 0;
   Nanoseconds last_input_ = 0;

@@ -117,6 +117,7 @@ std::string WindowScreen::Open() {
   // Asked before SDL starts here, by a child of its own.
   const std::string gl_renderer =
       AsksForTheOpenGlRenderer(options_) ? ProbeOpenGlRenderer() : std::string();
+  CatchX11Errors();
   if (std::string error = InitVideo(); !error.empty()) {
     // In a terminal without a display (over SSH, in a container) the run can play there.
     const char* instead = isatty(STDOUT_FILENO) != 0
@@ -135,7 +136,10 @@ std::string WindowScreen::Open() {
   const PictureSize picture = WindowSizeForScale(scale, options_.aspect_correct);
   WindowSize size{picture.width, picture.height};
   if (options_.inspect) size = inspector_.Open(size, usable.w, !options_.fullscreen);
-  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  // Shown once its picture is ready: SDL's OpenGL renderer replaces a window made without
+  // OpenGL by a new one, and another client (a window manager, a tool looking for the window)
+  // would see the first come and go.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              size.width, size.height, flags);
@@ -152,6 +156,7 @@ std::string WindowScreen::Open() {
   if (!choice.error.empty()) return choice.error;
   picture_ = std::move(choice.picture);
   picture_->set_inspector(&inspector_);
+  SDL_ShowWindow(window_);
   SDL_DisplayMode mode{};
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
     refresh_period_ = 1'000'000'000 / mode.refresh_rate;

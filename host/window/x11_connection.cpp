@@ -35,6 +35,10 @@ extern "C" int OnProtocolError(Display*, XErrorEvent*) {
 
 }  // namespace
 
+void CatchX11Errors() {
+  XSetErrorHandler(OnProtocolError);
+}
+
 void WatchX11Connection(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);

@@ -8,6 +8,12 @@ struct SDL_Window;
 
 namespace host {
 
+// Notes X errors instead of letting Xlib end the process, from before SDL starts to after it
+// has quit: SDL puts back at its quit the handler it found at its start, and its second
+// connection, which wakes a wait for events, can still bring an error then (a wakeup sent as
+// the window was being destroyed, the window closed while the run was held).
+void CatchX11Errors();
+
 // Watches the connection of `window` when it is on X11; does nothing on other displays.
 void WatchX11Connection(SDL_Window* window);
 

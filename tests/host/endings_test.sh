@@ -8,6 +8,8 @@
 #
 # On a failure the work directory is kept and named.
 set -uo pipefail
+# shellcheck source=../support/wait.sh
+source "$(dirname "$0")/../support/wait.sh"
 
 case_name=$1
 program=$2
@@ -32,6 +34,8 @@ video_frames() {
 }
 
 index_rows() { echo $(($(wc -l <"$1/index.tsv") - 1)); }
+# has_rows DIR N: the dump in DIR has at least N rows in its index.
+has_rows() { [ -s "$1/index.tsv" ] && [ "$(index_rows "$1")" -ge "$2" ]; }
 
 # The index holds whole rows only, each naming a complete frame file; `spare` frame files may
 # lie beyond it (a run killed between a file and its row).
@@ -87,6 +91,7 @@ case $case_name in
         --events "$dir/events.tsv" 2>"$dir/stderr" &
       pid=$!
       sleep 1.5
+      wait_until 60 has_rows "$dir/dump" 1 || fail "SIG$signal: no frame in the dump after 60 s"
       kill "-$signal" -- "-$pid"
       wait "$pid"
       code=$?
@@ -176,6 +181,14 @@ case $case_name in
         check_dump "$dir" 1
       fi
     done
+    # And once the dump is under way for certain, so that the next run finds frames to clear.
+    dir="$work/dump_reused"
+    "$program" "${endless[@]}" --dump "$dir" 2>/dev/null &
+    pid=$!
+    wait_until 60 has_rows "$dir" 2 || fail "no frame in the dump after 60 s"
+    kill -KILL "$pid"
+    wait "$pid" 2>/dev/null
+    check_dump "$dir" 1
     "$program" --headless --frames 5 --dump "$dir" 2>"$work/stderr" ||
       fail "the run after the kills failed: $(cat "$work/stderr")"
     check_dump "$dir" 0

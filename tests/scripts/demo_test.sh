@@ -179,23 +179,17 @@ Window)
   # demo says how to quit it.
   command -v Xvfb >/dev/null || skip "no Xvfb"
   command -v xdpyinfo >/dev/null || skip "no xdpyinfo (x11-utils)"
-  # -displayfd: the server picks a free number and writes it once it takes clients.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display 2>xvfb.log &
-  xvfb=$!
-  trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-  for _ in $(seq 100); do
-    [ -s display ] && break
-    sleep 0.1
-  done
-  number=$(head -n 1 display)
-  [ -n "$number" ] || { echo "FAIL: Xvfb did not start: $(cat xvfb.log)" >&2; exit 1; }
+  # shellcheck source=../support/wait.sh
+  source "$here/../support/wait.sh"
+  trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
+  start_xvfb_in "$work" 1024x768 || { echo "FAIL: Xvfb did not start: $(cat xvfb.log)" >&2; exit 1; }
   # In the sanitizer build D-Bus and Mesa keep allocations for the life of a windowed process
   # that LeakSanitizer cannot be told about by name; the headless cases keep leaks checked.
   window_asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
   # program | a word of how to quit it
   for row in "blocksmoke|hold Esc" "cheerfire|press Esc" "bannershow|any key"; do
     IFS='|' read -r program hint <<<"$row"
-    run_demo "$program" DISPLAY=":$number" VGA_DEMO_OUT=window-frames \
+    run_demo "$program" DISPLAY="$DISPLAY" VGA_DEMO_OUT=window-frames \
       ASAN_OPTIONS="$window_asan_options" -- "$program" --frames 5
     expect_status "$program" 0
     expect_in "$program" "$program.out" "$hint"
@@ -204,7 +198,7 @@ Window)
   expect_in blocksmoke blocksmoke.out "still picture for 2 s"
   [ ! -e window-frames ] || fail "a window run wrote frames"
   # A refused option: the program's line alone, no hint of how to quit a window never opened.
-  run_demo bad DISPLAY=":$number" -- cheerfire --bogus
+  run_demo bad DISPLAY="$DISPLAY" -- cheerfire --bogus
   expect_status bad 2
   [ ! -s bad.out ] || fail "bad option with a display: the demo spoke: $(cat bad.out)"
   ;;

@@ -11,6 +11,8 @@
 # Exit code 77 when a program the case needs is missing. On a failure the work directory with
 # the screenshots and logs is kept and named; KEEP_WORK=1 keeps it after a pass too.
 set -uo pipefail
+# shellcheck source=../support/wait.sh
+source "$(dirname "$0")/../support/wait.sh"
 
 # The pictures of a run held at a frame, one case a line: the terminal, the --terminal mode,
 # what the run's shell sets COLORTERM to (- leaves it as the terminal has it), the grid the
@@ -89,27 +91,13 @@ need() {
   done
 }
 
-now_ms() { date +%s%3N; }
-
 # What the user's session has must not reach the terminals: their own settings, a terminal
 # the tests run in, a remote session (which keeps --terminal to the text modes).
 unset COLORTERM SSH_CONNECTION SSH_TTY TMUX XENVIRONMENT XAPPLRESDIR XUSERFILESEARCHPATH
 mkdir -p "$work/home"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
 
-start_xvfb() {
-  # -displayfd: the server picks a free display number and writes it once it takes clients.
-  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 400); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-  done
-  local number
-  number=$(head -n 1 "$work/display")
-  [ -n "$number" ] || fail "Xvfb did not start"
-  export DISPLAY=":$number"
-}
+start_xvfb() { start_xvfb_in "$work" 1920x1200 || fail "Xvfb did not start"; }
 
 # write_run_script COLORTERM ARGS...: the terminal's shell: the program with ARGS, its exit code
 # in $work/code once it has ended, then a shell that reads what is typed. COLORTERM is - to
@@ -124,9 +112,20 @@ write_run_script() {
     [ "$colour" = - ] || echo "export COLORTERM=$colour"
     echo "$command 2>stderr"
     echo 'echo $? >code.part'
+    # The terminal answers a query only once it has taken what came before it: the run's last
+    # bytes, which give it its modes back (the keys' encoding among them). A busy terminal may
+    # be far behind the run; only then has the run ended for the keys typed next.
+    echo 'saved=$(stty -g); stty -echo -icanon min 0 time 100; printf "\033[c"'
+    echo 'while c=$(dd bs=1 count=1 2>/dev/null) && [ -n "$c" ] && [ "$c" != c ]; do :; done'
+    echo 'stty "$saved"'
     echo 'mv code.part code'
     echo 'ENV= PS1="$ " exec sh'
   } >"$work/run.sh"
+}
+
+terminal_window_found() {
+  window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+  [ -n "$window" ]
 }
 
 # start_terminal KIND: the terminal of that kind, 160 x 50 cells, at the screen's corner,
@@ -161,8 +160,8 @@ start_terminal() {
       ;;
   esac
   terminal_pid=$!
-  window=$(timeout 60 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1)
-  [ -n "$window" ] || fail "no window of $kind appeared"
+  # xdotool's search ends at an X error when a window it looks at is destroyed meanwhile.
+  wait_until 60 terminal_window_found "$title" || fail "no window of $kind appeared"
   timeout 30 xdotool windowfocus --sync "$window" || fail "cannot focus $kind's window"
 }
 
@@ -207,11 +206,7 @@ wait_for_picture() {
 
 # wait_exit SECONDS: until the program has ended; sets exit_code.
 wait_exit() {
-  for _ in $(seq $(($1 * 20))); do
-    [ -f "$work/code" ] && break
-    sleep 0.05
-  done
-  [ -f "$work/code" ] || fail "$name still runs after $1 s"
+  wait_until "$1" test -f "$work/code" || fail "$name still runs after $1 s"
   exit_code=$(cat "$work/code")
 }
 
@@ -221,17 +216,15 @@ expect_exit() {
     fail "last line on stderr is '$(tail -n 1 "$work/stderr")', expected '$2'"
 }
 
+marker_written() { [ "$(cat "$work/marker" 2>/dev/null)" = marker ]; }
+
 # After the run the terminal is the shell's again: a command typed runs (keys come as text, the
 # line discipline is back), and the picture has gone from the screen.
 expect_usable_terminal() {
   timeout 30 xdotool windowfocus --sync "$window" || fail "cannot focus the terminal again"
   xdotool type --delay 50 'echo marker >marker'
   key Return
-  for _ in $(seq 1200); do
-    [ "$(cat "$work/marker" 2>/dev/null)" = marker ] && break
-    sleep 0.05
-  done
-  if [ "$(cat "$work/marker" 2>/dev/null)" != marker ]; then
+  if ! wait_until 60 marker_written; then
     grab after_exit.png
     fail "a command typed after the run did not run (see after_exit.png)"
   fi

@@ -8,6 +8,8 @@
 #
 # On a failure the work directory with the captures and logs is kept and named.
 set -uo pipefail
+# shellcheck source=../support/wait.sh
+source "$(dirname "$0")/../support/wait.sh"
 
 case_name=$1
 program=$(realpath "$2")
@@ -76,36 +78,34 @@ SCRIPT
   tmux_ set-option -g window-size manual >/dev/null
 }
 
-capture() { tmux_ capture-pane -e -p -N -t "$run" >"$work/$1" || fail "cannot capture the pane"; }
-
 # wait_for TEXT SECONDS: until the pane shows TEXT.
+pane_shows() { tmux_ capture-pane -p -t "$run" 2>/dev/null | grep -qF -- "$1"; }
+pane_shows_line_start() { tmux_ capture-pane -p -t "$run" 2>/dev/null | grep -q "^$1"; }
 wait_for() {
-  for _ in $(seq $(($2 * 20))); do
-    tmux_ capture-pane -p -t "$run" 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
+  wait_until "$2" pane_shows "$1" && return 0
   tmux_ capture-pane -p -t "$run" >"$work/last_screen.txt" 2>/dev/null
   fail "the pane never showed '$1'"
 }
 
 # wait_exit SECONDS: until the program has ended; sets exit_code.
 wait_exit() {
-  for _ in $(seq $(($1 * 20))); do
-    [ -f "$work/code" ] && break
-    sleep 0.05
-  done
-  [ -f "$work/code" ] || fail "$name still runs after $1 s"
+  wait_until "$1" test -f "$work/code" || fail "$name still runs after $1 s"
   exit_code=$(cat "$work/code")
 }
 
+# The pane's alternate screen, cursor and line wrap, as 0 or 1 each.
+pane_modes() { tmux_ display-message -p -t "$run" '#{alternate_on} #{cursor_flag} #{wrap_flag}'; }
+pane_modes_are() { [ "$(pane_modes)" = "$1" ]; }
+alternate_screen_on() { [ "$(tmux_ display-message -p -t "$run" '#{alternate_on}')" = 1 ]; }
+process_stopped() { [ "$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null)" = T ]; }
+
 # The terminal as the program found it: its settings, the normal screen, a cursor, line wrap.
+# tmux takes in what the run wrote in its own time, which may be after the run's end.
 expect_restored() {
   [ "$(cat "$work/stty_before")" = "$(cat "$work/stty_after")" ] ||
     fail "the terminal's settings were not restored"
-  local flags
-  flags=$(tmux_ display-message -p -t "$run" '#{alternate_on} #{cursor_flag} #{wrap_flag}')
-  [ "$flags" = "0 1 1" ] ||
-    fail "alternate screen, cursor, wrap are '$flags', wanted '0 1 1'"
+  wait_until 10 pane_modes_are "0 1 1" ||
+    fail "alternate screen, cursor, wrap are '$(pane_modes)', wanted '0 1 1'"
 }
 
 expect_exit() {
@@ -123,9 +123,23 @@ headless_frame() {
   printf -v frame_file '%s/headless/%06d.vga' "$work" "$frame"
 }
 
-check_capture() {  # check_capture CAPTURE COLUMNS ROWS
-  "$CAPTURE_CHECK" "$work/$1" "$frame_file" "$2" "$3" --png "$work/$1.png" ||
-    fail "$1 does not show the headless frame $(basename "$frame_file")"
+# wait_for_capture CAPTURE COLUMNS ROWS: captures the pane until it shows the headless frame.
+capture_shows() {
+  tmux_ capture-pane -e -p -N -t "$run" >"$work/$1" &&
+    "$CAPTURE_CHECK" "$work/$1" "$frame_file" "$2" "$3" --png "$work/$1.png" >"$work/$1.check" 2>&1
+}
+wait_for_capture() {
+  wait_until 30 capture_shows "$@" && return 0
+  cat "$work/$1.check" >&2
+  fail "$1 does not show the headless frame $(basename "$frame_file") within 30 s"
+}
+
+# The run's time on the status line, in seconds: "blocksmoke  2.5 s  ...".
+run_time_at_least() {
+  local time
+  time=$(tmux_ capture-pane -p -t "$run" | grep -oE "$name  [0-9]+\.[0-9] s" | tail -n 1 |
+    grep -oE '[0-9]+\.[0-9]')
+  [ -n "$time" ] && awk -v time="$time" -v least="$1" 'BEGIN { exit !(time >= least) }'
 }
 
 cheer=(--time 12:34:56.78)
@@ -136,11 +150,10 @@ case $case_name in
     # and Esc ends it, through cheerfire's fade, with the terminal as it was.
     start_program --terminal "${cheer[@]}" --start-at 70f --paused
     wait_for "paused" 10
-    capture paused.txt
     grep -q "half blocks in 24-bit colour (COLORTERM=truecolor)" "$work/stderr" ||
       fail "no line said which mode was chosen: $(cat "$work/stderr")"
     headless_frame 70 "${cheer[@]}"
-    check_capture paused.txt 160 50
+    wait_for_capture paused.txt 160 50
     grep -q "^$name  1.0 s  paused" <(tmux_ capture-pane -p -t "$run" | sed -n 50p | sed 's/^ *//') ||
       fail "the status line is '$(tmux_ capture-pane -p -t "$run" | sed -n 50p)'"
     tmux_ send-keys -t "$run" C-F9
@@ -159,19 +172,16 @@ case $case_name in
     wait_for "1.0 s  paused at frame 70:" 10
     tmux_ send-keys -t "$run" C-Right
     wait_for "6.0 s  paused" 10
-    capture forward.txt
     headless_frame 420 "${cheer[@]}"
-    check_capture forward.txt 160 50
+    wait_for_capture forward.txt 160 50
     tmux_ send-keys -t "$run" C-Left
     wait_for "1.0 s  paused" 10
-    capture back.txt
     headless_frame 70 "${cheer[@]}"
-    check_capture back.txt 160 50
+    wait_for_capture back.txt 160 50
     tmux_ send-keys -t "$run" C-F7
     wait_for "paused at frame 69:" 10
-    capture step_back.txt
     headless_frame 69 "${cheer[@]}"
-    check_capture step_back.txt 160 50
+    wait_for_capture step_back.txt 160 50
     tmux_ send-keys -t "$run" C-F9
     sleep 0.3
     tmux_ send-keys -t "$run" Escape
@@ -185,15 +195,9 @@ case $case_name in
     wait_for "paused" 10
     headless_frame 70 "${cheer[@]}"
     tmux_ resize-window -t "$run" -x 100 -y 40
-    sleep 0.3
-    wait_for "paused" 10
-    capture smaller.txt
-    check_capture smaller.txt 100 40
+    wait_for_capture smaller.txt 100 40
     tmux_ resize-window -t "$run" -x 203 -y 61
-    sleep 0.3
-    wait_for "paused" 10
-    capture larger.txt
-    check_capture larger.txt 203 61
+    wait_for_capture larger.txt 203 61
     tmux_ send-keys -t "$run" C-c
     wait_exit 10
     expect_exit 130 "stopped by SIGINT"
@@ -237,20 +241,12 @@ case $case_name in
     wait_for "Ctrl+C" 10
     pid=$(cat "$work/pid")
     tmux_ send-keys -t "$run" C-z
-    for _ in $(seq 200); do
-      [ "$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)" = T ] && break
-      sleep 0.05
-    done
+    wait_until 10 process_stopped "$pid"
     [ "$(awk '{ print $3 }' "/proc/$pid/stat")" = T ] || fail "Ctrl+Z did not stop the run"
-    flags=$(tmux_ display-message -p -t "$run" '#{alternate_on} #{cursor_flag} #{wrap_flag}')
-    [ "$flags" = "0 1 1" ] || fail "stopped, the screen's modes are '$flags', wanted '0 1 1'"
+    wait_until 10 pane_modes_are "0 1 1" ||
+      fail "stopped, the screen's modes are '$(pane_modes)', wanted '0 1 1'"
     touch "$work/resume"
-    for _ in $(seq 200); do
-      [ "$(tmux_ display-message -p -t "$run" '#{alternate_on}')" = 1 ] && break
-      sleep 0.05
-    done
-    [ "$(tmux_ display-message -p -t "$run" '#{alternate_on}')" = 1 ] ||
-      fail "continued, the run did not take the screen again"
+    wait_until 10 alternate_screen_on || fail "continued, the run did not take the screen again"
     wait_for "Ctrl+C" 10
     tmux_ send-keys -t "$run" Escape
     wait_exit 15
@@ -262,8 +258,8 @@ case $case_name in
     # One tap of Esc ends blocksmoke, which looks at the key once a step: the terminal reports
     # no release, so the key is held for one step's time.
     start_program --terminal
-    wait_for "Ctrl+C" 10
-    sleep 2.5
+    # After its still start of 2 s.
+    wait_until 30 run_time_at_least 2.5 || fail "the run never came 2.5 s in"
     tmux_ send-keys -t "$run" Escape
     wait_exit 10
     expect_exit 0 "the program exited with code 0"
@@ -276,7 +272,7 @@ case $case_name in
     wait_exit 10
     expect_exit 203 "the program exited with code 203"
     expect_restored
-    tmux_ capture-pane -p -t "$run" | grep -q "^Runtime error 203 at " ||
+    wait_until 10 pane_shows_line_start "Runtime error 203 at " ||
       fail "the normal screen does not show the run-time error: $(tmux_ capture-pane -p -t "$run")"
     ;;
 

@@ -7,6 +7,10 @@
 # SHOT_CHECK, INSPECTOR_CHECK and CLOSE_REQUEST name the helper tools built beside this script. On a failure
 # the work directory with the pictures and logs is kept and named.
 set -uo pipefail
+# shellcheck source=../support/wait.sh
+source "$(dirname "$0")/../support/wait.sh"
+# shellcheck source=xvfb_window.sh
+source "$(dirname "$0")/xvfb_window.sh"
 
 case_name=$1
 program=$2
@@ -35,177 +39,10 @@ fail() {
   exit 1
 }
 
-now_ms() { date +%s%3N; }
-
 # In the sanitizer build, a program with a window loads D-Bus and Mesa, whose allocations for
 # the life of the process LeakSanitizer reports as leaks (from unloaded modules, so they cannot
 # be suppressed by name). Leaks stay checked in the unit tests and in the headless runs here.
 window_asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-start_xvfb() {
-  # -displayfd: the server picks a free display number and writes it once it takes clients.
-  rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 200); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-  done
-  local number
-  number=$(head -n 1 "$work/display")
-  [ -n "$number" ] || fail "Xvfb did not start"
-  export DISPLAY=":$number"
-}
-
-# start_program ARGS...: runs the program in the background and waits for its window.
-start_program() {
-  ASAN_OPTIONS=$window_asan_options "$program" "$@" >"$work/stdout" 2>"$work/stderr" &
-  program_pid=$!
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name "^${name}( \(paused\))?\$" | head -n 1)
-  [ -n "$window" ] || fail "no window named $name appeared"
-  timeout 5 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
-  window_shown_ms=$(now_ms)
-}
-
-# wait_exit SECONDS: waits for the program to end; sets exit_code and exit_ms.
-wait_exit() {
-  local limit=$(( $1 * 20 ))
-  for _ in $(seq "$limit"); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$program_pid" 2>/dev/null && fail "$name still runs after $1 s"
-  wait "$program_pid"
-  exit_code=$?
-  exit_ms=$(now_ms)
-  program_pid=""
-}
-
-last_stderr_line() { tail -n 1 "$work/stderr"; }
-
-expect_exit() {
-  [ "$exit_code" = "$1" ] || fail "exit code $exit_code, expected $1"
-  last_stderr_line | grep -q -- "$2" || fail "last line on stderr is '$(last_stderr_line)', expected '$2'"
-}
-
-key() { xdotool key --delay 40 "$@"; }
-
-# The frame number of the viewer's newest raw screenshot, after waiting for it to appear.
-newest_shot=""
-take_viewer_shot() {
-  local before
-  before=$(ls "$work/shots" 2>/dev/null | grep -c -v -- '-4x3' )
-  key ctrl+F12
-  for _ in $(seq 100); do
-    local count
-    count=$(ls "$work/shots" 2>/dev/null | grep -c -v -- '-4x3')
-    [ "$count" -gt "$before" ] && [ -z "$(ls "$work/shots" | grep partial)" ] && break
-    sleep 0.05
-  done
-  newest_shot=$(ls "$work/shots" | grep -v -- '-4x3' | sort | tail -n 1)
-  [ -n "$newest_shot" ] || fail "the screenshot key wrote no file"
-  shot_frame=$(echo "$newest_shot" | sed -E 's/.*-0*([0-9]+)\.png$/\1/')
-}
-
-grab_window() { import -window "$window" "$work/$1" || fail "import could not take $1"; }
-
-check_shot() {
-  "$SHOT_CHECK" "$work/$1" "$2" "${@:3}" --diff "$work/$1.sampled.png" ||
-    fail "$1 does not match the headless frame $(basename "$2")"
-}
-
-dump_index_complete() {
-  local dir=$1
-  local rows files
-  rows=$(( $(wc -l <"$dir/index.tsv") - 1 ))
-  files=$(ls "$dir" | grep -c '\.vga$')
-  [ "$rows" -gt 0 ] && [ "$rows" = "$files" ] ||
-    fail "--dump holds $files frames but its index $rows rows"
-  [ -z "$(ls "$dir" | grep partial)" ] || fail "--dump left a partial file"
-}
-
-# What the state line says while the program is held at frame N: sets paused_line.
-paused_line=()
-paused_at() {
-  # Frame n is handed over at tick (n + 1) x 2,873,600; a hundredth of a second is 2,014,000.
-  local hundredths=$(( ($1 + 1) * 2873600 / 2014000 ))
-  local time
-  printf -v time '%d:%02d.%02d' $((hundredths / 6000)) $((hundredths / 100 % 60)) \
-    $((hundredths % 100))
-  paused_line=(--state-line "$name  $time  frame $1  paused")
-}
-
-# Pause, screenshot, step, screenshot, resize; each picture checked against the headless run.
-# Sets flow_last_frame to the dump of the frame the last pictures show.
-flow_last_frame=""
-picture_flow() {
-  local program_args=("$@")
-  start_xvfb
-  start_program --screenshots "$work/shots" "${program_args[@]}"
-  sleep 0.6
-  key ctrl+F9
-  sleep 0.3
-  take_viewer_shot
-  local paused_frame=$shot_frame
-  grab_window window_paused.png
-  key ctrl+F10
-  sleep 0.3
-  take_viewer_shot
-  [ "$shot_frame" = $((paused_frame + 1)) ] ||
-    fail "one step from frame $paused_frame showed frame $shot_frame"
-  grab_window window_stepped.png
-  # At the screen's corner, so that import sees the whole window.
-  xdotool windowmove "$window" 0 0
-  xdotool windowsize "$window" 1000 900
-  sleep 0.5
-  grab_window window_resized.png
-  # With no window manager, a move and resize can leave the keyboard focus elsewhere.
-  timeout 5 xdotool windowfocus --sync "$window" || fail "cannot focus the window again"
-  key ctrl+F9
-  sleep 0.5
-  key Escape
-  wait_exit 10
-  expect_exit 0 "exited with code 0"
-
-  # The headless run takes the run's own options, not the window's.
-  local run_args=() skip=0 arg
-  for arg in "${program_args[@]}"; do
-    if [ "$skip" = 1 ]; then
-      skip=0
-      continue
-    fi
-    case $arg in
-      --scale | --renderer) skip=1 ;;
-      --no-aspect | --integer | --crt | --vsync) ;;
-      *) run_args+=("$arg") ;;
-    esac
-  done
-  local last=$((paused_frame + 1))
-  "$program" --headless --frames $((last + 1)) --dump "$work/headless" --png "$work/headless_png" \
-    --dump-frames "$paused_frame-$last" "${run_args[@]}" 2>"$work/headless.log" ||
-    fail "the headless run failed"
-  local a b
-  a=$(printf '%06d' "$paused_frame")
-  b=$(printf '%06d' "$last")
-  cmp -s "$work/shots/$name-$a.png" "$work/headless_png/$a.png" ||
-    fail "the viewer's screenshot of frame $paused_frame differs from the headless --png"
-  cmp -s "$work/shots/$name-$b.png" "$work/headless_png/$b.png" ||
-    fail "the viewer's screenshot of frame $last differs from the headless --png"
-  local shape=()
-  for arg in "${program_args[@]}"; do
-    case $arg in --no-aspect | --integer | --crt) shape+=("$arg") ;; esac
-  done
-  # The viewer's 4:3 screenshot is the raw frame: no scanlines, no state line.
-  cp "$work/shots/$name-$a-4x3.png" "$work/viewer_4x3.png"
-  check_shot viewer_4x3.png "$work/headless/$a.vga"
-  # All three pictures of the window are taken paused, under the state line.
-  paused_at "$paused_frame"
-  check_shot window_paused.png "$work/headless/$a.vga" "${shape[@]}" "${paused_line[@]}"
-  paused_at "$last"
-  check_shot window_stepped.png "$work/headless/$b.vga" "${shape[@]}" "${paused_line[@]}"
-  check_shot window_resized.png "$work/headless/$b.vga" "${shape[@]}" "${paused_line[@]}"
-  flow_last_frame="$work/headless/$b.vga"
-}
 
 case $case_name in
   Picture)
@@ -255,27 +92,22 @@ case $case_name in
   StateLineGpu | StateLineSoftware)
     renderer=$(echo "${case_name#StateLine}" | tr '[:upper:]' '[:lower:]')
     start_xvfb
+    headless_frames 0 0
     start_program --scale 3 --paused --renderer "$renderer" --screenshots "$work/shots"
-    sleep 0.5
-    grab_window window_paused.png
+    paused_at 0
+    wait_for_window window_paused.png "$work/headless/000000.vga" "${paused_line[@]}"
+    "$SHOT_CHECK" "$work/window_paused.png" "$work/headless/000000.vga" >/dev/null 2>&1 &&
+      fail "the paused window shows no state line"
     take_viewer_shot
     [ "$shot_frame" = 0 ] || fail "--paused shows frame $shot_frame"
     key ctrl+F9
-    sleep 2.6
-    grab_window window_resumed.png
+    # Gone two seconds after the last viewer key: the rows it covered show the frame again.
+    wait_for_window window_resumed.png "$work/headless/000000.vga"
     key Escape
     wait_exit 10
     expect_exit 0 "exited with code 0"
-    "$program" --headless --frames 1 --dump "$work/headless" --png "$work/headless_png" \
-      2>"$work/headless.log" || fail "the headless run failed"
     cmp -s "$work/shots/$name-000000.png" "$work/headless_png/000000.png" ||
       fail "the screenshot under the state line differs from the headless --png"
-    paused_at 0
-    check_shot window_paused.png "$work/headless/000000.vga" "${paused_line[@]}"
-    "$SHOT_CHECK" "$work/window_paused.png" "$work/headless/000000.vga" >/dev/null 2>&1 &&
-      fail "the paused window shows no state line"
-    # Gone two seconds after the last viewer key: the rows it covered show the frame again.
-    check_shot window_resumed.png "$work/headless/000000.vga"
     ;;
 
   # The inspector beside the picture, held at a frame: the pointer over chosen pixels, the
@@ -434,7 +266,7 @@ case $case_name in
     start_program --scale 2 --dump "$work/dump_int"
     sleep 0.5
     key ctrl+F9
-    sleep 0.5
+    wait_until 10 window_titled "$name (paused)" || fail "Ctrl+F9 did not pause the run"
     asked_ms=$(now_ms)
     kill -INT "$program_pid"
     wait_exit 5
@@ -497,27 +329,32 @@ case $case_name in
     # Through to frame 300 without waiting, then held there: the window shows exactly that
     # frame, and the run goes on live from it when resumed.
     start_xvfb
-    started=$(now_ms)
+    headless_frames 300 300
     start_program --scale 2 --start-at 300f --paused --screenshots "$work/shots"
-    sleep 0.5
+    paused_at 300
+    wait_for_window window_start_at.png "$work/headless/000300.vga" "${paused_line[@]}"
     take_viewer_shot
     [ "$shot_frame" = 300 ] || fail "--start-at 300f --paused shows frame $shot_frame"
-    grab_window window_start_at.png
     [ "$(xdotool getwindowname "$window")" = "$name (paused)" ] ||
       fail "the title does not say paused: $(xdotool getwindowname "$window")"
+    resumed_ms=$(now_ms)
     key ctrl+F9
-    sleep 1
+    # Live until the run has gone half a second on.
+    while [ "$shot_frame" -lt 335 ]; do
+      [ $(($(now_ms) - resumed_ms)) -lt 30000 ] || fail "30 s after the resume, still at frame $shot_frame"
+      take_viewer_shot
+    done
     "$CLOSE_REQUEST" "$window" || fail "cannot ask the window to close"
     wait_exit 5
     expect_exit 0 "the window was closed"
     frames=$(last_stderr_line | sed -E 's/.* after ([0-9]+) frames.*/\1/')
-    [ "$frames" -gt 330 ] && [ "$frames" -lt 450 ] || fail "$frames frames after a second live"
-    "$program" --headless --frames 301 --dump "$work/headless" --png "$work/headless_png" \
-      --dump-frames 300-300 2>"$work/headless.log" || fail "the headless run failed"
+    # Paced from the resume: no more frames than its time since allows (a few for the
+    # screenshots, each of which lets the run go on from its end).
+    live_ms=$((exit_ms - resumed_ms))
+    [ "$frames" -le $((301 + live_ms * 70086 / 1000000 + 5)) ] ||
+      fail "$frames frames, $live_ms ms after the resume at frame 300: it raced"
     cmp -s "$work/shots/$name-000300.png" "$work/headless_png/000300.png" ||
       fail "the screenshot of frame 300 differs from the headless --png"
-    paused_at 300
-    check_shot window_start_at.png "$work/headless/000300.vga" "${paused_line[@]}"
     # A run that ends before its start says so on its last line.
     ASAN_OPTIONS=$window_asan_options "$program" --start-at 300f --frames 100 \
       2>"$work/short.log" || fail "the run that ends before its start failed"
@@ -530,32 +367,37 @@ case $case_name in
     # without waiting, back (and one frame back, Ctrl+F7) by a fresh run from the start. Every
     # frame shown equals the headless run's frame of that number.
     start_xvfb
-    start_program --scale 2 --start-at 200f --paused --screenshots "$work/shots"
-    sleep 0.5
     expected=(200 550 1250 900 899 0)
-    take_viewer_shot
+    "$program" --headless --frames 1251 --png "$work/headless_png" 2>"$work/headless.log" ||
+      fail "the headless run failed"
+    for frame in "${expected[@]}"; do
+      "$program" --headless --frames $((frame + 1)) --dump "$work/headless_$frame" \
+        --dump-frames "$frame-$frame" 2>"$work/headless.log" || fail "the headless run failed"
+    done
+    # held_at N: waits until the window shows frame N held, then takes the viewer's screenshot.
+    held_at() {
+      paused_at "$1"
+      wait_for_window "window_$1.png" "$(printf '%s/headless_%d/%06d.vga' "$work" "$1" "$1")" \
+        "${paused_line[@]}"
+      take_viewer_shot
+    }
+    start_program --scale 2 --start-at 200f --paused --screenshots "$work/shots"
+    held_at 200
     key ctrl+Right
-    sleep 0.3
-    take_viewer_shot
+    held_at 550
     key ctrl+Right ctrl+Right
-    sleep 0.5
-    take_viewer_shot
+    held_at 1250
     key ctrl+Left
-    sleep 0.5
-    take_viewer_shot
+    held_at 900
     key ctrl+F7
-    sleep 0.5
-    take_viewer_shot
+    held_at 899
     key ctrl+Home
-    sleep 0.3
-    take_viewer_shot
+    held_at 0
     shots=$(ls "$work/shots" | grep -v -- '-4x3' | sed -E 's/.*-0*([0-9]+)\.png$/\1/' | sort -n | xargs)
     [ "$shots" = "0 200 550 899 900 1250" ] || fail "the seeks were held at frames $shots"
     "$CLOSE_REQUEST" "$window" || fail "cannot ask the window to close"
     wait_exit 5
     expect_exit 0 "the window was closed"
-    "$program" --headless --frames 1251 --png "$work/headless_png" 2>"$work/headless.log" ||
-      fail "the headless run failed"
     for frame in "${expected[@]}"; do
       printf -v file '%06d.png' "$frame"
       cmp -s "$work/shots/$name-$file" "$work/headless_png/$file" ||
@@ -600,12 +442,22 @@ case $case_name in
     # Ctrl+End runs on without waiting to where the show stands still at its closing line,
     # waiting for a key; a key then ends it.
     start_xvfb
-    start_program --scale 2 --paused --screenshots "$work/shots"
-    key ctrl+End
-    sleep 1
-    take_viewer_shot
     "$program" --headless --frames 1400 --png "$work/headless_png" 2>"$work/headless.log" ||
       fail "the headless run failed"
+    # Where the headless run's picture has stood still for 211 frames: where the run stops.
+    stop_frame=$( (cd "$work/headless_png" && md5sum -- *.png) | awk '
+      { frame = $2; sub(/\.png$/, "", frame); frame += 0
+        same = ($1 == last) ? same + 1 : 0; last = $1
+        if (same == 211) { print frame; exit } }')
+    [ -n "$stop_frame" ] || fail "the headless run's picture never stood still for 211 frames"
+    start_program --scale 2 --paused --screenshots "$work/shots"
+    key ctrl+End
+    paused_at "$stop_frame"
+    "$program" --headless --frames $((stop_frame + 1)) --dump "$work/headless" \
+      --dump-frames "$stop_frame-$stop_frame" 2>>"$work/headless.log" || fail "the headless run failed"
+    wait_for_window window_end.png "$(printf '%s/headless/%06d.vga' "$work" "$stop_frame")" \
+      "${paused_line[@]}"
+    take_viewer_shot
     # The picture of the closing line stands still from the first frame that shows it.
     still_from=$(( shot_frame - 211 ))
     cmp -s "$work/shots/$newest_shot" "$work/headless_png/$(printf '%06d' "$still_from").png" ||
@@ -634,7 +486,8 @@ case $case_name in
     wait_exit 5
     expect_exit 0 "the window was closed"
     frames=$(last_stderr_line | sed -E 's/.* after ([0-9]+) frames.*/\1/')
-    ran=$((exit_ms - window_shown_ms))
+    # From the start of the process, which no frame comes before.
+    ran=$((exit_ms - program_started_ms))
     # Raced through, the run would have shown about ran x 70 frames; paced, 1.5 s fewer.
     limit=$(( (ran - 1000) * 70086 / 1000000 ))
     [ "$frames" -lt "$limit" ] || fail "$frames frames in $ran ms with a 1.5 s stall: it raced"
@@ -662,19 +515,14 @@ case $case_name in
 
   Blocksmoke)
     start_xvfb
+    headless_frames 70 70
     start_program --scale 4
     # The start frame stays up for 144 retraces (about 2 s) from the first frame.
-    sleep 1
-    grab_window window_start.png
-    shot_ms=$(now_ms)
+    wait_for_window window_start.png "$work/headless/000070.vga"
     xdotool keydown Escape
     wait_exit 10
     xdotool keyup Escape
     expect_exit 0 "exited with code 0"
-    [ $((shot_ms - window_shown_ms)) -lt 1900 ] || fail "the screenshot came too late for the start pause"
-    "$program" --headless --frames 80 --dump "$work/headless" --dump-frames 70-70 \
-      2>"$work/headless.log" || fail "the headless run failed"
-    check_shot window_start.png "$work/headless/000070.vga"
     ;;
 
   Bannershow)

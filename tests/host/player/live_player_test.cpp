@@ -128,6 +128,12 @@ class PlayerRun {
   std::uint64_t next_ = 0;
 };
 
+std::vector<std::string> RecordedTexts(const KeyRecord& record) {
+  std::vector<std::string> texts;
+  for (const KeyEvent& event : record.events()) texts.push_back(event.text());
+  return texts;
+}
+
 TEST(LivePlayer, PacesEveryFrameOfAPlainRun) {
   PlayerRun run;
   run.Run(4);
@@ -163,7 +169,7 @@ TEST(LivePlayer, ViewerKeysAndTheirReleasesStayOutOfTheMachine) {
        true,
        {Key("f9", KeyTransition::kPress), Key("f9", KeyTransition::kRelease)},
        {kMachine, kMachine},
-       {"f9:down@3f", "f9:up@3f"}},
+       {"f9:down@3f", "f9:up@4f"}},
       {"Ctrl+F12 held, Ctrl up first",
        true,
        {Key("f12", KeyTransition::kPress, true), Key("f12", KeyTransition::kRepeat),
@@ -188,10 +194,40 @@ TEST(LivePlayer, ViewerKeysAndTheirReleasesStayOutOfTheMachine) {
     run.screen().keys_at[3] = c.keys;
     run.Run(5);
     EXPECT_EQ(run.log.routes, c.routes);
-    std::vector<std::string> recorded;
-    for (const KeyEvent& event : run.record.events()) recorded.push_back(event.text());
-    EXPECT_EQ(recorded, c.recorded);
+    EXPECT_EQ(RecordedTexts(run.record), c.recorded);
     EXPECT_EQ(run.log.inspector_toggles, c.inspector_toggles);
+  }
+}
+
+// A program that reads the keyboard's port once a frame sees a key down only if its release
+// goes in after a later frame than its press: a tap that reaches the player within one frame
+// (the process was not running while it was typed) comes up a frame later, and the keys after
+// it wait with it, in order. A seek back forgets what still waits.
+TEST(LivePlayer, AKeyComesUpNoSoonerThanAFrameAfterItWentDown) {
+  struct Case {
+    const char* what;
+    std::map<std::uint64_t, std::vector<ScreenKey>> keys_at;
+    std::vector<std::string> recorded;
+  };
+  const ScreenKey a_down = Key("a", KeyTransition::kPress);
+  const ScreenKey a_up = Key("a", KeyTransition::kRelease);
+  const ScreenKey b_down = Key("b", KeyTransition::kPress);
+  const std::vector<Case> cases = {
+      {"a tap within one frame", {{3, {a_down, a_up}}}, {"a:down@3f", "a:up@4f"}},
+      {"two taps and another key within one frame",
+       {{3, {a_down, a_up, a_down, a_up, b_down}}},
+       {"a:down@3f", "a:up@4f", "a:down@4f", "a:up@5f", "b:down@5f"}},
+      {"a press and a release frames apart", {{3, {a_down}}, {5, {a_up}}},
+       {"a:down@3f", "a:up@5f"}},
+      {"a seek back", {{400, {a_down, a_up, Key("left", KeyTransition::kPress, true)}}},
+       {"a:down@400f"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayerRun run;
+    run.screen().keys_at = c.keys_at;
+    while (run.next() <= 410) run.Run(410);
+    EXPECT_EQ(RecordedTexts(run.record), c.recorded);
   }
 }
 
