@@ -11,6 +11,8 @@ set -uo pipefail
 source "$(dirname "$0")/../support/wait.sh"
 # shellcheck source=xvfb_window.sh
 source "$(dirname "$0")/xvfb_window.sh"
+# shellcheck source=xvfb_inspector.sh
+source "$(dirname "$0")/xvfb_inspector.sh"
 
 case_name=$1
 program=$2
@@ -110,58 +112,9 @@ case $case_name in
       fail "the screenshot under the state line differs from the headless --png"
     ;;
 
-  # The inspector beside the picture, held at a frame: the pointer over chosen pixels, the
-  # panel read back from the window against the headless dump of that frame (the byte, its
-  # entry's colour, the swatch outlined, the readout drawn), the last one clicked and pinned;
-  # the picture beside the panel whole, and the viewer's screenshot the frame alone.
+  # The inspector's panel read back from the window (xvfb_inspector.sh).
   InspectorGpu | InspectorSoftware)
-    renderer=$(echo "${case_name#Inspector}" | tr '[:upper:]' '[:lower:]')
-    "$program" --headless --frames 6 --dump "$work/headless" --png "$work/headless_png" \
-      --dump-frames 5-5 2>"$work/headless.log" || fail "the headless run failed"
-    start_xvfb
-    start_program --scale 2 --inspect --start-at 5f --paused --renderer "$renderer" \
-      --screenshots "$work/shots"
-    # 640 x 480 of picture and the panel at 1:1 beside it.
-    read -r width height < <(xdotool getwindowgeometry "$window" |
-      sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
-    [ "$width x $height" = "976 x 480" ] || fail "the window with the panel is $width x $height"
-    for at in "0 0" "123 45" "319 199 pin"; do
-      read -r x y pin <<<"$at"
-      read -r wx wy < <("$INSPECTOR_CHECK" --point "$width" "$height" 1 "$x" "$y")
-      xdotool mousemove --window "$window" "$wx" "$wy"
-      pinned=()
-      if [ -n "$pin" ]; then
-        xdotool click 1
-        pinned=(--pinned)
-      fi
-      shot="panel_${x}_${y}.png"
-      # The panel follows the pointer at the next look at the input: wait for it to show it.
-      for _ in $(seq 100); do
-        grab_window "$shot"
-        "$INSPECTOR_CHECK" "$work/$shot" "$work/headless/000005.vga" 1 "$x" "$y" "${pinned[@]}" \
-          >/dev/null 2>&1 && break
-        sleep 0.05
-      done
-      "$INSPECTOR_CHECK" "$work/$shot" "$work/headless/000005.vga" 1 "$x" "$y" "${pinned[@]}" \
-        >/dev/null 2>"$work/check.log" || fail "$(cat "$work/check.log")"
-    done
-    paused_at 5
-    check_shot "$shot" "$work/headless/000005.vga" --panel-scale 1 "${paused_line[@]}"
-    take_viewer_shot
-    [ "$shot_frame" = 5 ] || fail "--start-at 5f --paused shows frame $shot_frame"
-    cmp -s "$work/shots/$name-000005.png" "$work/headless_png/000005.png" ||
-      fail "the viewer's screenshot with the inspector open is not the frame alone"
-    # Ctrl+F8 puts the panel away and gives the window its width back.
-    key ctrl+F8
-    for _ in $(seq 100); do
-      xdotool getwindowgeometry "$window" | grep -q 'Geometry: 640x480' && break
-      sleep 0.05
-    done
-    xdotool getwindowgeometry "$window" | grep -q 'Geometry: 640x480' ||
-      fail "Ctrl+F8 left the window at $(xdotool getwindowgeometry "$window" | grep Geometry)"
-    "$CLOSE_REQUEST" "$window" || fail "cannot ask the window to close"
-    wait_exit 5
-    expect_exit 0 "the window was closed"
+    inspector_case "$(echo "${case_name#Inspector}" | tr '[:upper:]' '[:lower:]')"
     ;;
 
   RendererChoice)
