@@ -36,7 +36,7 @@ constexpr std::string_view kHelpOrder[] = {
     "--speed",       "--dump",        "--png",           "--video",       "--video-quality",
     "--events",      "--dump-frames", "--scale",         "--start-at",    "--paused",
     "--no-aspect",   "--integer",     "--crt",           "--fullscreen",  "--vsync",
-    "--renderer",    "--screenshots", "--check-options"};
+    "--renderer",    "--inspect",     "--screenshots",   "--check-options"};
 
 // --help is read at 80 columns: the options' names take 30 (column_width below), and their
 // descriptions' further lines are led by as many spaces.
