@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -60,6 +61,12 @@ struct FrameEvents {
   Tick work_ticks() const { return length - wait_ticks; }
   bool DacWritten(std::uint8_t index) const {
     return ((dac_written[index >> 6] >> (index & 63u)) & 1u) != 0;
+  }
+  // How many different colour registers were written.
+  int DacEntriesWritten() const {
+    int entries = 0;
+    for (const std::uint64_t bits : dac_written) entries += std::popcount(bits);
+    return entries;
   }
   std::span<const EventRun> run_list() const { return {runs.data(), run_count}; }
 };

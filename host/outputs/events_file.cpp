@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -35,8 +34,7 @@ std::string EventsRow(const platform::Frame& frame) {
   static const platform::FrameEvents kNone{};
   const platform::FrameEvents& events = frame.events != nullptr ? *frame.events : kNone;
   const platform::FrameCounts& counts = events.counts;
-  int entries = 0;
-  for (const std::uint64_t bits : events.dac_written) entries += std::popcount(bits);
+  const int entries = events.DacEntriesWritten();
   char row[400];
   const int length = std::snprintf(
       row, sizeof row,

@@ -2,7 +2,6 @@
 
 #include <emscripten.h>
 
-#include <bit>
 #include <cstdio>
 #include <optional>
 
@@ -91,8 +90,7 @@ const char* PageInspector::Counts() const {
   if (!model_ || !model_->has_frame() || !model_->events()) return text;
   const platform::FrameEvents& events = *model_->events();
   const platform::FrameCounts& c = events.counts;
-  int entries = 0;
-  for (const std::uint64_t bits : events.dac_written) entries += std::popcount(bits);
+  const int entries = events.DacEntriesWritten();
   const auto number = [](std::uint64_t value) { return static_cast<unsigned long long>(value); };
   std::snprintf(
       text, sizeof text,
