@@ -9,9 +9,9 @@
 // that whatever else the machine is doing falls on all of them alike. It reports:
 //   - each site's size, and each program's page gzip-compressed as its first load fetched it:
 //     every file the page asked for, the page itself included;
-//   - the time from navigation start to the first frame drawn, min/median/max of --loads loads,
-//     beside a plain page of our own that only putImageData's a 320 x 200 canvas at 70 Hz, loaded
-//     in between; and the ratio of the two medians;
+//   - the time from navigation start to the first frame drawn, and to its being painted,
+//     min/median/max of --loads loads, beside a plain page of our own that only putImageData's a
+//     320 x 200 canvas at 70 Hz, loaded in between; and the ratio of the two medians;
 //   - the browser's CPU time (every process of chromium's tree, utime + stime from /proc) while
 //     cheerfire plays live for --seconds, as a ratio to the plain page, runs interleaved, --runs
 //     of each;
@@ -128,12 +128,28 @@ async function playing(origin, path) {
 
 const query = (program) => (program === 'cheerfire' ? `?time=${TIME}` : '');
 
-// Milliseconds from navigation start to the first picture.
+// Milliseconds from navigation start to the first picture: drawn, as the page stamps it once it
+// is on the canvas, and painted, the first task after the browser's next frame from then, which
+// is watched for in every page alike from before its first script runs.
 async function firstFrame(origin, path) {
   const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    let drawn = null;
+    window.vgaFirstPaintMs = null;
+    Object.defineProperty(window, 'vgaFirstFrameMs', {
+      configurable: true,
+      get: () => drawn,
+      set: (ms) => {
+        if (drawn === null && ms !== null) {
+          requestAnimationFrame(() => setTimeout(() => { window.vgaFirstPaintMs = performance.now(); }));
+        }
+        drawn = ms;
+      },
+    });
+  });
   await page.goto(`${origin}/${path}`);
-  await page.waitForFunction(() => window.vgaFirstFrameMs !== null, { timeout: 30000 });
-  const ms = await page.evaluate(() => window.vgaFirstFrameMs);
+  await page.waitForFunction(() => window.vgaFirstPaintMs !== null, { timeout: 30000 });
+  const ms = await page.evaluate(() => ({ drawn: window.vgaFirstFrameMs, painted: window.vgaFirstPaintMs }));
   await page.close();
   return ms;
 }
@@ -180,12 +196,15 @@ try {
       }
     }
     console.log(`first frame, ${program} (${loads} loads each, interleaved):`);
-    for (const site of sites) {
-      const own = times.get(site);
-      console.log(`  ${site.label}: ${spread(own)} ms, median ${(median(own) / median(plain)).toFixed(2)}` +
-                  ` times the plain page's`);
+    for (const when of ['drawn', 'painted']) {
+      const plainTimes = plain.map((ms) => ms[when]);
+      for (const site of sites) {
+        const own = times.get(site).map((ms) => ms[when]);
+        console.log(`  ${when} ${site.label}: ${spread(own)} ms, median ` +
+                    `${(median(own) / median(plainTimes)).toFixed(2)} times the plain page's`);
+      }
+      console.log(`  ${when} plain page: ${spread(plainTimes)} ms`);
     }
-    console.log(`  plain page: ${spread(plain)} ms`);
   }
 
   // --- CPU ------------------------------------------------------------------------------------
