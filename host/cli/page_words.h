@@ -1,6 +1,6 @@
 // The command line of a program in the browser: the words its page makes of the URL and of a
-// recording opened in it (vga.js), --time, --keys, --start-at, --speed, --memory, --heap,
-// --frames, --paused and --inspect. They are the run's own options, taken apart
+// recording opened in it (web/page/script/), --time, --keys, --start-at, --speed, --memory,
+// --heap, --frames, --paused and --inspect. They are the run's own options, taken apart
 // as the desktop takes them and judged by the run's own checks (CheckRun, option_groups.h), so
 // that a link is taken, or refused with the same line, alike in the page and on the desktop.
 // The page has no --help to give and no files to read.

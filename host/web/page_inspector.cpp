@@ -12,7 +12,7 @@ namespace host {
 
 namespace {
 
-// The page's side, in vga.js: whether the panel is shown, and its pixels.
+// The page's side, in web/page/script/: whether the panel is shown, and its pixels.
 EM_JS(void, InspectingOnPage, (int shown), { Module.vga.inspecting(shown != 0); });
 EM_JS(void, PanelOnPage, (const std::uint8_t* pixels, int width, int height),
       { Module.vga.panel(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height); });

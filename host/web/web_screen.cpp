@@ -26,7 +26,7 @@ namespace host {
 
 namespace {
 
-// The page's side, in vga.js: Module.vga.show draws the RGBA picture (the 320 x 200 one, or
+// The page's side, in web/page/script/: Module.vga.show draws the RGBA picture (the 320 x 200 one, or
 // with the CRT look the one made at its size on the screen), the status line and the pause
 // button's word, and hears whether the picture is one worth keeping for the end.
 EM_JS(void, ShowOnPage,

@@ -87,7 +87,7 @@ void ExpectSameOptions(const host::HostOptions& page, const host::HostOptions& d
 TEST(PageWords, WhatTheDesktopTakesThePageTakesAlike) {
   const std::vector<std::vector<std::string>> cases = {
       {},
-      // The words as vga.js makes them of a link, in its order.
+      // The words as the page's script makes them of a link, in its order.
       {"--time", "12:34:56.78", "--keys", "esc@2.5,space:down@140f,space:up@150f", "--start-at",
        "875f", "--speed", "0.5", "--paused"},
       {"--paused", "--speed", "2", "--start-at", "12.5", "--time", "07:08:09"},

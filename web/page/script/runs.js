@@ -1,0 +1,269 @@
+// Runs, each an instance of the program of its own, a fresh machine: starting, stopping and
+// ending them, and drawing what they hand over.
+
+// The wasm is compiled once, from the page's head on; each run instantiates it afresh.
+let compiled = null;
+function instantiateWasm(imports, receive) {
+  if (!compiled) {
+    const url = program + '.wasm';
+    const started = window.vgaCompiled ??
+      WebAssembly.compileStreaming(fetch(url, { credentials: 'same-origin' }));
+    window.vgaCompiled = null;
+    // A server that does not say application/wasm: compiled from the bytes.
+    compiled = started.catch(() => fetch(url, { credentials: 'same-origin' })
+      .then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
+    compiled.catch(() => { compiled = null; });
+  }
+  compiled.then((module) => WebAssembly.instantiate(module, imports)
+    .then((instance) => receive(instance, module)))
+    .catch((error) => {
+      setStatus(`${program}: could not be loaded: ${error}`);
+      settle();
+    });
+  return {};
+}
+
+// Until the first frame is on the canvas the page shows nothing but its stage, so that laying
+// out and painting the rest, which takes longer than running the program up to there, comes
+// after it; it is laid out at once then, before the first frame is painted. An embedded page leaves the
+// focus where the embedding page has it; a page of its own gives it to the picture then
+// (giving it earlier would lay the page out at once).
+function settle() {
+  if (!document.body.classList.contains('starting')) return;
+  document.body.classList.remove('starting');
+  if (!embed) canvas.focus();
+}
+
+window.vgaFrame = -1;
+window.vgaExitCode = null;
+window.vgaFirstFrameMs = null;
+
+const frameOf = (event) => Number(/@(\d+)f$/.exec(event)[1]);
+let run = null;
+let statusText = '';
+// The run makes the picture with the CRT look at the size it is shown at, and draws it again
+// whenever that changes; a run that has ended keeps its last picture, scaled.
+function tellCrt() {
+  if (!run || !run.live || !run.module || !run.module.calledRun) return;
+  run.module._vga_set_crt(crt && shownSize ? shownSize.width : 0,
+                          crt && shownSize ? shownSize.height : 0);
+}
+function setCrt(on) {
+  crt = on;
+  crtButton.setAttribute('aria-pressed', String(on));
+  tellCrt();
+  sayScale();
+}
+
+function setStatus(text) {
+  if (text !== statusText) {
+    statusText = text;
+    statusLine.textContent = text;
+  }
+}
+
+// An RGBA picture on the canvas, which takes its size.
+function draw(pixels, width, height) {
+  if (canvas.width !== width || canvas.height !== height) {
+    canvas.width = width;
+    canvas.height = height;
+  }
+  context.putImageData(new ImageData(new Uint8ClampedArray(pixels.buffer, pixels.byteOffset,
+                                                           pixels.length), width, height), 0, 0);
+}
+
+// Starts a run of `words`; `source` names the recording they came from, if any, and `first`
+// the run that "Run again" runs (a seek's run is the first one's, gone on elsewhere). A run
+// going on is replaced.
+function start(words, source = null, first = { words, source }) {
+  if (run) stop(run);
+  const args = argumentsOf(words);
+  const thisRun = {
+    words, source, first, live: true, exited: false, byProgram: false, lastError: '',
+    header: null, time: null, script: [], typed: [], frame: -1, paused: !!words.paused,
+    state: '', module: null, visible: false,
+  };
+  run = thisRun;
+  window.vgaFrame = -1;
+  window.vgaExitCode = null;
+  document.body.classList.remove('ended');
+  endNote.hidden = true;
+  linkOut.hidden = true;
+  context.fillRect(0, 0, canvas.width, canvas.height);
+  setStatus(`${program}: starting`);
+  startButton.hidden = !(embed && thisRun.paused);
+  if (words.keys !== undefined && words.keys.startsWith('@')) {
+    // The program would read it as a file: the page has none to give it.
+    refuse(thisRun, 'keys: the page reads no files; open a recording with its button, or drop it on the page');
+    return;
+  }
+  const stale = () => thisRun !== run;
+  const module = {
+    arguments: args,
+    instantiateWasm,
+    print: (text) => console.log(text),
+    printErr: (text) => {
+      console.log(text);
+      thisRun.lastError = text;
+    },
+    // Before main, so that the first frame has the CRT look.
+    onRuntimeInitialized: () => {
+      if (!stale()) tellCrt();
+    },
+    onExit: (code) => {
+      thisRun.exited = true;
+      if (!stale()) ended(thisRun, code);
+    },
+    vga: {
+      starting(header, time, script) {
+        if (stale()) return module._vga_stop();
+        thisRun.header = header;
+        thisRun.time = time;
+        thisRun.script = script ? script.split(',') : [];
+        update();
+      },
+      typed(event) { thisRun.typed.push(event); },
+      inspecting(on) {
+        if (!stale()) showInspector(on);
+      },
+      panel(pixels, width, height) {
+        if (!stale()) drawPanel(pixels, width, height);
+      },
+      restarting(target) { thisRun.typed = thisRun.typed.filter((e) => frameOf(e) < target); },
+      // `visible`: the picture has something to see in it; the run keeps the last that had
+      // for the end.
+      show(pixels, crtPixels, crtWidth, crtHeight, visible, frame, seconds, state, paused) {
+        if (stale()) return module._vga_stop();
+        draw(crtPixels ?? pixels, crtPixels ? crtWidth : 320, crtPixels ? crtHeight : 200);
+        thisRun.visible = visible;
+        if (window.vgaFirstFrameMs === null) {
+          window.vgaFirstFrameMs = performance.now();
+          settle();
+        }
+        window.vgaFrame = frame;
+        thisRun.frame = frame;
+        thisRun.paused = paused;
+        thisRun.state = state;
+        if (state === 'ended') {
+          thisRun.byProgram = true;
+        } else {
+          setStatus(program + '  ' + seconds.toFixed(2) + ' s  frame ' + frame +
+                    (state ? '  ' + state : ''));
+        }
+        update();
+        answer();
+      },
+    },
+  };
+  thisRun.module = module;
+  update();
+  VgaProgram(module);
+}
+
+// A replaced run ends at its next frame, or at its start if it has not got there yet.
+function stop(old) {
+  old.live = false;
+  if (old.module && old.module.calledRun && !old.exited) old.module._vga_stop();
+}
+
+function refuse(thisRun, message) {
+  settle();
+  thisRun.live = false;
+  setStatus(`${program}: not run`);
+  endText.textContent = message;
+  againButton.hidden = true;
+  plainLink.hidden = false;
+  endNote.hidden = false;
+  startButton.hidden = true;
+  update();
+}
+
+function ended(thisRun, code) {
+  settle();
+  thisRun.live = false;
+  window.vgaExitCode = code;
+  if (code === 2 && thisRun.frame < 0) {
+    refuse(thisRun, refusal(thisRun.words, thisRun.source, thisRun.lastError));
+    answer();
+    return;
+  }
+  setStatus(`${program}: ended with exit code ${code}` + (code === 0 ? '' : '  ' + thisRun.lastError));
+  // The picture the program left or, where it left the screen black, the last one it showed
+  // with something in it (the run has drawn it again), or else the one the index shows of it.
+  // A run the host stopped keeps its frame as it was.
+  if (thisRun.byProgram && !thisRun.visible) {
+    const picture = new Image();
+    picture.onload = () => {
+      if (run !== thisRun) return;
+      context.imageSmoothingEnabled = false;
+      context.drawImage(picture, 0, 0, canvas.width, canvas.height);
+    };
+    picture.src = program + '.png';
+  }
+  document.body.classList.add('ended');
+  endText.textContent = !thisRun.byProgram
+    ? `The run stops here, at frame ${thisRun.frame}, where its recording ends.`
+    : code === 0 ? `${program} has ended.`
+      : `${program} ended with exit code ${code}: ${thisRun.lastError.replace(/^[^:]*: /, '')}`;
+  againButton.hidden = false;
+  plainLink.hidden = true;
+  endNote.hidden = false;
+  startButton.hidden = true;
+  update();
+  answer();
+}
+
+// What the buttons can do now; each is written only when it changes.
+function update() {
+  const live = !!run && run.live && !!run.module && !!run.module.calledRun;
+  const can = {
+    pause: live, stepback: live && run.paused, step: live && run.paused, back: live,
+    forward: live, restart: live, inspect: live,
+    esc: live, link: live && run.frame >= 0 && run.time !== null, save: !!run && run.header !== null,
+  };
+  for (const [id, enabled] of Object.entries(can)) {
+    if (control[id].disabled === enabled) control[id].disabled = !enabled;
+  }
+  const paused = !!run && run.paused;
+  if (pauseButton.classList.contains('paused') !== paused) {
+    pauseButton.classList.toggle('paused', paused);
+    const word = paused ? 'Resume' : 'Pause';
+    pauseButton.setAttribute('aria-label', word);
+    pauseButton.title = word + ' (Ctrl+F9)';
+  }
+}
+
+// The exports are called directly, not through ccall: the page's events run while the
+// program is asleep in emscripten_sleep, and emscripten's ccall then takes every call for one
+// that went to sleep itself: it returns a promise that settles only when the program ends and
+// keeps the runtime alive for good, so that onExit never comes.
+function call(name, ...values) {
+  if (!run || !run.live || !run.module.calledRun) return 0;
+  return run.module['_' + name](...values);
+}
+// A DOM key code (plain ASCII) as a C string on the program's stack, for the call only, with
+// Ctrl and Alt as they were: with them, some keys are the player's own (Ctrl+F9 pauses).
+function key(code, down, repeat, ctrl = false, alt = false) {
+  if (!run || !run.live || !run.module.calledRun) return;
+  const module = run.module;
+  const stack = module.stackSave();
+  const text = module.stackAlloc(code.length + 1);
+  for (let i = 0; i < code.length; ++i) module.HEAPU8[text + i] = code.charCodeAt(i) & 0x7f;
+  module.HEAPU8[text + code.length] = 0;
+  try {
+    call('vga_key', text, down ? 1 : 0, repeat ? 1 : 0, ctrl ? 1 : 0, alt ? 1 : 0);
+  } finally {
+    module.stackRestore(stack);
+  }
+}
+// A viewer key of the player's, pressed and let go.
+function chord(code) {
+  key(code, true, false, true);
+  key(code, false, false, true);
+}
+// The run shows the state it takes up at its next frame; until then the page shows the one
+// before.
+function setPaused(paused) {
+  call('vga_set_paused', paused ? 1 : 0);
+  startButton.hidden = true;
+}
