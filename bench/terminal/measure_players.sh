@@ -32,6 +32,8 @@
 # Needs tmux, Xvfb, xterm, kitty, mpv, timg, ImageMagick and, named in TERMINALS, mlterm
 # (scripts/setup.sh bench-terminal).
 set -euo pipefail
+# shellcheck source=../../tests/support/wait.sh
+source "$(dirname "$0")/../../tests/support/wait.sh"
 
 program=$(realpath "$1")
 rounds=${2:-5}
@@ -125,12 +127,7 @@ done
 
 case " ${selected[*]} " in
   *xterm* | *kitty* | *mlterm*)
-    Xvfb -displayfd 3 -screen 0 1280x960x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-    [ -s "$work/display" ] || { echo "measure_players: Xvfb did not start" >&2; exit 1; }
-    DISPLAY=":$(head -n 1 "$work/display")"
-    export DISPLAY
+    start_xvfb_in "$work" 1280x960 || { echo "measure_players: Xvfb did not start" >&2; exit 1; }
     ;;
 esac
 

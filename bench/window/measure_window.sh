@@ -18,6 +18,8 @@
 #     the same figures for two builds of a program in their default window, interleaved
 #     within each round: a change measured against the code before it.
 set -euo pipefail
+# shellcheck source=../../tests/support/wait.sh
+source "$(dirname "$0")/../../tests/support/wait.sh"
 work=$(mktemp -d)
 xvfb_pid=""
 program_pid=""
@@ -30,11 +32,7 @@ cleanup() {
 trap cleanup EXIT
 
 start_xvfb() {
-  rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-  xvfb_pid=$!
-  for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-  export DISPLAY=":$(head -n 1 "$work/display")"
+  start_xvfb_in "$work" 1280x1024 || { echo "measure_window: Xvfb did not start" >&2; exit 1; }
 }
 
 stop_xvfb() {

@@ -1,6 +1,6 @@
-# Waiting for a state, for the tests' shell scripts (sourced): on a busy machine anything may
-# take long, so a script waits for what it needs to see, up to a bound that only says when to
-# give up.
+# Waiting for a state, for the tests' and the benchmarks' shell scripts (sourced): on a busy
+# machine anything may take long, so a script waits for what it needs to see, up to a bound
+# that only says when to give up.
 
 now_ms() { date +%s%3N; }
 

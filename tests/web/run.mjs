@@ -202,6 +202,14 @@ async function untilHeld(page, frame) {
 }
 const untilEnded = (page) => until(page, 'the end of the run', () => window.vgaExitCode !== null);
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+// A click at x, y of the page held down over a frame of the page's, as a hand holds it: what
+// the page moves under the pointer meanwhile shows.
+async function heldClick(page, x, y) {
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  await page.mouse.up();
+}
 
 async function screenshot(page, name) {
   if (keep) await page.screenshot({ path: join(keep, `${name}.png`) });
@@ -508,7 +516,11 @@ for (const how of ['keys', 'buttons']) {
     const chords = { forward: 'ArrowRight', back: 'ArrowLeft', pause: 'F9', step: 'F10',
                      stepback: 'F7', restart: 'Home' };
     const press = async (action) => {
-      if (how === 'buttons') return page.click(`#${action}`);
+      if (how === 'buttons') {
+        // Low on the button, where the page moving under the press would take it off it.
+        const box = await page.$eval(`#${action}`, (b) => b.getBoundingClientRect().toJSON());
+        return heldClick(page, box.left + box.width / 2, box.bottom - 4);
+      }
       await page.keyboard.down('Control');
       await page.keyboard.press(chords[action]);
       await page.keyboard.up('Control');
@@ -591,7 +603,7 @@ async function clickPanel(page, x, y) {
   const box = await page.$eval('#panel', (c) => c.getBoundingClientRect().toJSON());
   const width = await page.$eval('#panel', (c) => c.width);
   const scale = box.width / width;
-  await page.mouse.click(box.left + (x + 0.5) * scale, box.top + (y + 0.5) * scale);
+  await heldClick(page, box.left + (x + 0.5) * scale, box.top + (y + 0.5) * scale);
 }
 // What is wrong with the layout with the panel shown: the picture and the panel each wholly
 // inside the stage's width, apart, the picture 4:3 and whole on screen, the panel at a whole

@@ -53,6 +53,7 @@ canvas.addEventListener('pointerleave', () => {
   if (inspecting) call('vga_inspect_picture', -1, -1, 0, 0, 0);
 });
 panel.addEventListener('pointermove', (event) => pointAtPanel(event, false));
+keepFocus(panel);
 panel.addEventListener('click', (event) => {
   pointAtPanel(event, true);
   // The keys stay with the picture.

@@ -63,8 +63,13 @@ stage.addEventListener('pointerdown', (event) => {
 });
 
 // A button pressed with the pointer gives the keys back to the picture; one pressed from the
-// keyboard keeps the focus, so that Tab goes on from it.
+// keyboard keeps the focus, so that Tab goes on from it. Held down, neither a button nor the
+// inspector's panel takes the focus: the picture's blur would rewrite the keys' hint, and on a
+// narrow page the longer hint moves both under the pointer before it is let go.
+const keepFocus = (element) =>
+  element.addEventListener('mousedown', (event) => event.preventDefault());
 function button(id, action) {
+  keepFocus($(id));
   $(id).addEventListener('click', (event) => {
     action();
     if (event.detail > 0) canvas.focus();
