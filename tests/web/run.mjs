@@ -202,12 +202,15 @@ async function untilHeld(page, frame) {
 }
 const untilEnded = (page) => until(page, 'the end of the run', () => window.vgaExitCode !== null);
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+// Two of the page's animation frames: whatever a change of its layout re-fits has been re-fitted.
+const twoFrames = (page) =>
+  page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 // A click at x, y of the page held down over a frame of the page's, as a hand holds it: what
 // the page moves under the pointer meanwhile shows.
 async function heldClick(page, x, y) {
   await page.mouse.move(x, y);
   await page.mouse.down();
-  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  await twoFrames(page);
   await page.mouse.up();
 }
 
@@ -830,7 +833,7 @@ const keyCases = [
   { code: 'F12', ctrl: true, browsers: false },
 ];
 test('keys.focus', async () => {
-  const page = await openPage('blocksmoke.html?t=100f&paused');
+  const page = await openPage(`cheerfire.html?time=${TIME}&t=100f&paused`);
   await untilHeld(page, 100);
   for (const { code, ctrl = false, browsers } of keyCases) {
     const prevented = await page.evaluate((c, control) => {
@@ -848,9 +851,18 @@ test('keys.focus', async () => {
     (all) => all.filter((c) => c.offsetParent !== null).map((c) => c.id));
   const reached = new Set();
   await page.focus('#screen');
+  await twoFrames(page);
+  const box = () => page.$eval('#screen', (c) => JSON.stringify(c.getBoundingClientRect()));
+  const placed = await box();
   for (let i = 0; i < controls.length + 3; ++i) {
     await page.keyboard.press('Tab');
     reached.add(await page.evaluate(() => document.activeElement.id));
+    if (i === 0) {
+      // What the page says of the keys may change with the focus, but not the picture's place.
+      await twoFrames(page);
+      const moved = await box();
+      check(moved === placed, `the focus gone from the picture moves it from ${placed} to ${moved}`);
+    }
   }
   const missed = controls.filter((id) => !reached.has(id));
   check(missed.length === 0, `Tab from the picture does not reach ${missed.join(', ')}`);

@@ -31,16 +31,15 @@ function onKey(event, down) {
 canvas.addEventListener('keydown', (event) => onKey(event, true));
 canvas.addEventListener('keyup', (event) => onKey(event, false));
 // A key held as the focus goes elsewhere would stay down for the PC: it is let go.
+// The hint's words stay as they are, so that nothing moves with the focus: without it, the
+// hint stands out.
 const keysHint = $('keyshint');
-const focusedHint = keysHint.innerHTML;
 canvas.addEventListener('blur', () => {
   for (const code of held) key(code, false, false);
   held.clear();
-  keysHint.textContent = 'A click on the picture gives it the keys again.';
+  keysHint.classList.add('away');
 });
-canvas.addEventListener('focus', () => {
-  keysHint.innerHTML = focusedHint;
-});
+canvas.addEventListener('focus', () => keysHint.classList.remove('away'));
 
 // A tap on the picture is a keystroke (Space); the Esc button holds Esc long enough for
 // blocksmoke's once-a-step test (a step lasts 100 ms).
@@ -64,8 +63,7 @@ stage.addEventListener('pointerdown', (event) => {
 
 // A button pressed with the pointer gives the keys back to the picture; one pressed from the
 // keyboard keeps the focus, so that Tab goes on from it. Held down, neither a button nor the
-// inspector's panel takes the focus: the picture's blur would rewrite the keys' hint, and on a
-// narrow page the longer hint moves both under the pointer before it is let go.
+// inspector's panel takes the focus: the keys the PC holds stay held meanwhile.
 const keepFocus = (element) =>
   element.addEventListener('mousedown', (event) => event.preventDefault());
 function button(id, action) {
