@@ -55,6 +55,10 @@ function setCrt(on) {
   sayScale();
 }
 
+// While the run plays its state line is written at most this often, and at once when its words
+// change: written at every frame, it lays the bar out again at every frame, which costs the
+// browser more than running the program does. Paused, every frame shown is written.
+const statusPeriodMs = 100;
 function setStatus(text) {
   if (text !== statusText) {
     statusText = text;
@@ -81,7 +85,7 @@ function start(words, source = null, first = { words, source }) {
   const thisRun = {
     words, source, first, live: true, exited: false, byProgram: false, lastError: '',
     header: null, time: null, script: [], typed: [], frame: -1, paused: !!words.paused,
-    state: '', module: null, visible: false,
+    state: '', module: null, visible: false, statusState: null, statusAt: -Infinity,
   };
   run = thisRun;
   window.vgaFrame = -1;
@@ -146,7 +150,10 @@ function start(words, source = null, first = { words, source }) {
         thisRun.state = state;
         if (state === 'ended') {
           thisRun.byProgram = true;
-        } else {
+        } else if (paused || state !== thisRun.statusState ||
+                   performance.now() - thisRun.statusAt >= statusPeriodMs) {
+          thisRun.statusState = state;
+          thisRun.statusAt = performance.now();
           setStatus(program + '  ' + seconds.toFixed(2) + ' s  frame ' + frame +
                     (state ? '  ' + state : ''));
         }
