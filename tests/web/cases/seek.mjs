@@ -8,10 +8,14 @@ import {
 
 const { tests, test } = caseList();
 
+// How far a seek key goes, as in the window: 5 s.
+const SEEK_FRAMES = 350;
+
 // The window's seek and pause keys work in the page too, and so do the buttons that stand for
-// them: 5 s forward, 5 s back (a fresh machine run to there with the keys typed before it),
-// pause, one frame on and back again (a fresh run too), back to the start; the frame held is the
-// desktop's.
+// them: 5 s forward (while paused, so that the run is held where the seek ends, 5 s on exactly,
+// which it could not reach by itself), 5 s back while playing (a fresh machine run to there with
+// the keys typed before it), pause, one frame on and back again (a fresh run too), back to the
+// start; the frame held is the desktop's.
 for (const how of ['keys', 'buttons']) {
   test(`seek.cheerfire.${how}`, async () => {
     const page = await openPage(`cheerfire.html?time=${TIME}&t=100f`);
@@ -29,8 +33,19 @@ for (const how of ['keys', 'buttons']) {
       await page.keyboard.press(chords[action]);
       await page.keyboard.up('Control');
     };
+    // The V is in before the frame the run is paused at, so that seeking back keeps it.
+    await untilFrame(page, await frameNow(page) + 5);
+    await press('pause');
+    await until(page, 'paused to seek', () => document.getElementById('status').textContent.endsWith(' paused'));
+    const from = await frameNow(page);
     await press('forward');
-    await until(page, 'seeking forward', () => window.vgaFrame >= 460);
+    await untilHeld(page, from + SEEK_FRAMES);
+    // The V changes nothing to see: the desktop's run without it shows the same.
+    comparePictures(await canvasPixels(page),
+                    await nativeFrame('cheerfire', from + SEEK_FRAMES, ['--time', TIME]),
+                    `cheerfire 5 s on from frame ${from} (${how})`);
+    await press('pause');
+    await untilFrame(page, from + SEEK_FRAMES + 1);
     const ahead = await frameNow(page);
     await press('back');
     await until(page, 'seeking back', (f) => window.vgaFrame < f - 200 &&
