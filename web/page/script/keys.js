@@ -30,9 +30,8 @@ function onKey(event, down) {
 }
 canvas.addEventListener('keydown', (event) => onKey(event, true));
 canvas.addEventListener('keyup', (event) => onKey(event, false));
-// A key held as the focus goes elsewhere would stay down for the PC: it is let go.
-// The hint's words stay as they are, so that nothing moves with the focus: without it, the
-// hint stands out.
+// A key held as the focus goes elsewhere would stay down for the PC: it is let go. The hint's
+// words stay as they are, so that nothing moves with the focus: without it, the hint stands out.
 const keysHint = $('keyshint');
 canvas.addEventListener('blur', () => {
   for (const code of held) key(code, false, false);
