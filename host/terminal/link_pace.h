@@ -1,0 +1,49 @@
+// How fast the terminal takes the picture's bytes, and when the next frame may go. The link
+// to the terminal (a pty, sshd and the network behind it, the emulator's own reading) holds a
+// few tens of kilobytes the writer cannot see: the kernel reports no bytes queued on a pty.
+// What it does show is the time a write waits: once a frame's bytes have filled that queue,
+// the rest is taken exactly as fast as the far end drains it. That rate, measured on every
+// frame that has to wait, says when the frame will have drained, and the next one starts only
+// then, so that nothing stands in the queue behind the newest frame. A link that never makes
+// a write wait is fast enough for every frame: none is left out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host/player/frame_pacer.h"
+
+namespace host {
+
+class LinkPace {
+ public:
+  // `cap`: at most this many bytes a second on average, whatever the link takes (0: none).
+  explicit LinkPace(std::uint64_t cap) : cap_(cap) {}
+
+  // A frame of `bytes` begins to go out at `now`.
+  void FrameStarted(std::size_t bytes, Nanoseconds now);
+  // A write found the link full at `now`, with `taken` of the frame's bytes written so far.
+  void Blocked(std::size_t taken, Nanoseconds now);
+  // The frame's last byte was written at `now`.
+  void FrameWritten(Nanoseconds now);
+
+  // Whether a new frame may start at `now`.
+  bool Ready(Nanoseconds now) const { return now >= next_at_; }
+  // The rate the link was measured to drain, bytes a second; 0 while it has kept up.
+  std::uint64_t drain_rate() const { return rate_; }
+  // The frame in flight: started and not yet written whole.
+  bool writing() const { return writing_; }
+
+ private:
+  std::uint64_t cap_;
+  std::uint64_t rate_ = 0;
+  bool writing_ = false;
+  bool blocked_ = false;
+  std::size_t bytes_ = 0;
+  std::size_t blocked_taken_ = 0;
+  Nanoseconds started_ = 0;
+  Nanoseconds blocked_at_ = 0;
+  Nanoseconds next_at_ = 0;
+};
+
+}  // namespace host
