@@ -13,10 +13,15 @@ constexpr Nanoseconds kMinMeasuredTime = 1'000'000;
 // Frames are sent at this share of the rate measured, so that what a wrong guess left in the
 // queue drains away instead of staying behind every frame that follows.
 constexpr std::uint64_t kPacePercent = 90;
-// A frame that went out without a wait may mean a faster link: the rate is taken this much
+// A probe that went out without a wait may mean a faster link: the rate is taken this much
 // higher, until a wait measures it again (or, past kFastLink, no pace is kept at all).
-constexpr std::uint64_t kProbePercent = 125;
+constexpr std::uint64_t kProbePercent = 200;
 constexpr std::uint64_t kFastLink = 1'000'000'000;
+// On a link measured slow, what is handed over ahead of its draining: this long's worth.
+constexpr Nanoseconds kAhead = 20'000'000;
+constexpr std::int64_t kMinAhead = 2048;
+// How often a frame goes out whole there, to measure the link again.
+constexpr Nanoseconds kProbeEvery = 4'000'000'000;
 
 Nanoseconds TimeFor(std::size_t bytes, std::uint64_t rate) {
   return static_cast<Nanoseconds>(static_cast<std::uint64_t>(bytes) * 1'000'000'000ULL / rate);
@@ -24,8 +29,35 @@ Nanoseconds TimeFor(std::size_t bytes, std::uint64_t rate) {
 
 }  // namespace
 
+std::size_t LinkPace::Allowance(Nanoseconds now) {
+  if (!writing_ || rate_ == 0 || probe_) return static_cast<std::size_t>(-1);
+  const std::int64_t most =
+      std::max(kMinAhead, static_cast<std::int64_t>(rate_ * static_cast<std::uint64_t>(kAhead) /
+                                                    1'000'000'000ULL));
+  const std::int64_t earned = static_cast<std::int64_t>(
+      rate_ * static_cast<std::uint64_t>(std::max<Nanoseconds>(0, now - tokens_at_)) /
+      1'000'000'000ULL);
+  tokens_ = std::min(most, tokens_ + earned);
+  tokens_at_ = now;
+  return tokens_ > 0 ? static_cast<std::size_t>(tokens_) : 0;
+}
+
+void LinkPace::Wrote(std::size_t bytes) {
+  if (!writing_ || rate_ == 0 || probe_) return;
+  tokens_ -= static_cast<std::int64_t>(bytes);
+}
+
+Nanoseconds LinkPace::AllowanceAt() const {
+  if (!writing_ || rate_ == 0 || probe_ || tokens_ >= kMinAhead / 2) return tokens_at_;
+  // Enough for a write of some size: half the least that is handed over ahead.
+  const auto wanted = static_cast<std::uint64_t>(kMinAhead / 2 - tokens_);
+  return tokens_at_ + static_cast<Nanoseconds>(wanted * 1'000'000'000ULL / rate_);
+}
+
 void LinkPace::FrameStarted(std::size_t bytes, Nanoseconds now) {
   writing_ = true;
+  if (rate_ > 0 && now - probed_at_ >= kProbeEvery) probe_ = true;
+  if (probe_) probed_at_ = now;
   blocked_ = false;
   bytes_ = bytes;
   started_ = now;
@@ -50,11 +82,17 @@ void LinkPace::FrameWritten(Nanoseconds now) {
     const std::uint64_t measured =
         static_cast<std::uint64_t>(taken_while_blocked) * 1'000'000'000ULL /
         static_cast<std::uint64_t>(waited);
-    // Half the last measure, half this one: a pty's room comes back in steps.
-    rate_ = rate_ == 0 ? measured : (rate_ + measured) / 2;
-  } else if (!blocked_ && rate_ > 0) {
+    // A probe's measure stands alone; otherwise half the last one, half this: a pty's room
+    // comes back in steps.
+    rate_ = rate_ == 0 || probe_ ? measured : (rate_ + measured) / 2;
+    probe_ = false;
+  } else if (!blocked_ && probe_ && rate_ > 0) {
+    // Taken whole without a wait: the link may be faster; the next frame probes again, at a
+    // rate taken higher, and past any link's no pace is kept at all.
     rate_ = rate_ * kProbePercent / 100;
     if (rate_ > kFastLink) rate_ = 0;
+  } else if (rate_ == 0) {
+    probe_ = true;
   }
   if (rate_ > 0) {
     next_at_ = std::max(next_at_, started_ + TimeFor(bytes_, rate_ * kPacePercent / 100));

@@ -6,6 +6,12 @@
 // frame that has to wait, says when the frame will have drained, and the next one starts only
 // then, so that nothing stands in the queue behind the newest frame. A link that never makes
 // a write wait is fast enough for every frame: none is left out.
+//
+// On a link measured slow, the frame's bytes are handed over no faster than it drains them, a
+// few milliseconds' worth ahead, so that little stands in the queue that a key's answer (the
+// status line, sent ahead of the rest of a frame) would wait behind. Such a frame never waits,
+// so it cannot tell whether the link has become faster: every few seconds one frame goes out
+// whole again (a probe) and measures it afresh.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +33,13 @@ class LinkPace {
   // The frame's last byte was written at `now`.
   void FrameWritten(Nanoseconds now);
 
+  // How many more of the frame's bytes to hand over at `now`.
+  std::size_t Allowance(Nanoseconds now);
+  // `bytes` of the allowance were handed over.
+  void Wrote(std::size_t bytes);
+  // When an allowance used up is worth a write again.
+  Nanoseconds AllowanceAt() const;
+
   // Whether a new frame may start at `now`.
   bool Ready(Nanoseconds now) const { return now >= next_at_; }
   // The rate the link was measured to drain, bytes a second; 0 while it has kept up.
@@ -44,6 +57,12 @@ class LinkPace {
   Nanoseconds started_ = 0;
   Nanoseconds blocked_at_ = 0;
   Nanoseconds next_at_ = 0;
+  // The frame goes out whole, to measure the link.
+  bool probe_ = true;
+  Nanoseconds probed_at_ = 0;
+  // What may be handed over now, in bytes (may be negative after a write), as of tokens_at_.
+  std::int64_t tokens_ = 0;
+  Nanoseconds tokens_at_ = 0;
 };
 
 }  // namespace host

@@ -151,6 +151,8 @@ class TerminalScreen final : public Screen {
 
   std::string pending_;
   std::size_t pending_at_ = 0;
+  // The rest waits for the link to drain what it was handed (LinkPace::Allowance).
+  bool held_back_ = false;
   bool write_failed_ = false;
   std::uint64_t bytes_written_ = 0;
   Nanoseconds first_present_ = 0;
@@ -308,12 +310,19 @@ void TerminalScreen::NoteFrame(bool left_out, Nanoseconds now) {
 }
 
 void TerminalScreen::Flush() {
+  held_back_ = false;
   while (pending_at_ < pending_.size()) {
-    const ssize_t written =
-        write(fd_, pending_.data() + pending_at_, pending_.size() - pending_at_);
+    const std::size_t allowed = pace_.Allowance(MonotonicNow());
+    if (allowed == 0) {
+      held_back_ = true;
+      return;
+    }
+    const ssize_t written = write(fd_, pending_.data() + pending_at_,
+                                  std::min(allowed, pending_.size() - pending_at_));
     if (written > 0) {
       pending_at_ += static_cast<std::size_t>(written);
       bytes_written_ += static_cast<std::uint64_t>(written);
+      pace_.Wrote(static_cast<std::size_t>(written));
       continue;
     }
     if (written < 0 && errno == EINTR) continue;
@@ -451,6 +460,8 @@ bool TerminalScreen::Draw(const platform::Frame& frame, bool changed, const Play
   constexpr std::string_view kBeginUpdate = "\x1b[?2026h";
   if (synchronized_update_) pending_ += kBeginUpdate;
   if (g_resized != 0 || !layout_valid_) LayOut();
+  // A key's answer goes ahead of the picture, which may take a slow link a while.
+  if (answer) AppendStatus(StatusText(frame, state), pending_);
   if (picture_ == TerminalPicture::kHalfBlocks) {
     converter_.ConvertScaled(frame, scaled_.data(), static_cast<std::size_t>(place_.width),
                              place_.width, place_.height, {0, 0, place_.width, place_.height});
@@ -561,10 +572,16 @@ void TerminalScreen::PollOnce(int timeout_ms, ScreenInput& input) {
     layout_valid_ = false;
   }
   const bool writing = pending_at_ < pending_.size();
-  pollfd poll_fd{fd_, static_cast<short>(POLLIN | (writing ? POLLOUT : 0)), 0};
+  // Held back, the rest goes when the link has drained enough, not when the kernel has room.
+  if (writing && held_back_) {
+    const Nanoseconds wait = pace_.AllowanceAt() - MonotonicNow();
+    const int wait_ms = static_cast<int>(std::max<Nanoseconds>(0, wait + 999'999) / 1'000'000);
+    if (timeout_ms < 0 || wait_ms < timeout_ms) timeout_ms = wait_ms;
+  }
+  pollfd poll_fd{fd_, static_cast<short>(POLLIN | (writing && !held_back_ ? POLLOUT : 0)), 0};
   const int ready = poll(&poll_fd, 1, timeout_ms);
   if (ready > 0 && (poll_fd.revents & (POLLERR | POLLNVAL)) != 0) write_failed_ = true;
-  if (ready > 0 && (poll_fd.revents & POLLOUT) != 0) Flush();
+  if (writing && (held_back_ || (ready > 0 && (poll_fd.revents & POLLOUT) != 0))) Flush();
   ReadInput(input);
 }
 

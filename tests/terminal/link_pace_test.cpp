@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 namespace host {
 namespace {
@@ -14,10 +15,11 @@ namespace {
 struct LinkRun {
   std::uint64_t shown = 0;
   std::uint64_t offered = 0;
-  // The most that stood queued before a frame began (after the first second), and the most
-  // a frame's last byte waited behind in all.
+  // The most that stood queued before a frame began (after the first second).
   double worst_queued = 0;
-  double worst_lag_seconds = 0;
+  // The share of the time (after the first second) that more than 50 ms' worth stood queued:
+  // what a key's answer, sent ahead of the rest of a frame, would wait behind.
+  double share_over_50ms = 0;
 };
 
 LinkRun Simulate(double rate, double capacity, double frame_bytes, double seconds,
@@ -29,18 +31,25 @@ LinkRun Simulate(double rate, double capacity, double frame_bytes, double second
   double queued = 0;
   double pending = 0;
   Nanoseconds next_frame = 0;
+  std::uint64_t steps = 0, steps_over = 0;
   for (Nanoseconds now = 0; now < static_cast<Nanoseconds>(seconds * 1e9); now += kStep) {
     queued = std::max(0.0, queued - rate * static_cast<double>(kStep) / 1e9);
+    if (now > 1'000'000'000) {
+      ++steps;
+      if (queued > rate * 0.05) ++steps_over;
+    }
     if (pending > 0) {
       const double room = capacity - queued;
-      const double taken = std::min(pending, room);
+      const double taken =
+          std::min({pending, room, static_cast<double>(pace.Allowance(now))});
+      pace.Wrote(static_cast<std::size_t>(taken));
       queued += taken;
       pending -= taken;
-      if (pending > 0) {
+
+      if (pending > 0 && taken == room) {
         pace.Blocked(static_cast<std::size_t>(frame_bytes - pending), now);
-      } else {
+      } else if (pending == 0) {
         pace.FrameWritten(now);
-        if (now > 1'000'000'000) run.worst_lag_seconds = std::max(run.worst_lag_seconds, queued / rate);
       }
     }
     if (now >= next_frame) {
@@ -51,17 +60,20 @@ LinkRun Simulate(double rate, double capacity, double frame_bytes, double second
         if (now > 1'000'000'000) run.worst_queued = std::max(run.worst_queued, queued);
         pending = frame_bytes;
         pace.FrameStarted(static_cast<std::size_t>(frame_bytes), now);
-        const double taken = std::min(pending, capacity - queued);
+        const double taken =
+            std::min({pending, capacity - queued, static_cast<double>(pace.Allowance(now))});
+        pace.Wrote(static_cast<std::size_t>(taken));
         queued += taken;
         pending -= taken;
-        if (pending > 0) {
+        if (pending > 0 && queued >= capacity) {
           pace.Blocked(static_cast<std::size_t>(taken), now);
-        } else {
+        } else if (pending == 0) {
           pace.FrameWritten(now);
         }
       }
     }
   }
+  run.share_over_50ms = static_cast<double>(steps_over) / static_cast<double>(steps);
   return run;
 }
 
@@ -73,19 +85,20 @@ TEST(LinkPace, FramesGoAsFastAsTheLinkDrainsThemAndNoFasterThanAsked) {
     double min_fps, max_fps;
     // At most this many bytes stand in the queue when a frame begins.
     double max_queued;
+    double max_share_over_50ms;
   };
   const Case cases[] = {
       // A fast link (sshd on localhost, a local terminal) keeps up: every frame.
-      {"fast", 100e6, 22e3, 34e3, 0, 69.5, 70.2, 22e3},
+      {"fast", 100e6, 22e3, 34e3, 0, 69.5, 70.2, 22e3, 0},
       // 1 MB/s and 200 kB/s with frames larger than the queue: each frame waits, measures the
       // link, and the next begins once it has drained.
-      {"1 MB/s", 1e6, 22e3, 34e3, 0, 23, 30, 6e3},
-      {"200 kB/s", 200e3, 22e3, 34e3, 0, 4.5, 6, 6e3},
+      {"1 MB/s", 1e6, 22e3, 34e3, 0, 23, 30, 6e3, 0.05},
+      {"200 kB/s", 200e3, 22e3, 34e3, 0, 4.5, 6, 6e3, 0.05},
       // Frames smaller than the queue never wait once paced: the pace probes upwards and finds
       // the queue full again now and then; a queue's worth at most stands before a frame.
-      {"small frames on 200 kB/s", 200e3, 22e3, 8e3, 0, 18, 25.5, 22e3},
+      {"small frames on 200 kB/s", 200e3, 22e3, 8e3, 0, 18, 25.5, 22e3, 0.1},
       // A cap below what the link takes.
-      {"capped at 500 kB/s", 100e6, 22e3, 34e3, 500'000, 13.5, 14.8, 22e3},
+      {"capped at 500 kB/s", 100e6, 22e3, 34e3, 500'000, 13.5, 14.8, 22e3, 0},
   };
   for (const Case& c : cases) {
     const LinkRun run = Simulate(c.rate, c.capacity, c.frame_bytes, 10, c.cap);
@@ -93,6 +106,10 @@ TEST(LinkPace, FramesGoAsFastAsTheLinkDrainsThemAndNoFasterThanAsked) {
     EXPECT_GE(fps, c.min_fps) << c.what;
     EXPECT_LE(fps, c.max_fps) << c.what;
     EXPECT_LE(run.worst_queued, c.max_queued) << c.what;
+    EXPECT_LE(run.share_over_50ms, c.max_share_over_50ms) << c.what;
+    std::printf("%s: %.1f frames a second, %.0f bytes queued at worst before a frame, %.1f %% "
+                "of the time more than 50 ms' worth\n",
+                c.what, fps, run.worst_queued, run.share_over_50ms * 100);
   }
 }
 
@@ -105,14 +122,23 @@ TEST(LinkPace, AFasterLinkIsFoundAgain) {
   EXPECT_EQ(pace.drain_rate(), 200'000u);
   EXPECT_FALSE(pace.Ready(150'000'000));
   EXPECT_TRUE(pace.Ready(230'000'000));
-  // Then frames go out without a wait: the rate is taken higher each time, and past any
-  // link's, no pace is kept at all.
+  // Frames handed over at that rate, a little ahead, never wait: they say nothing of the
+  // link.
   Nanoseconds now = 300'000'000;
-  for (int frame = 0; frame < 100 && pace.drain_rate() != 0; ++frame, now += 14'000'000) {
-    pace.FrameStarted(1000, now);
+  pace.FrameStarted(40'000, now);
+  EXPECT_LE(pace.Allowance(now), 4096u);
+  // A few seconds on, a frame goes out whole; it does not wait either, nor do the ones after
+  // it: the rate is taken higher each time, and past any link's, no pace is kept at all.
+  for (int frame = 0; frame < 400 && pace.drain_rate() != 0; ++frame, now += 14'000'000) {
+    pace.FrameStarted(40'000, now);
+    if (pace.Allowance(now) < 40'000) {
+      EXPECT_LT(now, 4'400'000'000) << "a frame handed over slowly after the probe";
+    }
+    pace.Wrote(40'000);
     pace.FrameWritten(now);
   }
   EXPECT_EQ(pace.drain_rate(), 0u);
+  EXPECT_LT(now, 4'600'000'000);
   EXPECT_TRUE(pace.Ready(now));
 }
 
