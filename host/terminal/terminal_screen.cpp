@@ -460,8 +460,10 @@ bool TerminalScreen::Draw(const platform::Frame& frame, bool changed, const Play
   constexpr std::string_view kBeginUpdate = "\x1b[?2026h";
   if (synchronized_update_) pending_ += kBeginUpdate;
   if (g_resized != 0 || !layout_valid_) LayOut();
-  // A key's answer goes ahead of the picture, which may take a slow link a while.
-  if (answer) AppendStatus(StatusText(frame, state), pending_);
+  // A key's answer goes ahead of the picture in text, which may take a slow link a while (the
+  // pixel modes are chosen only where the link is fast).
+  const bool pixels = picture_ == TerminalPicture::kKitty || picture_ == TerminalPicture::kSixel;
+  if (answer && !pixels) AppendStatus(StatusText(frame, state), pending_);
   if (picture_ == TerminalPicture::kHalfBlocks) {
     converter_.ConvertScaled(frame, scaled_.data(), static_cast<std::size_t>(place_.width),
                              place_.width, place_.height, {0, 0, place_.width, place_.height});
