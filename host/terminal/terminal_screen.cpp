@@ -1,6 +1,6 @@
 // The live picture in a terminal: frames drawn at their deadlines as half blocks in 24-bit
-// colour, as real pixels (kitty graphics, sixel) or as symbols; keys in from the terminal's raw
-// input. Output never blocks: bytes the terminal has not taken yet go out while the run waits
+// colour, as real pixels (kitty graphics, sixel) or as half blocks in the terminal's palette
+// (symbols); keys in from the terminal's raw input. Output never blocks: bytes the terminal has not taken yet go out while the run waits
 // for the next deadline, and a frame that comes while they are still going, or before the
 // link has drained the last one (link_pace.h), is left out, so the newest frame is always the
 // next one shown and the machine's clock is never held up.
@@ -143,7 +143,6 @@ class TerminalScreen final : public Screen {
   FrameConverter converter_;
   std::vector<std::uint32_t> scaled_;
   HalfBlockEncoder half_blocks_;
-  std::unique_ptr<ChafaEncoder> chafa_;
   std::string status_shown_;
   // The player's state as the last frame drawn showed it.
   std::string drawn_words_;
@@ -263,19 +262,9 @@ void TerminalScreen::UsePicture(TerminalPicture picture) {
   picture_ = picture;
   // Once kitty images were shown they are deleted on every ending, whatever is drawn later.
   if (picture_ == TerminalPicture::kKitty) flags_.kitty_graphics = true;
-  chafa_.reset();
-  switch (picture_) {
-    case TerminalPicture::kSymbols256:
-      chafa_ = std::make_unique<ChafaEncoder>(ChafaEncoder::Kind::kSymbols256);
-      break;
-    case TerminalPicture::kSymbols16:
-      chafa_ = std::make_unique<ChafaEncoder>(ChafaEncoder::Kind::kSymbols16);
-      break;
-    case TerminalPicture::kHalfBlocks:
-    case TerminalPicture::kKitty:
-    case TerminalPicture::kSixel:
-      break;
-  }
+  half_blocks_.SetColours(picture_ == TerminalPicture::kSymbols256  ? HalfBlockColours::kPalette256
+                          : picture_ == TerminalPicture::kSymbols16 ? HalfBlockColours::kPalette16
+                                                                    : HalfBlockColours::kDirect);
   layout_valid_ = false;
 }
 
@@ -352,6 +341,8 @@ void TerminalScreen::LayOut() {
   geometry_.cell_height = cell.height;
   switch (picture_) {
     case TerminalPicture::kHalfBlocks:
+    case TerminalPicture::kSymbols256:
+    case TerminalPicture::kSymbols16:
       place_ = FitInTerminal(geometry_, 1, 2, false);
       break;
     case TerminalPicture::kKitty:
@@ -384,13 +375,6 @@ void TerminalScreen::LayOut() {
       }
       break;
     }
-    case TerminalPicture::kSymbols256:
-    case TerminalPicture::kSymbols16:
-      place_ = FitInTerminal(geometry_, 1, 2, true);
-      // chafa works from the frame as it is; the place says where its cells go.
-      place_.width = static_cast<int>(platform::kScreenWidth);
-      place_.height = static_cast<int>(platform::kScreenHeight);
-      break;
   }
   scaled_.assign(static_cast<std::size_t>(place_.width) * static_cast<std::size_t>(place_.height),
                  0);
@@ -464,33 +448,25 @@ bool TerminalScreen::Draw(const platform::Frame& frame, bool changed, const Play
   // pixel modes are chosen only where the link is fast).
   const bool pixels = picture_ == TerminalPicture::kKitty || picture_ == TerminalPicture::kSixel;
   if (answer && !pixels) AppendStatus(StatusText(frame, state), pending_);
-  if (picture_ == TerminalPicture::kHalfBlocks) {
+  if (!pixels) {
+    // The encoder writes only the cells that changed.
     converter_.ConvertScaled(frame, scaled_.data(), static_cast<std::size_t>(place_.width),
                              place_.width, place_.height, {0, 0, place_.width, place_.height});
     half_blocks_.Encode(scaled_.data(), place_.height, place_.column, place_.row, pending_);
   } else if (changed || picture_lost_) {
     picture_lost_ = false;
-    if (picture_ == TerminalPicture::kSymbols256 || picture_ == TerminalPicture::kSymbols16) {
-      converter_.Convert(frame, scaled_.data(), platform::kScreenWidth);
-    } else {
-      converter_.ConvertScaled(frame, scaled_.data(), static_cast<std::size_t>(place_.width),
-                               place_.width, place_.height, {0, 0, place_.width, place_.height});
-    }
-    if (picture_ == TerminalPicture::kKitty || picture_ == TerminalPicture::kSixel) {
-      pending_ +=
-          "\x1b[" + std::to_string(place_.row + 1) + ';' + std::to_string(place_.column + 1) + 'H';
-    }
+    converter_.ConvertScaled(frame, scaled_.data(), static_cast<std::size_t>(place_.width),
+                             place_.width, place_.height, {0, 0, place_.width, place_.height});
+    pending_ +=
+        "\x1b[" + std::to_string(place_.row + 1) + ';' + std::to_string(place_.column + 1) + 'H';
     if (picture_ == TerminalPicture::kKitty) {
       const int shown = kitty_image_;
       kitty_image_ = shown == 1 ? 2 : 1;
       EncodeKittyImage(scaled_.data(), place_.width, place_.height, place_.columns, place_.rows,
                        kitty_image_, pending_);
       if (shown != 0) KittyDeleteImage(shown, pending_);
-    } else if (picture_ == TerminalPicture::kSixel) {
-      EncodeSixelImage(scaled_.data(), place_.width, place_.height, pending_);
     } else {
-      chafa_->Encode(scaled_.data(), place_.width, place_.height, place_, geometry_.cell_width,
-                     geometry_.cell_height, pending_);
+      EncodeSixelImage(scaled_.data(), place_.width, place_.height, pending_);
     }
   }
   AppendStatus(StatusText(frame, state), pending_);
