@@ -165,6 +165,9 @@ class TerminalScreen final : public Screen {
   // Frames shown, and left out while output was still going.
   std::uint64_t shown_ = 0;
   std::uint64_t dropped_ = 0;
+  // Shown once the first second is over: the rate a terminal holds, its start left out.
+  std::uint64_t shown_after_first_second_ = 0;
+  std::uint64_t left_out_after_first_second_ = 0;
 };
 
 TerminalScreen::~TerminalScreen() {
@@ -196,11 +199,15 @@ void TerminalScreen::WriteStats(const PacingStats& stats) {
     const Nanoseconds ran = first_present_ != 0 ? MonotonicNow() - first_present_ : 0;
     std::fprintf(file,
                  "shown: %llu\ndropped: %llu\nreanchors: %llu\nbytes: %llu\nseconds: %.3f\n"
-                 "drain_rate: %llu\npicture: %s\n",
+                 "drain_rate: %llu\npicture: %s\ncpu_seconds: %.3f\nshown_after_1s: %llu\n"
+                 "left_out_after_1s: %llu\n",
                  static_cast<unsigned long long>(shown_), static_cast<unsigned long long>(dropped_),
                  static_cast<unsigned long long>(stats.reanchors()),
                  static_cast<unsigned long long>(bytes_written_), static_cast<double>(ran) / 1e9,
-                 static_cast<unsigned long long>(pace_.drain_rate()), PictureName(picture_));
+                 static_cast<unsigned long long>(pace_.drain_rate()), PictureName(picture_),
+                 static_cast<double>(ProcessCpuNow()) / 1e9,
+                 static_cast<unsigned long long>(shown_after_first_second_),
+                 static_cast<unsigned long long>(left_out_after_first_second_));
     std::fclose(file);
   }
 }
@@ -433,7 +440,13 @@ bool TerminalScreen::Draw(const platform::Frame& frame, bool changed, const Play
       drawn_words_ = state.words;
       drawn_paused_ = state.paused;
     }
-    ++dropped_;
+    // A held run's picture drawn again is no frame of the run's.
+    if (!state.paused) {
+      ++dropped_;
+      if (first_present_ != 0 && now - first_present_ >= 1'000'000'000) {
+        ++left_out_after_first_second_;
+      }
+    }
     return false;
   }
   drawn_words_ = state.words;
@@ -479,6 +492,7 @@ bool TerminalScreen::Draw(const platform::Frame& frame, bool changed, const Play
   }
   if (!pending_.empty()) {
     ++shown_;
+    if (now - first_present_ >= 1'000'000'000) ++shown_after_first_second_;
     if (!unpaced) pace_.FrameStarted(pending_.size(), now);
   }
   Flush();
