@@ -54,12 +54,14 @@ std::string FitStatusLine(const StatusFacts& facts, int columns) {
     return line;
   };
   const auto room = static_cast<std::size_t>(columns);
-  // The forms from the longest down: the notice and then the program's name (which the line
-  // on standard error says too) go before the keys' words are cut, and the time and the state
-  // stay longest.
+  // The forms from the longest down: a notice is shown while it lasts, with as many of the
+  // keys' words as fit; then the program's name (which the line on standard error says too)
+  // goes before the keys' words are cut, and the time and the state stay longest.
   std::vector<std::string> forms;
+  if (!note.empty()) {
+    for (const std::string& tail : tails) forms.push_back(joined({note, time, tail}));
+  }
   for (const std::string& tail : tails) {
-    forms.push_back(joined({note, title, time, tail}));
     forms.push_back(joined({title, time, tail}));
     forms.push_back(joined({time, tail}));
   }

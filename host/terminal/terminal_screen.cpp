@@ -118,7 +118,8 @@ class TerminalScreen final : public Screen {
   Nanoseconds behind_from_ = 0;
   std::uint64_t behind_offered_ = 0;
   std::uint64_t behind_left_out_ = 0;
-  std::string moved_note_;  // why the mode moved down, for the status line and stderr
+  std::string moved_note_;    // why the mode moved down, for stderr at the end
+  std::string moved_status_;  // and shorter, for the status line a while
   Nanoseconds moved_note_until_ = 0;
   // Frames go out between the begin and end of a synchronized update, shown once whole.
   bool synchronized_update_ = false;
@@ -301,6 +302,8 @@ void TerminalScreen::NoteFrame(bool left_out, Nanoseconds now) {
   moved_note_ = std::string(PictureName(lower)) + " from now on: " + PictureName(picture_) +
                 " fell behind, " + std::to_string(left) + " of " + std::to_string(offered) +
                 " frames left out in a second";
+  moved_status_ = std::string(PictureName(lower)) + " now: " + PictureName(picture_) +
+                  " fell behind";
   moved_note_until_ = now + kNoteShown;
   UsePicture(lower);
 }
@@ -400,7 +403,7 @@ std::string TerminalScreen::StatusText(const platform::Frame& frame, const PlayS
   std::snprintf(time, sizeof time, "%.1f s", platform::TicksToSeconds(frame.tick));
   const bool noting = !moved_note_.empty() && MonotonicNow() < moved_note_until_;
   return FitStatusLine({title_, time, state.words, state.paused, frame.number,
-                        noting ? std::string_view(moved_note_) : std::string_view()},
+                        noting ? std::string_view(moved_status_) : std::string_view()},
                        geometry_.columns);
 }
 

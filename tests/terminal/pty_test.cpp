@@ -46,6 +46,7 @@ struct Session {
   // The far end reads at most this many bytes a second (a slow link); 0: as fast as it comes.
   double read_rate = 0;
   std::string stats_path;  // VGA_TERMINAL_STATS for the run, when set
+  std::string term;        // TERM, when not the terminal kind's own
 };
 
 class PtyRun {
@@ -61,7 +62,11 @@ class PtyRun {
     if (pid_ == 0) {
       const int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(err, 2);
-      setenv("TERM", kind.kitty ? "xterm-kitty" : "xterm-256color", 1);
+      setenv("TERM",
+             !session.term.empty() ? session.term.c_str()
+             : kind.kitty          ? "xterm-kitty"
+                                   : "xterm-256color",
+             1);
       setenv("COLORTERM", "truecolor", 1);
       // A local terminal, whatever session the tests run in, unless the case is remote.
       unsetenv("SSH_CONNECTION");
@@ -469,6 +474,40 @@ TEST_F(TerminalPty, OverSshTheLinkSetsThePace) {
     EXPECT_LE(worst_lag, 2 * frame_time + 0.1);
     EXPECT_LE(paused_answer, 0.1);
   }
+}
+
+// Auto's pixel mode on a terminal that cannot take it at the full rate (here one that reads
+// 1 MB a second, where a sixel frame is some 100 kB) moves down to half blocks, and says so
+// once, at the end.
+TEST_F(TerminalPty, AutoMovesDownFromAPixelModeThatFallsBehind) {
+  std::vector<std::string> args = {"--terminal", "--start-at", "70f", "--seconds", "5"};
+  args.insert(args.end(), kCheer.begin(), kCheer.end());
+  Session session;
+  session.read_rate = 1e6;
+  session.stats_path = (work_ / "stats").string();
+  PtyRun run({false, true}, args, work_ / "stderr", session);
+  ASSERT_EQ(run.Wait(60), 0) << Stderr();
+  const std::string err = Stderr();
+  EXPECT_NE(err.find("terminal: real pixels as sixel"), std::string::npos) << err;
+  const std::string moved = "terminal: half blocks in 24-bit colour from now on: sixel fell behind";
+  ASSERT_NE(err.find(moved), std::string::npos) << err;
+  EXPECT_EQ(err.find(moved), err.rfind(moved)) << "said more than once: " << err;
+  // Half blocks drawn after the sixel images, and the status line said it meanwhile.
+  const std::string& out = run.output();
+  EXPECT_GT(out.rfind("\x1b[48;2;"), out.rfind("\x1bP0;1q")) << "no half blocks after the sixel";
+  EXPECT_NE(out.find("half blocks in 24-bit colour now: sixel fell behind"), std::string::npos)
+      << out.substr(out.rfind("cheerfire  ") - 200, 400);
+}
+
+// A terminal without cursor addressing is refused before anything is written to it.
+TEST_F(TerminalPty, ADumbTerminalIsRefusedNamingHeadless) {
+  Session session;
+  session.term = "dumb";
+  PtyRun run({}, {"--terminal", "--seconds", "1"}, work_ / "stderr", session);
+  EXPECT_EQ(run.Wait(20), 1) << Stderr();
+  EXPECT_NE(Stderr().find("TERM=dumb"), std::string::npos) << Stderr();
+  EXPECT_NE(Stderr().find("--headless"), std::string::npos) << Stderr();
+  EXPECT_EQ(run.output().find("\x1b["), std::string::npos) << "escapes written to a dumb terminal";
 }
 
 }  // namespace

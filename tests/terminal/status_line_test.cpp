@@ -22,7 +22,7 @@ std::set<std::string> Words(const std::string& text) {
   return words;
 }
 
-// Every width from 20 columns: the line fits, is made of whole words of the longest form (a
+// Every width from 20 columns: the line fits, is made of whole words of the longest forms (a
 // word cut short would be none of them), and
 // keeps the time and the state; wide enough, it is the longest form itself.
 TEST(StatusLine, FitsEveryWidthInWholeWords) {
@@ -40,7 +40,11 @@ TEST(StatusLine, FitsEveryWidthInWholeWords) {
   };
   for (const Case& c : cases) {
     const std::string longest = FitStatusLine(c.facts, 1000);
-    const std::set<std::string> allowed = Words(longest);
+    // The words of the longest form, and of the longest without the notice (the title's).
+    std::set<std::string> allowed = Words(longest);
+    StatusFacts without_note = c.facts;
+    without_note.note = "";
+    allowed.merge(Words(FitStatusLine(without_note, 1000)));
     for (int columns = 20; columns <= 200; ++columns) {
       const std::string line = FitStatusLine(c.facts, columns);
       SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(columns) + ": '" + line + "'");
