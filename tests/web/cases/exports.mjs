@@ -6,7 +6,7 @@ import { existsSync, mkdtempSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { caseList, check, Failure, TIME } from '../checks.mjs';
 import { dumps, native } from '../desktop.mjs';
-import { browser, openPage, sleep, until, untilHeld } from '../pages.mjs';
+import { browser, canvasPixels, heldClick, openPage, sleep, until, untilHeld } from '../pages.mjs';
 
 const { tests, test } = caseList();
 
@@ -171,13 +171,13 @@ async function makeClip(page, { from, to, kind, size }) {
   return { ...file, progress: await page.evaluate(() => window.vgaProgressSeen) };
 }
 
-// One page load: cheerfire held in its closing fade (a new palette every frame), its picture
-// saved by Ctrl+F12 and by the button, then clips of a range that starts before the fade and
-// ends past the frame shown, and a range the run refuses.
+// One page load: cheerfire held just before Esc starts its closing fade, its picture saved by
+// Ctrl+F12 and by the button, then clips of a range that runs on past the frame shown into the
+// fade (a new palette every frame), and a range the run refuses.
 test('exports.cheerfire', async () => {
   const args = ['--time', TIME, '--keys', 'esc@290f'];
-  const page = await openPage(`cheerfire.html?time=${TIME}&keys=esc@290f&t=300f&paused&inspect`);
-  await untilHeld(page, 300);
+  const page = await openPage(`cheerfire.html?time=${TIME}&keys=esc@290f&t=286f&paused&inspect`);
+  await untilHeld(page, 286);
   const desktop = await desktopPngs('cheerfire', 280, 309, args);
 
   // The PNG: 320 x 200 RGB, the desktop's pixels, whatever the inspector shades in on the page.
@@ -189,22 +189,35 @@ test('exports.cheerfire', async () => {
     sameRgb((await decoded(file.file, 320, 200))[0], desktop[frame - 280], 320,
             `${what} against the desktop's --png of frame ${frame}`);
   };
+  // The inspector's shade of the pixels that changed, switched on: the canvas is no longer the
+  // desktop's picture, and the PNG still is. Its switch is at 20, 442 of the panel.
+  const box = await page.$eval('#panel', (c) => ({ ...c.getBoundingClientRect().toJSON(), pixels: c.width }));
+  const scale = box.width / box.pixels;
+  await heldClick(page, box.left + 20.5 * scale, box.top + 442.5 * scale);
+  const differs = async () => {
+    const rgba = await canvasPixels(page);
+    return desktop[6].some((value, i) => rgba[(i / 3 | 0) * 4 + i % 3] !== value);
+  };
+  for (let tries = 0; !(await differs()); ++tries) {
+    check(tries < 100, "the inspector's shade never showed on the canvas");
+    await sleep(20);
+  }
   await page.focus('#screen');
   await expectPicture(await downloaded(page, async () => {
     await page.keyboard.down('Control');
     await page.keyboard.press('F12');
     await page.keyboard.up('Control');
-  }, 'Ctrl+F12'), 300, 'Ctrl+F12');
+  }, 'Ctrl+F12'), 286, 'Ctrl+F12');
   await page.click('#step');
-  await untilHeld(page, 301);
+  await untilHeld(page, 287);
   await expectPicture(await downloaded(page, () => page.click('#snap'), 'the picture button'),
-                      301, 'the picture button');
+                      287, 'the picture button');
 
   // The clip's form offers the last 5 s up to the frame shown.
   await page.click('#clip');
   const offered = await page.evaluate(() =>
     [document.getElementById('clipfrom').value, document.getElementById('clipto').value]);
-  check(offered[0] === '0f' && offered[1] === '301f', `the clip's form offers ${offered.join(' to ')}`);
+  check(offered[0] === '0f' && offered[1] === '287f', `the clip's form offers ${offered.join(' to ')}`);
 
   const cases = [
     { kind: 'apng', size: '640x480', from: '280f', to: '309f' },
