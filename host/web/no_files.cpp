@@ -32,6 +32,15 @@ EM_JS(void, ClipFrameOnPage,
                              HEAPU8.slice(colours, colours + 768));
       });
 
+// How far a clip's run has got before its range, every so many frames: running up to a range
+// that starts late takes most of a clip's time.
+EM_JS(void, ClipProgressOnPage, (double number, double last),
+      { Module.vga.clipProgress(number, last); });
+constexpr std::uint64_t kProgressEvery = 64;
+
+// Whether this run is a clip's: the one output there is.
+bool g_clip = false;
+
 // A clip's frames are its colours and indexes rather than RGB, so that a 256-colour file holds
 // them as they are. The colours are widened as every picture widens them; in text mode, which is
 // shown black, all 256 are black.
@@ -60,13 +69,19 @@ std::string FrameOutputs::Open(const HostOptions& options) {
   if (options.dump_dir || options.png_dir || options.video_path || options.events_path) {
     return kNotHere;
   }
-  // Only a clip's run is headless here; no frame lies in the range of any other.
-  range_ = options.headless ? options.output_frames : FrameRange{1, 0};
+  // Only a clip's run is headless here.
+  g_clip = options.headless;
+  range_ = options.output_frames;
   return {};
 }
 
 std::string FrameOutputs::Write(const platform::Frame& frame) {
-  if (range_.Contains(frame.number)) HandToClip(frame, range_);
+  if (!g_clip) return {};
+  if (range_.Contains(frame.number)) {
+    HandToClip(frame, range_);
+  } else if (frame.number < range_.first && frame.number % kProgressEvery == 0) {
+    ClipProgressOnPage(static_cast<double>(frame.number), static_cast<double>(range_.last));
+  }
   return {};
 }
 

@@ -228,9 +228,11 @@ test('exports.cheerfire', async () => {
     const [width, height] = clip.size.split('x').map(Number);
     const { name, file, bytes, progress } = await makeClip(page, clip);
     check(name === `cheerfire-${clip.from}-${clip.to}.${clip.kind}`, `${what}: named ${name}`);
-    // Shown as it goes: values part of the way, then all 30 frames.
-    const values = progress.filter(([, max, hidden]) => !hidden && max === 30).map(([value]) => value);
-    check(values.some((value) => value > 0 && value < 30) && values.includes(30),
+    // Shown as it goes, over the frames run up to the range's last: values part of the way,
+    // then all 310.
+    const values = progress.filter(([, max, hidden]) => !hidden && max === 310).map(([value]) => value);
+    check(values.some((value) => value > 0 && value < 280) &&
+          values.some((value) => value > 280 && value < 310) && values.includes(310),
           `${what}: the progress went through ${JSON.stringify(progress)}`);
     // Source frame of each of the file's frames, counted from the range's first.
     let sources;
@@ -263,6 +265,17 @@ test('exports.cheerfire', async () => {
               `${what}: frame ${k} against the desktop's frame ${280 + source}`);
     }
   }
+
+  // A long clip cancelled while it is made: nothing is downloaded, and the form is ready again.
+  await page.$eval('#clipto', (input) => { input.value = '100000f'; });
+  await page.evaluate(() => { window.vgaLastExport = null; });
+  await page.click('#clipmake');
+  await until(page, 'a long clip under way', () => document.getElementById('clipprogress').value > 0);
+  await page.click('#clipcancel');
+  await until(page, 'the clip cancelled', () => document.getElementById('clipnote').textContent === 'Cancelled.' &&
+    document.getElementById('clipprogress').hidden && !document.getElementById('clipmake').disabled);
+  await sleep(200);
+  check(await page.evaluate(() => window.vgaLastExport === null), 'a cancelled clip was saved');
 
   // A range the run refuses is said in the clip's note, and nothing is made.
   await page.$eval('#clipfrom', (input) => { input.value = 'soon'; });

@@ -5,7 +5,8 @@
 // Jobs: {png: RGBA bytes of 320 x 200} and {clip: {glue, module, args, kind, width, height}},
 // where glue is the URL of the program's emscripten script, module its compiled WebAssembly and
 // args the command line of the run ("--clip FROM TO" and the run's words). Answers:
-// {progress, total} as a clip's frames come, then {bytes} or {error}.
+// {progress, total} as the clip's run goes (frames run of all up to the range's last, and
+// `first`, the range's first frame, once the range has begun), then {bytes} or {error}.
 const { GIFEncoder } = vendored.gifenc;
 const UPNG = vendored['upng-js'];
 
@@ -183,7 +184,10 @@ function makeClip({ glue, module, args, kind, width, height }) {
         if (kind === 'gif') clip.add(scaled, colours, number - first);
         else clip.add(rgbaOf(scaled, colours));
         ++taken;
-        postMessage({ progress: number - first + 1, total: last - first + 1 });
+        postMessage({ progress: number + 1, total: last + 1, first });
+      },
+      clipProgress(number, last) {
+        postMessage({ progress: number + 1, total: last + 1 });
       },
     },
   });

@@ -34,7 +34,7 @@ function exporterJob(message, progress = () => {}) {
       reject(new Error('cancelled'));
     };
     worker.onmessage = ({ data }) => {
-      if (data.progress !== undefined) return progress(data.progress, data.total);
+      if (data.progress !== undefined) return progress(data.progress, data.total, data.first);
       worker.terminate();
       if (data.error !== undefined) reject(new Error(data.error));
       else resolve(data.bytes);
@@ -134,10 +134,11 @@ function makeClip() {
   started.then((module) => {
     if (job.cancelled) throw new Error('cancelled');
     const work = exporterJob({ clip: { glue, module, args, kind, width, height } },
-      (done, total) => {
+      (done, total, first) => {
         clipProgress.max = total;
         clipProgress.value = done;
-        clipNote.textContent = `Frame ${done} of ${total}`;
+        clipNote.textContent = first === undefined ? `Running up to the range: frame ${done - 1}`
+          : `Frame ${done - first} of ${total - first} of the clip`;
       });
     job.cancel = work.cancel;
     return work.done;
