@@ -21,11 +21,11 @@ function download(bytes, name, type) {
   anchor.click();
   anchor.remove();
   setTimeout(() => URL.revokeObjectURL(url), 1000);
-  window.vgaLastExport = { name, bytes };
+  window.vgaLastExport = name;
 }
 
 // A job for a worker of its own, which ends with it; `progress` hears how far it has got.
-function exporterJob(message, progress = () => {}) {
+function exporterJob(message, transfer, progress = () => {}) {
   const worker = new Worker('exporter.js');
   const job = { worker, cancel: null };
   job.done = new Promise((resolve, reject) => {
@@ -44,7 +44,7 @@ function exporterJob(message, progress = () => {}) {
       reject(new Error(event.message || 'the exporter could not be loaded'));
     };
   });
-  worker.postMessage(message);
+  worker.postMessage(message, transfer);
   return job;
 }
 
@@ -53,58 +53,72 @@ function savePicture() {
   if (shownPicture.frame < 0) return;
   const frame = shownPicture.frame;
   const pixels = shownPicture.pixels.slice();
-  exporterJob({ png: pixels }, undefined).done.then(
+  exporterJob({ png: pixels }, [pixels.buffer]).done.then(
     (bytes) => download(bytes, `${program}-${frameName(frame)}.png`, 'image/png'),
     (error) => say(`The picture could not be saved: ${error.message}`));
 }
 
-// The clip's form, under the bar's buttons while it is open.
+// The clip's form, under the bar's buttons while it is open; made when it is first opened.
 function element(tag, attributes = {}, ...children) {
   const made = document.createElement(tag);
   for (const [name, value] of Object.entries(attributes)) made.setAttribute(name, value);
   made.append(...children);
   return made;
 }
-const moment = { size: '9', spellcheck: 'false', title: 'Seconds (12.5) or frames (875f)' };
-const choices = (id, label, list) => element('select', { id, 'aria-label': label },
-  ...list.map(([value, text, chosen]) =>
-    element('option', chosen ? { value, selected: '' } : { value }, text)));
-const clipForm = element('form', { id: 'clipform', hidden: '' },
-  element('label', {}, 'From ', element('input', { id: 'clipfrom', ...moment })),
-  element('label', {}, 'to ', element('input', { id: 'clipto', ...moment })),
-  choices('clipkind', 'Kind', [['apng', 'APNG: every frame, 70.086 a second'],
-                               ['gif', 'GIF: 50 frames a second']]),
-  choices('clipsize', 'Size', [['320x240', '320 × 240'], ['640x480', '640 × 480', true],
-                               ['960x720', '960 × 720'], ['1280x960', '1280 × 960']]),
-  element('button', { id: 'clipmake', type: 'submit' }, 'Make'),
-  element('button', { id: 'clipcancel', type: 'button', hidden: '' }, 'Cancel'),
-  element('progress', { id: 'clipprogress', max: '1', value: '0', hidden: '' }),
-  element('span', { id: 'clipnote', role: 'status' }));
-$('bar').append(clipForm);
-const clipNote = $('clipnote');
-const clipProgress = $('clipprogress');
+function makeClipForm() {
+  const moment = { size: '9', spellcheck: 'false', title: 'Seconds (12.5) or frames (875f)' };
+  const choices = (id, label, list) => element('select', { id, 'aria-label': label },
+    ...list.map(([value, text, chosen]) =>
+      element('option', chosen ? { value, selected: '' } : { value }, text)));
+  const form = element('form', { id: 'clipform' },
+    element('label', {}, 'From ', element('input', { id: 'clipfrom', ...moment })),
+    element('label', {}, 'to ', element('input', { id: 'clipto', ...moment })),
+    choices('clipkind', 'Kind', [['apng', 'APNG: every frame, 70.086 a second'],
+                                 ['gif', 'GIF: 50 frames a second']]),
+    choices('clipsize', 'Size', [['320x240', '320 × 240'], ['640x480', '640 × 480', true],
+                                 ['960x720', '960 × 720'], ['1280x960', '1280 × 960']]),
+    element('button', { id: 'clipmake', type: 'submit' }, 'Make'),
+    element('button', { id: 'clipcancel', type: 'button', hidden: '' }, 'Cancel'),
+    element('progress', { id: 'clipprogress', max: '1', value: '0', hidden: '' }),
+    element('span', { id: 'clipnote', role: 'status' }));
+  form.addEventListener('submit', (event) => {
+    event.preventDefault();
+    makeClip();
+  });
+  $('bar').append(form);
+  $('clipcancel').addEventListener('click', () => {
+    if (!clipJob) return;
+    clipJob.cancelled = true;
+    clipJob.cancel();
+  });
+  return form;
+}
+let clipForm = null;
 let clipJob = null;
 
 // The last 5 s up to the frame shown.
 const clipFrames = 351;
+const snapButton = $('snap');
+const clipButton = $('clip');
 function openClip() {
-  if (!clipForm.hidden) {
+  clipForm ??= makeClipForm();
+  if (clipButton.getAttribute('aria-expanded') === 'true') {
     clipForm.hidden = true;
-    $('clip').setAttribute('aria-expanded', 'false');
+    clipButton.setAttribute('aria-expanded', 'false');
     return;
   }
   const last = Math.max(0, run.frame);
   $('clipfrom').value = `${Math.max(0, last - clipFrames + 1)}f`;
   $('clipto').value = `${last}f`;
   clipForm.hidden = false;
-  $('clip').setAttribute('aria-expanded', 'true');
+  clipButton.setAttribute('aria-expanded', 'true');
 }
 
-// The run's inputs up to `last`, as a link to it holds them: its time of day, the keys that
-// entered it, its speed and machine.
-function clipArguments(from, to, last) {
+// The run's inputs, as a link to it holds them: its time of day, the keys that entered it (a
+// range past the frame shown has the keys typed so far, and the URL's), its speed and machine.
+function clipArguments(from, to) {
   const args = ['--clip', from, to, '--time', run.time];
-  const keys = keysOfRun(last + 1);
+  const keys = keysOfRun();
   if (keys) args.push('--keys', keys);
   for (const name of ['speed', 'memory', 'heap', 'frames']) {
     if (run.words[name] !== undefined) args.push(options[name], run.words[name]);
@@ -114,13 +128,13 @@ function clipArguments(from, to, last) {
 
 function makeClip() {
   if (clipJob || !run || run.time === null) return;
+  const clipNote = $('clipnote');
+  const clipProgress = $('clipprogress');
   const from = $('clipfrom').value.trim();
   const to = $('clipto').value.trim();
   const kind = $('clipkind').value;
   const [width, height] = $('clipsize').value.split('x').map(Number);
-  // Keys typed up to the frame shown entered the machine; the range may end later, where the
-  // run has not been yet: the keys it has then are those it has now.
-  const args = clipArguments(from, to, Math.max(run.frame, 0));
+  const args = clipArguments(from, to);
   const glue = new URL(program + '.js', location.href).href;
   clipNote.textContent = 'Running the frames again…';
   clipProgress.value = 0;
@@ -133,7 +147,7 @@ function makeClip() {
   clipJob = job;
   started.then((module) => {
     if (job.cancelled) throw new Error('cancelled');
-    const work = exporterJob({ clip: { glue, module, args, kind, width, height } },
+    const work = exporterJob({ clip: { glue, module, args, kind, width, height } }, [],
       (done, total, first) => {
         clipProgress.max = total;
         clipProgress.value = done;
@@ -155,23 +169,14 @@ function makeClip() {
     $('clipcancel').hidden = true;
   });
 }
-clipForm.addEventListener('submit', (event) => {
-  event.preventDefault();
-  makeClip();
-});
-$('clipcancel').addEventListener('click', () => {
-  if (!clipJob) return;
-  clipJob.cancelled = true;
-  clipJob.cancel();
-});
 button('snap', savePicture);
-keepFocus($('clip'));
-$('clip').addEventListener('click', openClip);
+keepFocus(clipButton);
+clipButton.addEventListener('click', openClip);
 
 // Whether there is a picture to save, and a run to make a clip of.
 function updateExports() {
   const picture = shownPicture.frame >= 0;
-  if ($('snap').disabled === picture) $('snap').disabled = !picture;
+  if (snapButton.disabled === picture) snapButton.disabled = !picture;
   const clip = !!run && run.frame >= 0 && run.time !== null;
-  if ($('clip').disabled === clip) $('clip').disabled = !clip;
+  if (clipButton.disabled === clip) clipButton.disabled = !clip;
 }
