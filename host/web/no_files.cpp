@@ -76,7 +76,8 @@ std::string FrameOutputs::Open(const HostOptions& options) {
 }
 
 std::string FrameOutputs::Write(const platform::Frame& frame) {
-  if (!g_clip) return {};
+  // As --video takes them: the frames of retraces, not the screen as the program left it.
+  if (!g_clip || !frame.at_retrace) return {};
   if (range_.Contains(frame.number)) {
     HandToClip(frame, range_);
   } else if (frame.number < range_.first && frame.number % kProgressEvery == 0) {

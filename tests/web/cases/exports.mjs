@@ -1,6 +1,7 @@
 // The page's exports against the desktop's files: the PNG of the picture shown against the
 // desktop's --png of the same frame, and clips (APNG and GIF) decoded by ffmpeg, frame by frame,
-// against the desktop's PNGs of their source frames, with their frame counts and delays.
+// against the desktop's PNGs of their source frames, with their frame counts and delays, and
+// against the desktop's --video of the same range.
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -57,17 +58,27 @@ function decoded(file, width, height) {
   });
 }
 
-// The desktop's --png of frames first to last of `program` with `args`, each decoded by ffmpeg.
-async function desktopPngs(program, first, last, args) {
-  const dir = mkdtempSync(join(dumps, 'png-'));
-  await new Promise((done, fail) => {
-    const argv = ['--headless', '--frames', String(last + 1), '--dump-frames', `${first}-${last}`,
-                  '--png', dir, ...args];
+// The desktop's `program` run headless up to `last` with `args`.
+function runDesktop(program, last, args) {
+  return new Promise((done, fail) => {
+    const argv = ['--headless', '--frames', String(last + 1), ...args];
     const child = spawn(join(native, program, program), argv, { stdio: 'ignore' });
     child.on('error', fail);
     child.on('close', (code) => code === 0 ? done()
       : fail(new Error(`${program} ${argv.join(' ')}: exit code ${code}`)));
   });
+}
+// The desktop's --video of frames first to last at a size, as a file.
+async function desktopVideo(program, first, last, args, kind, size) {
+  const file = join(mkdtempSync(join(dumps, 'video-')), `clip.${kind}`);
+  await runDesktop(program, last, ['--dump-frames', `${first}-${last}`, '--video', file,
+                                   '--video-size', size, ...args]);
+  return file;
+}
+// The desktop's --png of frames first to last of `program` with `args`, each decoded by ffmpeg.
+async function desktopPngs(program, first, last, args) {
+  const dir = mkdtempSync(join(dumps, 'png-'));
+  await runDesktop(program, last, ['--dump-frames', `${first}-${last}`, '--png', dir, ...args]);
   const frames = [];
   for (let frame = first; frame <= last; ++frame) {
     const file = join(dir, String(frame).padStart(6, '0') + '.png');
@@ -263,6 +274,14 @@ test('exports.cheerfire', async () => {
     for (const [k, source] of sources.entries()) {
       sameRgb(pictures[k], scaled(desktop[source], width, height), width,
               `${what}: frame ${k} against the desktop's frame ${280 + source}`);
+    }
+    // And the desktop's --video of the same range and size holds the same frames.
+    const video = await decoded(await desktopVideo('cheerfire', 280, 309, args, clip.kind, clip.size),
+                                width, height);
+    check(video.length === pictures.length,
+          `${what}: ${pictures.length} frames, the desktop's --video ${video.length}`);
+    for (const [k, picture] of video.entries()) {
+      sameRgb(pictures[k], picture, width, `${what}: frame ${k} against the desktop's --video`);
     }
   }
 
