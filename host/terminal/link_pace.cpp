@@ -6,8 +6,8 @@ namespace host {
 
 namespace {
 
-// A measure needs this much of a frame taken while the writes waited: a pty hands room back a
-// few kilobytes at a time.
+// A measure needs this much of a frame drained while the writes waited: a pty hands room back
+// a few kilobytes at a time.
 constexpr std::size_t kMinMeasuredBytes = 4096;
 constexpr Nanoseconds kMinMeasuredTime = 1'000'000;
 // Frames are sent at this share of the rate measured, so that what a wrong guess left in the
@@ -56,6 +56,8 @@ Nanoseconds LinkPace::AllowanceAt() const {
 
 void LinkPace::FrameStarted(std::size_t bytes, Nanoseconds now) {
   writing_ = true;
+  drained_bytes_ = 0;
+  drained_time_ = 0;
   if (rate_ > 0 && now - probed_at_ >= kProbeEvery) probe_ = true;
   if (probe_) probed_at_ = now;
   blocked_ = false;
@@ -66,24 +68,21 @@ void LinkPace::FrameStarted(std::size_t bytes, Nanoseconds now) {
   if (cap_ > 0) next_at_ = now + TimeFor(bytes, cap_);
 }
 
-void LinkPace::Blocked(std::size_t taken, Nanoseconds now) {
-  if (!writing_ || blocked_) return;
-  blocked_ = true;
-  blocked_taken_ = taken;
-  blocked_at_ = now;
+void LinkPace::Drained(std::size_t bytes, Nanoseconds took) {
+  if (!writing_ || took <= 0) return;
+  drained_bytes_ += bytes;
+  drained_time_ += took;
 }
 
-void LinkPace::FrameWritten(Nanoseconds now) {
+void LinkPace::FrameWritten() {
   if (!writing_) return;
   writing_ = false;
-  const std::size_t taken_while_blocked = bytes_ - std::min(bytes_, blocked_taken_);
-  const Nanoseconds waited = now - blocked_at_;
-  if (blocked_ && taken_while_blocked >= kMinMeasuredBytes && waited >= kMinMeasuredTime) {
+  if (blocked_ && drained_bytes_ >= kMinMeasuredBytes && drained_time_ >= kMinMeasuredTime) {
     const std::uint64_t measured =
-        static_cast<std::uint64_t>(taken_while_blocked) * 1'000'000'000ULL /
-        static_cast<std::uint64_t>(waited);
-    // A probe's measure stands alone; otherwise half the last one, half this: a pty's room
-    // comes back in steps.
+        drained_bytes_ * 1'000'000'000ULL / static_cast<std::uint64_t>(drained_time_);
+    // A probe's measure, or the first, stands alone: what was measured before may be of a
+    // link that has changed since. Otherwise half the last, half this: a pty hands room back
+    // in steps, and a frame holds a few of them.
     rate_ = rate_ == 0 || probe_ ? measured : (rate_ + measured) / 2;
     probe_ = false;
   } else if (!blocked_ && probe_ && rate_ > 0) {

@@ -53,6 +53,9 @@ constexpr Nanoseconds kQueryTimeout = 500'000'000;
 // A cell's size in pixels when the terminal does not say, for the pixel modes.
 constexpr int kDefaultCellWidth = 8;
 constexpr int kDefaultCellHeight = 16;
+// A wait for room that began this soon after the write that found the link full began with it
+// still full: the writer was not busy elsewhere meanwhile.
+constexpr Nanoseconds kPromptWait = 1'000'000;
 // The largest sixel graphic drawn where the terminal does not say, in a window however large.
 constexpr int kMaxWindowSixel = 4096;
 // A pixel mode that auto chose falls behind when, over a second of play, at least this share
@@ -90,8 +93,8 @@ class TerminalScreen final : public Screen {
   void ReadInput(ScreenInput& input);
   void HandleKey(const TerminalKeyEvent& event, ScreenInput& input);
   void Deliver(const std::vector<PcKeyEvent>& events, ScreenInput& input);
-  // Writes what the terminal takes without waiting.
-  void Flush();
+  // Writes what the terminal takes without waiting; `after_wait`: woken by room for it.
+  void Flush(bool after_wait = false);
   // Draws the frame when nothing is pending and the link has drained the last one (or when
   // `unpaced`: the last frame, and frames hurried through, of which the player hands over few
   // and between which it looks at the terminal too seldom to time the link); false when it had
@@ -153,6 +156,10 @@ class TerminalScreen final : public Screen {
   std::size_t pending_at_ = 0;
   // The rest waits for the link to drain what it was handed (LinkPace::Allowance).
   bool held_back_ = false;
+  // When a write last found the link full (0: not since the frame began), and when the last
+  // wait for room began.
+  Nanoseconds full_at_ = 0;
+  Nanoseconds wait_began_ = 0;
   bool write_failed_ = false;
   std::uint64_t bytes_written_ = 0;
   Nanoseconds first_present_ = 0;
@@ -175,6 +182,7 @@ TerminalScreen::~TerminalScreen() {
   // Whatever is half written goes first, so that the restore bytes are read as such; a
   // terminal that takes nothing more gets CAN at their start instead.
   const Nanoseconds give_up = MonotonicNow() + 500'000'000;
+  pace_.Release();
   while (!write_failed_ && pending_at_ < pending_.size() && MonotonicNow() < give_up) {
     pollfd out{fd_, POLLOUT, 0};
     poll(&out, 1, 20);
@@ -308,8 +316,9 @@ void TerminalScreen::NoteFrame(bool left_out, Nanoseconds now) {
   UsePicture(lower);
 }
 
-void TerminalScreen::Flush() {
+void TerminalScreen::Flush(bool after_wait) {
   held_back_ = false;
+  std::size_t wrote = 0;
   while (pending_at_ < pending_.size()) {
     const std::size_t allowed = pace_.Allowance(MonotonicNow());
     if (allowed == 0) {
@@ -322,11 +331,18 @@ void TerminalScreen::Flush() {
       pending_at_ += static_cast<std::size_t>(written);
       bytes_written_ += static_cast<std::uint64_t>(written);
       pace_.Wrote(static_cast<std::size_t>(written));
+      wrote += static_cast<std::size_t>(written);
       continue;
     }
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pace_.Blocked(pending_at_, MonotonicNow());
+      // Full now and full when the wait for room began: what went in is what was drained.
+      const Nanoseconds now = MonotonicNow();
+      if (after_wait && full_at_ != 0 && wait_began_ - full_at_ < kPromptWait) {
+        pace_.Drained(wrote, now - full_at_);
+      }
+      pace_.Blocked();
+      full_at_ = now;
       return;
     }
     write_failed_ = true;
@@ -334,7 +350,8 @@ void TerminalScreen::Flush() {
   }
   pending_.clear();
   pending_at_ = 0;
-  pace_.FrameWritten(MonotonicNow());
+  full_at_ = 0;
+  pace_.FrameWritten();
 }
 
 void TerminalScreen::LayOut() {
@@ -573,10 +590,13 @@ void TerminalScreen::PollOnce(int timeout_ms, ScreenInput& input) {
     const int wait_ms = static_cast<int>(std::max<Nanoseconds>(0, wait + 999'999) / 1'000'000);
     if (timeout_ms < 0 || wait_ms < timeout_ms) timeout_ms = wait_ms;
   }
-  pollfd poll_fd{fd_, static_cast<short>(POLLIN | (writing && !held_back_ ? POLLOUT : 0)), 0};
+  const bool for_room = writing && !held_back_;
+  pollfd poll_fd{fd_, static_cast<short>(POLLIN | (for_room ? POLLOUT : 0)), 0};
+  if (for_room) wait_began_ = MonotonicNow();
   const int ready = poll(&poll_fd, 1, timeout_ms);
   if (ready > 0 && (poll_fd.revents & (POLLERR | POLLNVAL)) != 0) write_failed_ = true;
-  if (writing && (held_back_ || (ready > 0 && (poll_fd.revents & POLLOUT) != 0))) Flush();
+  const bool room = for_room && ready > 0 && (poll_fd.revents & POLLOUT) != 0;
+  if (room || (writing && held_back_)) Flush(room);
   ReadInput(input);
 }
 
@@ -604,6 +624,7 @@ void TerminalScreen::WaitForInput(Nanoseconds at_most, ScreenInput& input) {
 void TerminalScreen::Finish(const ShownFrame& last) {
   if (write_failed_) return;
   const Nanoseconds give_up = MonotonicNow() + 200'000'000;
+  pace_.Release();
   while (!pending_.empty() && !write_failed_ && MonotonicNow() < give_up) {
     pollfd out{fd_, POLLOUT, 0};
     poll(&out, 1, 20);

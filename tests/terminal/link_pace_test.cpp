@@ -30,7 +30,24 @@ LinkRun Simulate(double rate, double capacity, double frame_bytes, double second
   LinkRun run;
   double queued = 0;
   double pending = 0;
+  bool full = false;  // the last write found the queue full, and the writer waits for room
   Nanoseconds next_frame = 0;
+  // Writes what the queue and the pace allow; `after_wait`: the writer waited for room.
+  const auto write = [&](Nanoseconds now, bool after_wait) {
+    const double room = capacity - queued;
+    const double taken = std::min({pending, room, static_cast<double>(pace.Allowance(now))});
+    pace.Wrote(static_cast<std::size_t>(taken));
+    queued += taken;
+    pending -= taken;
+    if (pending > 0 && taken == room) {
+      if (after_wait && full) pace.Drained(static_cast<std::size_t>(taken), kStep);
+      pace.Blocked();
+      full = true;
+    } else {
+      full = false;
+      if (pending == 0) pace.FrameWritten();
+    }
+  };
   std::uint64_t steps = 0, steps_over = 0;
   for (Nanoseconds now = 0; now < static_cast<Nanoseconds>(seconds * 1e9); now += kStep) {
     queued = std::max(0.0, queued - rate * static_cast<double>(kStep) / 1e9);
@@ -38,20 +55,7 @@ LinkRun Simulate(double rate, double capacity, double frame_bytes, double second
       ++steps;
       if (queued > rate * 0.05) ++steps_over;
     }
-    if (pending > 0) {
-      const double room = capacity - queued;
-      const double taken =
-          std::min({pending, room, static_cast<double>(pace.Allowance(now))});
-      pace.Wrote(static_cast<std::size_t>(taken));
-      queued += taken;
-      pending -= taken;
-
-      if (pending > 0 && taken == room) {
-        pace.Blocked(static_cast<std::size_t>(frame_bytes - pending), now);
-      } else if (pending == 0) {
-        pace.FrameWritten(now);
-      }
-    }
+    if (pending > 0) write(now, true);
     if (now >= next_frame) {
       next_frame += kFrame;
       ++run.offered;
@@ -59,17 +63,9 @@ LinkRun Simulate(double rate, double capacity, double frame_bytes, double second
         ++run.shown;
         if (now > 1'000'000'000) run.worst_queued = std::max(run.worst_queued, queued);
         pending = frame_bytes;
+        full = false;
         pace.FrameStarted(static_cast<std::size_t>(frame_bytes), now);
-        const double taken =
-            std::min({pending, capacity - queued, static_cast<double>(pace.Allowance(now))});
-        pace.Wrote(static_cast<std::size_t>(taken));
-        queued += taken;
-        pending -= taken;
-        if (pending > 0 && queued >= capacity) {
-          pace.Blocked(static_cast<std::size_t>(taken), now);
-        } else if (pending == 0) {
-          pace.FrameWritten(now);
-        }
+        write(now, false);
       }
     }
   }
@@ -115,10 +111,11 @@ TEST(LinkPace, FramesGoAsFastAsTheLinkDrainsThemAndNoFasterThanAsked) {
 
 TEST(LinkPace, AFasterLinkIsFoundAgain) {
   LinkPace pace(0);
-  // A frame of 40 kB taken 20 kB at once, the rest over 100 ms: 200 kB/s.
+  // A frame of 40 kB taken 20 kB at once, then 20 kB drained in 100 ms: 200 kB/s.
   pace.FrameStarted(40'000, 0);
-  pace.Blocked(20'000, 0);
-  pace.FrameWritten(100'000'000);
+  pace.Blocked();
+  pace.Drained(20'000, 100'000'000);
+  pace.FrameWritten();
   EXPECT_EQ(pace.drain_rate(), 200'000u);
   EXPECT_FALSE(pace.Ready(150'000'000));
   EXPECT_TRUE(pace.Ready(230'000'000));
@@ -135,7 +132,7 @@ TEST(LinkPace, AFasterLinkIsFoundAgain) {
       EXPECT_LT(now, 4'400'000'000) << "a frame handed over slowly after the probe";
     }
     pace.Wrote(40'000);
-    pace.FrameWritten(now);
+    pace.FrameWritten();
   }
   EXPECT_EQ(pace.drain_rate(), 0u);
   EXPECT_LT(now, 4'600'000'000);

@@ -6,8 +6,9 @@
 //
 //   link_relay RATE LOG PROGRAM ARGS...
 //
-// LOG gets "lag_ms N" (the most the run's time got ahead of what passed, from the first
-// status line up to the first Ctrl+F9) and "answer_ms N" for each Ctrl+F9 answered. The exit code is the program's.
+// LOG gets, for the first Ctrl+F9 answered, "answer_ms N" (from the key to the paused line
+// passing) and "lag_ms N": how far the picture passing when the key came lagged behind the run,
+// which paused at the frame it had come to (the frame the paused line names). The exit code is the program's.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -21,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -65,9 +65,9 @@ int main(int argc, char** argv) {
   const Clock::time_point start = Clock::now();
   double sent = 0;
   std::string window;  // the last bytes passed on, to find the status line across reads
-  double first_virtual = -1, first_at = 0, worst_lag = 0, last_virtual = -1;
-  std::vector<double> keys_at;
-  bool keyed = false;
+  double last_virtual = -1;
+  double key_at = -1, seen_at_key = -1;
+  bool answered = false;
   for (;;) {
     std::size_t room = 65536;
     int timeout = 100;
@@ -83,10 +83,10 @@ int main(int argc, char** argv) {
       char typed[256];
       const ssize_t got = read(STDIN_FILENO, typed, sizeof typed);
       if (got > 0) {
-        if (std::string(typed, static_cast<std::size_t>(got)).find("\x1b[20;5~") !=
-            std::string::npos) {
-          keys_at.push_back(SecondsSince(start));
-          keyed = true;
+        if (key_at < 0 && std::string(typed, static_cast<std::size_t>(got)).find("\x1b[20;5~") !=
+                              std::string::npos) {
+          key_at = SecondsSince(start);
+          seen_at_key = last_virtual;
         }
         if (write(master, typed, static_cast<std::size_t>(got)) < 0) break;
       }
@@ -111,21 +111,15 @@ int main(int argc, char** argv) {
         if (number.empty() || number.find_first_not_of("0123456789.") != std::string::npos) {
           continue;
         }
-        const double virtual_seconds = std::atof(number.c_str());
-        if (virtual_seconds == last_virtual) continue;
-        last_virtual = virtual_seconds;
-        if (first_virtual < 0) {
-          first_virtual = virtual_seconds;
-          first_at = now;
-        }
-        // Paused, the run's time stands: the lag is measured up to the first key.
-        if (!keyed) {
-          worst_lag = std::max(worst_lag, (now - first_at) - (virtual_seconds - first_virtual));
-        }
+        last_virtual = std::atof(number.c_str());
       }
-      if (!keys_at.empty() && window.find("paused at") != std::string::npos) {
-        std::fprintf(log, "answer_ms %.0f\n", (now - keys_at.front()) * 1000);
-        keys_at.clear();
+      const std::size_t paused = window.find("paused at frame ");
+      if (key_at >= 0 && !answered && paused != std::string::npos &&
+          window.find(':', paused) != std::string::npos) {
+        answered = true;
+        const double frame = std::atof(window.c_str() + paused + 16);
+        std::fprintf(log, "answer_ms %.0f\nlag_ms %.0f\n", (now - key_at) * 1000,
+                     ((frame + 1) / 70.086 - seen_at_key) * 1000);
       }
       if (window.size() > 64) window.erase(0, window.size() - 64);
     }
@@ -133,7 +127,6 @@ int main(int argc, char** argv) {
   int status = 0;
   waitpid(child, &status, 0);
   if (terminal) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);
-  std::fprintf(log, "lag_ms %.0f\n", worst_lag * 1000);
   std::fclose(log);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

@@ -244,6 +244,16 @@ wait_exit() {
 # stat NAME: a figure of the run's VGA_TERMINAL_STATS.
 stat() { sed -n "s/^$1: //p" "$work/stats"; }
 
+# timing_holds TEST MESSAGE: fails with MESSAGE unless [ TEST ] holds; where TIMING_CHECKS is
+# 0 (the sanitizers' build) only says it.
+timing_holds() {
+  # shellcheck disable=SC2086
+  if [ "$1" = false ] || ! [ $1 ]; then
+    [ "${TIMING_CHECKS:-1}" = 0 ] || fail "$2"
+    echo "(not a bound in this build) $2"
+  fi
+}
+
 # expect_fps MIN: while it played, once its first second was over, the run showed at least
 # MIN of its 70.086 frames a second; and what it cost.
 expect_fps() {
@@ -255,7 +265,7 @@ expect_fps() {
   echo "$(stat picture): $fps frames a second ($(stat shown) shown, $(stat dropped) left out)," \
     "$cpu % of a core"
   awk -v f="$fps" -v m="$1" 'BEGIN { exit !(f >= m) }' ||
-    fail "$fps frames a second, fewer than $1"
+    timing_holds false "$fps frames a second, fewer than $1"
   cpu_percent=$cpu
 }
 
@@ -407,7 +417,7 @@ else
       grep -q "half blocks in 24-bit colour (tmux has 24-bit colour" "$work/stderr" ||
         fail "not 24-bit half blocks as tmux has them: $(head -n 1 "$work/stderr")"
       expect_fps 60
-      [ "$cpu_percent" -le 25 ] || fail "$cpu_percent % of a core, more than 25 %"
+      timing_holds "$cpu_percent -le 25" "$cpu_percent % of a core, more than 25 %"
       expect_shell_back
       ;;
 
@@ -442,8 +452,9 @@ else
       answer=$(sed -n 's/^answer_ms //p' "$work/link.log" | head -n 1)
       lag=$(sed -n 's/^lag_ms //p' "$work/link.log")
       [ -n "$answer" ] || fail "Ctrl+F9 was not answered"
-      [ "$answer" -le 100 ] || fail "Ctrl+F9 answered after $answer ms"
-      [ "$lag" -le $(( rate == 0 ? 150 : 350 )) ] || fail "the picture fell $lag ms behind"
+      timing_holds "$answer -le 100" "Ctrl+F9 answered after $answer ms"
+      # The status line's time is rounded to a tenth of a second.
+      timing_holds "$lag -le $(( rate == 0 ? 150 : 350 ))" "the picture was $lag ms behind"
       expect_shell_back
       ;;
 
