@@ -81,7 +81,7 @@ std::string CheckOutputFiles(const OutputValues& outputs, HostOptions& options) 
       return refusal;
     }
   }
-  return CheckOutputPaths(options);
+  return CheckOutputPaths(options, outputs.screenshot_dir.has_value());
 }
 
 std::string CheckOutputFrames(const OutputValues& outputs, HostOptions& options) {

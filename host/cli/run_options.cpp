@@ -97,6 +97,7 @@ std::string ReadRecording(RunValues& run, HostOptions& options) {
   run.keys_from_file = true;
   const std::string path = run.keys->substr(1);
   if (path.empty()) return "--keys: '@' names no file";
+  options.keys_file = path;
   KeyFileRead read = ReadKeyFile(path);
   if (read.stop_signal != 0) {
     run.stop_signal = read.stop_signal;

@@ -143,10 +143,17 @@ std::string VideoExport::Write(const platform::Frame& frame) {
   if (pipe_ < 0 || !frame.at_retrace || !range_.Contains(frame.number)) return {};
   const auto rgb = FrameToRgb(frame);
   if (!WriteAll(pipe_, rgb.data(), rgb.size())) {
+    // ffmpeg stopped reading because it is ending: its last word is written by its end.
+    ::close(pipe_);
+    pipe_ = -1;
+    int status = 0;
+    for (int waited = 0; waited < 200 && ::waitpid(child_, &status, WNOHANG) == 0; ++waited) {
+      ::usleep(10'000);
+    }
     const std::string said = FfmpegLastLine();
     Abandon();
-    return "cannot write " + ShownPath(path_) + ": ffmpeg stopped reading" +
-           (said.empty() ? "" : "\nffmpeg: " + said);
+    return "cannot write " + ShownPath(path_) + ": " +
+           (said.empty() ? "ffmpeg stopped reading" : "ffmpeg: " + said);
   }
   ++frames_;
   return {};
@@ -169,8 +176,8 @@ std::string VideoExport::Close() {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::filesystem::remove(partial_, ec);
     const std::string said = FfmpegLastLine();
-    return "cannot write " + ShownPath(path_) + ": ffmpeg failed" +
-           (said.empty() ? "" : "\nffmpeg: " + said);
+    return "cannot write " + ShownPath(path_) + ": " +
+           (said.empty() ? "ffmpeg failed" : "ffmpeg: " + said);
   }
   std::filesystem::rename(partial_, path_, ec);
   if (ec) {
