@@ -147,10 +147,18 @@ std::string VideoExport::Write(const platform::Frame& frame) {
     ::close(pipe_);
     pipe_ = -1;
     int status = 0;
-    for (int waited = 0; waited < 200 && ::waitpid(child_, &status, WNOHANG) == 0; ++waited) {
+    pid_t ended = 0;
+    for (int waited = 0; waited < 200 && (ended = ::waitpid(child_, &status, WNOHANG)) == 0;
+         ++waited) {
       ::usleep(10'000);
     }
     const std::string said = FfmpegLastLine();
+    if (ended == child_) {
+      // Gone and waited for: its number may be another process's now.
+      child_ = -1;
+      std::error_code ec;
+      std::filesystem::remove(partial_, ec);
+    }
     Abandon();
     return "cannot write " + ShownPath(path_) + ": " +
            (said.empty() ? "ffmpeg stopped reading" : "ffmpeg: " + said);
