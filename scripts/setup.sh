@@ -21,7 +21,7 @@ desktop_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   console-data
   xvfb xdotool imagemagick
-  ffmpeg
+  ffmpeg mpv
   tmux
   help2man file dpkg-dev lintian desktop-file-utils appstream man-db
 )
