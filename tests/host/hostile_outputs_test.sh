@@ -88,6 +88,24 @@ case $case_name in
     done
     run_one 2 "^$name: --screenshots: /dev/null exists and is not a directory" \
       --check-options --screenshots /dev/null
+    # A place that cannot be written, on a read-only filesystem of a private mount namespace
+    # (as root or not): judged as the run meets it.
+    mkdir ro
+    if unshare -rm true 2>/dev/null; then
+      unshare -rm sh -c '
+        mount -t tmpfs -o size=64k,ro tmpfs ro || exit 99
+        for output in "--dump ro/d" "--events ro/e.tsv" "--video ro/new/v.mkv"; do
+          "$1" --check-options --headless $output 2>>check.stderr || echo $? >>check.codes
+        done' sh "$program"
+      if [ $? != 99 ]; then
+        [ "$(cat check.codes 2>/dev/null | tr '\n' ' ')" = "2 2 2 " ] ||
+          fail "a read-only place: $(cat check.stderr)"
+        [ "$(grep -c 'cannot write ro/.*Read-only file system$' check.stderr)" = 3 ] ||
+          fail "a read-only place: $(cat check.stderr)"
+      fi
+      rm -f check.codes check.stderr
+    fi
+    rmdir ro
     [ "$(cat k.keys d/000001.vga | sha256sum)" = "$keys_sum" ] || fail "the key files were changed"
     [ "$(find . ! -name stderr | sort)" = "$before" ] ||
       fail "a refused run left $(diff <(echo "$before") <(find . ! -name stderr | sort))"
