@@ -157,7 +157,12 @@ void Play(const ProgramDescriptor& program, const HostOptions& options,
   }
 }
 
-int RunGuarded(const ProgramDescriptor& program, int argc, const char* const* argv) {
+}  // namespace
+
+// The run, out of the guard below. Named after it, so that the browser build's list of the
+// functions that may be on the stack at a wait (web/CMakeLists.txt) takes it in.
+static int RunHostedProgramUnguarded(const ProgramDescriptor& program, int argc,
+                                     const char* const* argv) {
   auto parsed = ReadProcessCommandLine(program.name, program.summary, argc, argv);
   if (const int* exit_code = std::get_if<int>(&parsed)) return *exit_code;
   const HostOptions& options = std::get<HostOptions>(parsed);
@@ -212,13 +217,11 @@ int RunGuarded(const ProgramDescriptor& program, int argc, const char* const* ar
   return EndRun(program, options, config, outputs, std::move(front_end), console, outcome);
 }
 
-}  // namespace
-
 int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* const* argv) {
   // Before anything can be written: a closed terminal or stderr must not kill the run.
   InstallStopSignalHandlers();
   try {
-    return RunGuarded(program, argc, argv);
+    return RunHostedProgramUnguarded(program, argc, argv);
   } catch (const std::bad_alloc&) {
     // Whatever asked (a key file's events, an output's buffer, the inspector's history), the
     // run cannot go on; its outputs were finished on the way here, as on any other ending. The
