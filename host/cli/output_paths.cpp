@@ -142,6 +142,10 @@ std::string CheckOutputPaths(const HostOptions& options, bool screenshots_given)
         return std::string(file.option) + ": " + ShownPath(file.given) + " is also the " +
                other.option + (other.directory ? " directory" : " file");
       }
+      if (!other.directory && file.path == LockFileFor(other.path)) {
+        return std::string(file.option) + ": " + ShownPath(file.given) +
+               " is the lock file that holds the " + other.option + " file for the run";
+      }
       if (other.directory && Inside(file.path, other.path)) {
         return std::string(file.option) + ": " + ShownPath(file.given) + " lies inside the " +
                other.option + " directory, which the run writes";

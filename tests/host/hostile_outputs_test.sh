@@ -72,6 +72,7 @@ case $case_name in
       "2|--dump: d holds the --keys file d/000001.vga|--headless --dump d --keys @d/000001.vga"
       "2|--dump: \\. holds the --keys file d/000001.vga|--headless --dump . --keys @d/000001.vga"
       "2|--record-keys: k.keys is the --keys file|--record-keys k.keys --keys @k.keys"
+      "2|--record-keys: e.tsv.lock is the lock file that holds the --events file|--record-keys e.tsv.lock --events e.tsv"
     )
     for entry in "${cases[@]}"; do
       run_code=${entry%%|*}
