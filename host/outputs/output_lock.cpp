@@ -111,9 +111,19 @@ OutputLockResult OutputLocks::HoldDirectory(const std::filesystem::path& dir,
 
 OutputLockResult OutputLocks::HoldFile(const std::filesystem::path& file, std::string_view option) {
   const std::filesystem::path lock = LockFileFor(file);
+  // Something else by that name (a device, a FIFO) is not opened at all; a link to anything is
+  // refused by the open. The file's bytes are never touched: the kernel's list of locks says
+  // who holds it.
+  struct stat there {};
+  if (::lstat(lock.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) {
+    return {std::string(option) + ": cannot hold " + ShownPath(file) + " for this run: " +
+                ShownPath(lock) + " is in the way and is not a plain file",
+            1};
+  }
   // A few rounds at most: each is lost only to a run that ended in between.
   for (int round = 0; round < 16; ++round) {
-    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd =
+        ::open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0) return {CannotLock(option, file, errno), 1};
     struct stat opened {};
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -126,11 +136,6 @@ OutputLockResult OutputLocks::HoldFile(const std::filesystem::path& file, std::s
     struct stat named {};
     if (::fstat(fd, &opened) == 0 && ::stat(lock.c_str(), &named) == 0 &&
         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
-      // The holder's number, for a person who finds the file; the kernel's list is what counts.
-      const std::string pid = std::to_string(::getpid()) + "\n";
-      if (::ftruncate(fd, 0) == 0) {
-        [[maybe_unused]] const ssize_t written = ::write(fd, pid.data(), pid.size());
-      }
       held_.push_back({fd, lock});
       return {};
     }

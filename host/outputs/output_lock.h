@@ -4,7 +4,7 @@
 // ends, SIGKILL included. A directory is locked itself. A file cannot be: it is replaced by a
 // rename, and a lock on the file it replaced guards nothing; so a file is held by a lock file
 // beside it, NAME.lock, which the run removes when it ends (one killed leaves it unlocked, and
-// the next run takes it over).
+// the next run takes it over). Who holds a lock is read from the kernel's list (/proc/locks).
 #pragma once
 
 #include <filesystem>

@@ -3,6 +3,7 @@
 #include "host/outputs/output_lock.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -72,6 +73,15 @@ TEST_F(OutputLock, APlaceThatCannotHoldALockIsAnErrorOfItsOwn) {
   EXPECT_NE(missing.error.find("--png"), std::string::npos) << missing.error;
   const OutputLockResult no_dir = run.HoldFile(dir_ / "nowhere" / "e.tsv", "--events");
   EXPECT_EQ(no_dir.exit_code, 1);
+  // What stands at the lock file's name and is no plain file is left as it is.
+  ASSERT_EQ(::mkfifo(LockFileFor(dir_ / "e.tsv").c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir_ / "elsewhere", LockFileFor(dir_ / "v.mkv"));
+  for (const char* name : {"e.tsv", "v.mkv"}) {
+    const OutputLockResult in_the_way = run.HoldFile(dir_ / name, "--events");
+    EXPECT_EQ(in_the_way.exit_code, 1) << name;
+    EXPECT_TRUE(std::filesystem::is_fifo(LockFileFor(dir_ / "e.tsv")));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "elsewhere"));
+  }
 }
 
 }  // namespace
