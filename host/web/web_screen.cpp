@@ -169,6 +169,9 @@ class WebScreen final : public Screen {
     return input_->paused();
   }
   void Stop() { stop_ = true; }
+  void StopSeeking() {
+    if (input_ != nullptr) input_->StopSeeking();
+  }
   void PointAtPicture(int x, int y, int width, int height, bool click) {
     if (inspector_.PointAtPicture(x, y, width, height, click)) redraw_ = true;
   }
@@ -342,6 +345,11 @@ EMSCRIPTEN_KEEPALIVE void vga_inspect_panel(int x, int y, int click) {
 // What the inspector's panel counts of the frame it shows, for the page's test.
 EMSCRIPTEN_KEEPALIVE const char* vga_inspect_counts() {
   return host::g_page != nullptr ? host::g_page->InspectorCounts() : "";
+}
+
+// A seek going on ends at the frame it has reached (Esc or a viewer key during a long one).
+EMSCRIPTEN_KEEPALIVE void vga_stop_seek() {
+  if (host::g_page != nullptr) host::g_page->StopSeeking();
 }
 
 // The run ends at its next frame, as a closed window ends it.
