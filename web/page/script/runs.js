@@ -17,7 +17,7 @@ function instantiateWasm(imports, receive) {
   compiled.then((module) => WebAssembly.instantiate(module, imports)
     .then((instance) => receive(instance, module)))
     .catch((error) => {
-      setStatus(`${program}: could not be loaded: ${error}`);
+      setStatus(loadFailure(error));
       settle();
     });
   return {};
@@ -79,7 +79,8 @@ function draw(pixels, width, height) {
 // Starts a run of `words`; `source` names the recording they came from, if any, and `first`
 // the run that "Run again" runs (a seek's run is the first one's, gone on elsewhere). A run
 // going on is replaced.
-function start(words, source = null, first = { words, source }) {
+function start(words, source = null, first = undefined) {
+  first ??= { words, source };
   if (run) stop(run);
   const args = argumentsOf(words);
   const thisRun = {
@@ -101,6 +102,11 @@ function start(words, source = null, first = { words, source }) {
     refuse(thisRun, 'keys: the page reads no files; open a recording with its button, or drop it on the page');
     return;
   }
+  const tooFar = seekTooFar(words);
+  if (tooFar) {
+    refuse(thisRun, tooFar);
+    return;
+  }
   const stale = () => thisRun !== run;
   const module = {
     arguments: args,
@@ -110,8 +116,9 @@ function start(words, source = null, first = { words, source }) {
       console.log(text);
       thisRun.lastError = text;
     },
-    // Before main, so that the first frame has the CRT look.
+    // Before main, so that the first frame has the CRT look, and main finds the recording.
     onRuntimeInitialized: () => {
+      if (words.recording) handRecording(module, words.recording);
       if (!stale()) tellCrt();
     },
     onExit: (code) => {
@@ -154,8 +161,9 @@ function start(words, source = null, first = { words, source }) {
                    performance.now() - thisRun.statusAt >= statusPeriodMs) {
           thisRun.statusState = state;
           thisRun.statusAt = performance.now();
+          const words = seekingWords(thisRun, frame, state);
           setStatus(program + '  ' + seconds.toFixed(2) + ' s  frame ' + frame +
-                    (state ? '  ' + state : ''));
+                    (words ? '  ' + words : ''));
         }
         update();
         answer();
@@ -178,7 +186,8 @@ function refuse(thisRun, message) {
   thisRun.live = false;
   setStatus(`${program}: not run`);
   endText.textContent = message;
-  againButton.hidden = true;
+  // A recording refused leaves the run before it to be run again.
+  againButton.hidden = thisRun.first.words === thisRun.words;
   plainLink.hidden = false;
   endNote.hidden = false;
   startButton.hidden = true;
@@ -208,7 +217,9 @@ function ended(thisRun, code) {
     picture.src = program + '.png';
   }
   document.body.classList.add('ended');
-  endText.textContent = !thisRun.byProgram
+  endText.textContent = !thisRun.byProgram && thisRun.frame < 0
+    ? 'The recording ends before its first frame (its run line says --frames 0): nothing to show.'
+    : !thisRun.byProgram
     ? `The run stops here, at frame ${thisRun.frame}, where its recording ends.`
     : code === 0 ? `${program} has ended.`
       : `${program} ended with exit code ${code}: ${thisRun.lastError.replace(/^[^:]*: /, '')}`;

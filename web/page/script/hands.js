@@ -1,0 +1,94 @@
+// The page in every hand: how far a seek may go and what it costs, a long seek's progress and
+// the keys that stop it, the tap that ends a run kept off what the end puts under it, and a
+// page opened from disk.
+
+// A seek runs the machine from its first frame, without sleeping, to the frame asked for: an
+// hour of the run at most, some 250,000 frames, which the page goes through at some 12,000
+// frames a second in a desktop's browser, in about twenty seconds. A link or an embedding page
+// asking for more is refused, rather than keep a visitor's tab busy for hours.
+const framesPerSecond = 25175000 / 359200;
+const longestSeek = Math.floor(3600 * framesPerSecond);
+const seekLimitWords = 'an hour of the run, the furthest this page seeks; the desktop build goes on';
+// The frame `t` names (12.5 or 875f), as the run reads it, or null for what is none.
+function frameOfTime(t) {
+  const found = /^\s*(\d+(?:\.\d*)?|\.\d+)(f?)\s*$/.exec(t);
+  if (!found) return null;
+  return found[2] ? Number(found[1]) : Math.floor(Number(found[1]) * framesPerSecond);
+}
+// What refuses the run's t=, or null.
+function seekTooFar(words) {
+  if (words.t === undefined) return null;
+  const frame = frameOfTime(words.t);
+  if (frame === null || frame <= longestSeek) return null;
+  return `t=${shortened(words.t)}: later than ${longestSeek}f, ${seekLimitWords}`;
+}
+
+// A seek that has gone on this long is a long one: the state line says how far it has come,
+// and Esc, any viewer key or any of the bar's buttons stops it where it is, played (or held)
+// from there. Shorter ones go as they always have, and a key pressed during them acts.
+const longSeekMs = 1000;
+// The frame a state line's "seeking to 1:05.00" goes to, or null ("seeking to the end").
+function seekTargetOf(state) {
+  const found = /^seeking to (\d+):(\d\d)\.(\d\d)$/.exec(state);
+  if (!found) return null;
+  const seconds = Number(found[1]) * 60 + Number(found[2]) + Number(found[3]) / 100;
+  return Math.max(0, Math.round(seconds * framesPerSecond) - 1);
+}
+// The state line's words for the run's frame, with a long seek's progress.
+function seekingWords(thisRun, frame, state) {
+  if (!state.startsWith('seeking')) {
+    thisRun.seekSince = null;
+    thisRun.longSeek = false;
+    return state;
+  }
+  thisRun.seekSince ??= performance.now();
+  if (performance.now() - thisRun.seekSince < longSeekMs) return state;
+  thisRun.longSeek = true;
+  const target = seekTargetOf(state);
+  const part = target ? `  ${Math.min(99, Math.floor(100 * frame / target))} %` : '';
+  return `${state}${part}, Esc stops it`;
+}
+function stopLongSeek(event) {
+  if (!run || !run.longSeek) return false;
+  event.preventDefault();
+  event.stopImmediatePropagation();
+  call('vga_stop_seek');
+  run.longSeek = false;
+  run.seekSince = null;
+  return true;
+}
+// Before the keys' own handlers (keys.js): the key stops the seek and does nothing else; its
+// release, never told to the PC, is dropped there.
+canvas.addEventListener('keydown', (event) => {
+  if (event.code === 'Escape' || (event.ctrlKey && playerChords.has(event.code))) stopLongSeek(event);
+}, { capture: true });
+$('controls').addEventListener('click', (event) => {
+  if (event.target.closest('button:not(#fullscreen):not(#crt)')) stopLongSeek(event);
+}, { capture: true });
+
+// A tap or a click that ends a run (bannershow's closing line waits for any key) must not land
+// on what the end puts under it: the end note's buttons take only a press that began after
+// they were shown. A press from the keyboard (a click of no pointer) is always taken.
+let lastPressAt = -Infinity;
+document.addEventListener('pointerdown', (event) => { lastPressAt = event.timeStamp; }, true);
+let endShownAt = Infinity;
+new MutationObserver(() => {
+  if (!endNote.hidden && endShownAt === Infinity) endShownAt = performance.now();
+  if (endNote.hidden) endShownAt = Infinity;
+}).observe(endNote, { attributes: true, attributeFilter: ['hidden'] });
+endNote.addEventListener('click', (event) => {
+  if (event.detail > 0 && lastPressAt <= endShownAt) {
+    event.preventDefault();
+    event.stopPropagation();
+  }
+}, { capture: true });
+
+// A page opened from disk (file://) cannot fetch its .wasm: the browser allows no requests
+// from such a page. It says in one line what to run instead.
+function loadFailure(error) {
+  if (location.protocol === 'file:') {
+    return `${program}: a page opened from disk cannot load its program; serve the folder, ` +
+           `as scripts/web.sh --serve does, and open http://127.0.0.1:8000/${program}.html`;
+  }
+  return `${program}: could not be loaded: ${error}`;
+}
