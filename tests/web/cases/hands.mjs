@@ -3,8 +3,9 @@
 // a page opened from disk. A case per page load.
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { caseList, check, comparePictures, TIME } from '../checks.mjs';
+import { caseList, check, comparePictures, Failure, TIME } from '../checks.mjs';
 import { dumps, nativeFrame } from '../desktop.mjs';
+import { layoutProblems } from './layout.mjs';
 import {
   browser, canvasPixels, frameNow, openPage, server, sleep, status, until, untilEnded, untilFrame,
   untilHeld
@@ -234,6 +235,56 @@ test('hands.from-disk', async () => {
   const line = await status(page);
   check(!line.includes('\n') && !line.includes('TypeError'), `opened from disk: "${line}"`);
   await page.close();
+});
+
+// Phones held sideways give the picture most of their height; the inspector goes beside the
+// picture wherever it fits there, and says so where it goes under it, past the window's end;
+// and the picture never moves once it is seen (the bar coming up as the first frame does).
+test('hands.layout', async () => {
+  const page = await openPage(`cheerfire.html?time=${TIME}&t=100f&paused`);
+  await untilHeld(page, 100);
+  for (const [width, height] of [[568, 320], [667, 375], [896, 414]]) {
+    await page.setViewport({ width, height });
+    const what = `${width} x ${height}`;
+    const settled = `(${layoutProblems})(false).length === 0 && ` +
+      `document.getElementById('screen').getBoundingClientRect().height >= ${0.8 * height}`;
+    await until(page, what, settled, undefined, 3000).catch(async () => {
+      const box = await page.$eval('#screen', (c) => `${c.getBoundingClientRect().width} x ${c.getBoundingClientRect().height}`);
+      throw new Failure(`${what}: the picture is ${box} (80 % of the height is ${0.8 * height}): ` +
+                        (await page.evaluate(layoutProblems, false)).join('; '));
+    });
+  }
+  await page.close();
+
+  const inspected = await openPage(`cheerfire.html?time=${TIME}&t=100f&paused&inspect`);
+  await untilHeld(inspected, 100);
+  for (const [width, height] of [[2200, 1200], [2400, 1300], [2560, 1440], [1920, 1080]]) {
+    await inspected.setViewport({ width, height });
+    await until(inspected, `the inspector beside the picture at ${width} x ${height}`, () => {
+      const picture = document.getElementById('screen').getBoundingClientRect();
+      const panel = document.getElementById('panel').getBoundingClientRect();
+      return panel.width > 0 && panel.left >= picture.right;
+    }, undefined, 3000);
+  }
+  await inspected.setViewport({ width: 800, height: 600 });
+  await until(inspected, 'the inspector under the picture at 800 x 600, said', () => {
+    const panel = document.getElementById('panel').getBoundingClientRect();
+    return panel.bottom > innerHeight && /under the picture/.test(document.getElementById('scale').textContent);
+  }, undefined, 3000);
+  await inspected.close();
+
+  // A fresh page in a context of its own, so that nothing of it is cached.
+  const fresh = await openPage(`cheerfire.html?time=${TIME}`, { fresh: true });
+  await fresh.evaluate(() => {
+    window.shifts = [];
+    new PerformanceObserver((list) => window.shifts.push(...list.getEntries().map((e) => e.value)))
+      .observe({ type: 'layout-shift', buffered: true });
+  });
+  await untilFrame(fresh, 60);
+  await sleep(200);
+  const shifts = await fresh.evaluate(() => window.shifts);
+  check(shifts.length === 0, `the page moved as it came up: layout shifts ${shifts.join(', ')}`);
+  await fresh.close();
 });
 
 export default tests;

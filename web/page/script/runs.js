@@ -30,7 +30,13 @@ function instantiateWasm(imports, receive) {
 // (giving it earlier would lay the page out at once).
 function settle() {
   if (!document.body.classList.contains('starting')) return;
-  document.body.classList.remove('starting');
+  // The picture, not seen until now, is fitted to the stage that the bar leaves it before it is
+  // seen, so that it never moves once seen: fitted later, as the stage's observer would, the
+  // browser counts its first place and its fitted one as a shift of the page.
+  document.body.classList.replace('starting', 'fitting');
+  const box = stage.getBoundingClientRect();
+  fitStage(box.width, box.height);
+  document.body.classList.remove('fitting');
   if (!embed) canvas.focus();
 }
 
