@@ -37,7 +37,9 @@ for group in "$@"; do
     demo) continue ;;
     web) packages+=(emscripten python3 nodejs) ;;
     web-test)
-      packages+=(chromium nodejs)
+      # Firefox ESR through puppeteer (WebDriver BiDi) and WebKitGTK through its WebDriver,
+      # under Xvfb: tests/web/other_browsers.mjs.
+      packages+=(chromium nodejs firefox-esr webkit2gtk-driver xvfb)
       # Node.js from elsewhere (NodeSource) brings its own npm, which Debian's npm conflicts with.
       command -v npm >/dev/null || packages+=(npm)
       ;;
