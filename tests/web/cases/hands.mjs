@@ -108,6 +108,22 @@ test('hands.embed-from-another-origin', async () => {
   await untilFrame(good, 420);
   const strays = await page.evaluate(() => window.answers.filter((a) => a.id === undefined).length);
   check(strays === 0, `${strays} answers went to the embedding page that it had not asked for`);
+
+  // Events pushed, at the rate asked for, instead of polling.
+  check((await ask('good', { vga: 'watch', every: 50 }))?.error, 'a rate of 50 ms is taken');
+  const watching = await ask('good', { vga: 'watch', every: 200 });
+  check(watching && !watching.error, `asked to watch: ${JSON.stringify(watching)}`);
+  const events = (type) => page.evaluate((t) => window.answers.filter((a) => a.vga === 'event' && a.type === t), type);
+  await sleep(1500);
+  const pushed = await events('frame');
+  check(pushed.length >= 3 && pushed.length <= 9 && pushed.every((e, i) => i === 0 || e.frame > pushed[i - 1].frame),
+        `frame events in 1.5 s at one each 200 ms: ${pushed.map((e) => e.frame).join(', ')}`);
+  await ask('good', { vga: 'pause' });
+  await until(page, 'a paused event', () => window.answers.some((a) => a.vga === 'event' && a.type === 'paused' && a.paused));
+  await ask('good', { vga: 'play' });
+  await good.focus('#screen');
+  await page.keyboard.press('Escape');
+  await until(page, 'an ended event', () => window.answers.some((a) => a.vga === 'event' && a.type === 'ended' && a.ended));
   await page.close();
 });
 

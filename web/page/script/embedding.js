@@ -2,7 +2,11 @@
 
 // Messages: {vga: 'play'}, {vga: 'pause'}, {vga: 'seek', frame: N}, {vga: 'state'}; each is
 // answered with the state once the run is where it was asked to be (or has ended), or at once
-// with an `error` when it is refused, the run left as it was. Only the embedding page may ask:
+// with an `error` when it is refused, the run left as it was. {vga: 'watch', every: MS} asks
+// for events instead of polling: {vga: 'event', type: 'paused' | 'ended' | 'frame', ...the
+// state}, a paused or ended one when that changes, a frame one at most every MS (100 to
+// 60,000; none without `every`) while the frame changes; {vga: 'watch'} again changes the
+// rate, {vga: 'unwatch'} ends them. The docs' embedding.md tells all of it. Only the embedding page may ask:
 // a message from any other window (a sibling frame, a page that opened this one) is not
 // looked at, and with ?origin=https://example.org only one from that origin. Answers go to the
 // asker's origin alone: an asker of no origin of its own (a sandboxed frame, a page opened
@@ -25,7 +29,29 @@ function stateNow() {
   return { vga: 'state', program, frame: run ? run.frame : -1, paused: !!run && run.paused,
            ended: !run || !run.live };
 }
+// The embedding page that asked for events, at its origin.
+let watcher = null;  // { origin, every, paused, ended, frame, at }
+function push(type) {
+  const state = stateNow();
+  embedder.postMessage({ ...state, vga: 'event', type }, watcher.origin);
+  Object.assign(watcher, { paused: state.paused, ended: state.ended, frame: state.frame,
+                           at: performance.now() });
+}
+function pushEvents() {
+  if (!watcher || !run) return;
+  const state = stateNow();
+  if (state.ended !== watcher.ended) {
+    if (state.ended) push('ended');
+    else watcher.ended = false;  // a run started again: its frames say so
+  }
+  if (!state.ended && state.paused !== watcher.paused) push('paused');
+  if (watcher.every && state.frame !== watcher.frame &&
+      performance.now() - watcher.at >= watcher.every) {
+    push('frame');
+  }
+}
 function answer() {
+  pushEvents();
   for (let i = 0; i < waiting.length;) {
     if (!run.live || waiting[i].done()) {
       waiting[i].reply();
@@ -103,9 +129,24 @@ window.addEventListener('message', (event) => {
     clearTimeout(seekTimer);
     seekTimer = setTimeout(launchSeek, seekQuietMs);
     return;
+  } else if (message.vga === 'watch' || message.vga === 'unwatch') {
+    const every = message.every === undefined ? 0 : message.every;
+    if (message.vga === 'watch' && event.origin === 'null') {
+      return;  // events could go to anyone
+    }
+    if (message.vga === 'watch' && (typeof every !== 'number' || !(every === 0 ||
+        (every >= 100 && every <= 60000)))) {
+      return reply({ error: `every: ${shortened(String(every))} is not a rate this page pushes ` +
+                            'frames at: milliseconds from 100 to 60000, or none' });
+    }
+    const state = stateNow();
+    watcher = message.vga === 'unwatch' ? null : {
+      origin: event.origin, every, paused: state.paused, ended: state.ended, frame: state.frame,
+      at: performance.now(),
+    };
   } else if (message.vga !== 'state') {
     return reply({ error: `${shortened(message.vga)}: not a message this page takes ` +
-                          '(play, pause, seek, state)' });
+                          '(play, pause, seek, state, watch, unwatch)' });
   }
   waiting.push({ done, reply });
   answer();
