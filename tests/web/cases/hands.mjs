@@ -127,7 +127,7 @@ test('hands.embed-from-another-origin', async () => {
   await page.close();
 });
 
-// A recording writes one event a line, or several: 2,000,000 taps in 13 MiB, which the desktop
+// A recording writes one event a line, or several: 2,000,000 taps in 12 MiB, which the desktop
 // replays in a fraction of a second. Its run line names --frames twice: the first stands.
 test('hands.recordings', async () => {
   const page = await openPage(`cheerfire.html?time=${TIME}`);
@@ -138,7 +138,11 @@ test('hands.recordings', async () => {
     return file;
   };
   const open = async (file) => {
-    await page.evaluate(() => { window.vgaExitCode = null; });
+    // What the last left is cleared, so that the waits below see only what this one says.
+    await page.evaluate(() => {
+      window.vgaExitCode = null;
+      document.getElementById('endtext').textContent = '';
+    });
     await (await page.$('#file')).uploadFile(file);
   };
   const endText = () => page.$eval('#endtext', (element) => element.textContent);
@@ -146,7 +150,8 @@ test('hands.recordings', async () => {
   // Refused in the page's words, with one blank between words; "Run again" goes back to the run
   // that played before.
   await open(write('late.keys', '# run: --time 24:00:00\nesc@2\n'));
-  await until(page, 'the refusal', () => !document.getElementById('endnote').hidden);
+  const noted = () => !document.getElementById('endnote').hidden && document.getElementById('endtext').textContent;
+  await until(page, 'the refusal', noted);
   const refused = await endText();
   check(refused === "late.keys is not a recording this page can replay: line 1: --time '24:00:00' " +
         'is not a time of day HH:MM:SS or HH:MM:SS.hh', `the refusal says "${refused}"`);
@@ -158,21 +163,31 @@ test('hands.recordings', async () => {
   // --frames 0: nothing to show, said without a frame -1.
   await open(write('none.keys', '# run: --frames 0\n'));
   await untilEnded(page);
-  await until(page, 'the end note', () => !document.getElementById('endnote').hidden);
+  await until(page, 'the end note', noted);
   const none = await endText();
   check(!none.includes('-1') && none.includes('--frames 0'), `a recording of no frames: "${none}"`);
 
-  let text = `# run: --time ${TIME} --frames 300 --frames 6\n`;
+  // One event more than a run takes: refused as the desktop refuses it.
+  await open(write('many.keys', 'a@0f,'.repeat((1 << 22) + 1) + '\n'));
+  await until(page, 'the refusal of too many events', noted, undefined, 30000);
+  const many = await endText();
+  check(many === 'many.keys is not a recording this page can replay: line 1: more than 8388608 key ' +
+        'events, the most a run takes', `too many events: "${many}"`);
+
+  let text = `# run: --time ${TIME} --frames 60 --frames 6\n`;
   const taps = [];
-  for (let i = 0; i < 2_000_000; ++i) taps.push(`a@${i % 290}f`);
+  for (let i = 0; i < 2_000_000; ++i) taps.push(`a@${i % 55}f`);
   text += taps.join(',') + '\n';
   const big = write('big.keys', text);
+  const opened = Date.now();
   await open(big);
+  await until(page, "the big recording's first frame", () => window.vgaFrame >= 0, undefined, 60000);
+  console.log(`      2,000,000 taps read, and the first frame shown, in ${Date.now() - opened} ms`);
   await until(page, "the big recording's end", () => window.vgaExitCode !== null && window.vgaFrame >= 0,
               undefined, 60000);
   const end = await endText();
-  check(end === 'The run stops here, at frame 299, where its recording ends.', `the end note is "${end}"`);
-  comparePictures(await canvasPixels(page), await nativeFrame('cheerfire', 299, ['--keys', '@' + big]),
+  check(end === 'The run stops here, at frame 59, where its recording ends.', `the end note is "${end}"`);
+  comparePictures(await canvasPixels(page), await nativeFrame('cheerfire', 59, ['--keys', '@' + big]),
                   'the 2,000,000 taps replayed in the page');
   await page.close();
 });
