@@ -106,6 +106,13 @@ test('hands.embed-from-another-origin', async () => {
   const played = await ask('good', { vga: 'play' });
   check(played && !played.paused, `asked to play after the burst: ${JSON.stringify(played)}`);
   await untilFrame(good, 420);
+  // A long seek asked for is stopped by Esc in the embed, and answered where it stopped.
+  const long = page.evaluate(() => window.ask('good', { vga: 'seek', frame: 200000 }, 60000));
+  await until(good, "the long seek's progress", () => / \d+ %/.test(document.getElementById('status').textContent));
+  await good.focus('#screen');
+  await page.keyboard.press('Escape');
+  const stopped = await long;
+  check(stopped && stopped.frame < 200000 && !stopped.ended, `the long seek stopped: ${JSON.stringify(stopped)}`);
   const strays = await page.evaluate(() => window.answers.filter((a) => a.id === undefined).length);
   check(strays === 0, `${strays} answers went to the embedding page that it had not asked for`);
 

@@ -55,6 +55,10 @@ function stopLongSeek(event) {
   call('vga_stop_seek');
   run.longSeek = false;
   run.seekSince = null;
+  // An embedding page waiting for the seek is answered where it stopped.
+  for (const waiter of waiting) {
+    if (waiter.seek) waiter.done = () => true;
+  }
   return true;
 }
 // Before the keys' own handlers (keys.js): the key stops the seek and does nothing else; its
