@@ -325,4 +325,37 @@ test('hands.layout', async () => {
   await fresh.close();
 });
 
+// A browser that asks for reduced motion is held at the start and told why; the screen is kept
+// awake while the run plays, and let sleep when it is held; a shared link finds words and a
+// picture in the page's head.
+test('hands.reduced-motion-and-wake', async () => {
+  const page = await browser.newPage();
+  await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+  await page.evaluateOnNewDocument(() => {
+    window.locks = [];
+    const lock = { release: () => { window.locks.push('release'); return Promise.resolve(); },
+                   addEventListener() {} };
+    Object.defineProperty(navigator, 'wakeLock', { value: { request: (type) => {
+      window.locks.push(`request ${type}`);
+      return Promise.resolve(lock);
+    } } });
+  });
+  await page.goto(`${server.origin}/cheerfire.html?time=${TIME}`);
+  await untilHeld(page, 0);
+  const said = await page.$eval('#note', (n) => (n.hidden ? '' : n.textContent));
+  check(/reduced motion/.test(said), `held for reduced motion, the page says "${said}"`);
+  check((await page.evaluate(() => window.locks)).length === 0, 'the screen is kept awake while held');
+  await page.click('#pause');
+  await untilFrame(page, 10);
+  await page.click('#pause');
+  await until(page, 'the lock let go', () => window.locks.join() === 'request screen,release');
+  const head = await page.evaluate(() => ({
+    description: document.querySelector('meta[name=description]')?.content,
+    image: document.querySelector('meta[property="og:image"]')?.content,
+  }));
+  check(/^cheerfire, .*fire/.test(head.description ?? '') && !/[<>]/.test(head.description) &&
+        head.image === 'cheerfire.png', `the head says ${JSON.stringify(head)}`);
+  await page.close();
+});
+
 export default tests;

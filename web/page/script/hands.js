@@ -96,3 +96,46 @@ function loadFailure(error) {
   }
   return `${program}: could not be loaded: ${error}`;
 }
+
+// A browser that asks for reduced motion gets a run held at its first frame, and is told why;
+// a link to a moment holds its run anyway.
+const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)').matches;
+function startsHeld(words) {
+  if (!reducedMotion || words.paused) return words;
+  say([note.textContent, 'Held at the start: this browser asks for reduced motion, and the ' +
+       'programs flash and scroll. Play (Ctrl+F9, or the button) when you wish.'].filter(Boolean).join(' '));
+  return { ...words, paused: true };
+}
+
+// While a run plays the screen is kept awake, where the browser allows it; held, ended or
+// hidden, it is let sleep (the browser lets the lock go itself when the page is hidden).
+let wakeLock = null;
+let wantAwake = false;
+function keepAwake(awake) {
+  if (awake === wantAwake) return;
+  wantAwake = awake;
+  if (!navigator.wakeLock) return;
+  if (awake && !wakeLock && !document.hidden) {
+    const asked = navigator.wakeLock.request('screen');
+    wakeLock = asked;
+    asked.then((lock) => {
+      if (wakeLock !== asked) return lock.release();
+      wakeLock = lock;
+      lock.addEventListener('release', () => { if (wakeLock === lock) wakeLock = null; });
+      if (!wantAwake) release();
+    }, () => { if (wakeLock === asked) wakeLock = null; });
+  } else if (!awake) {
+    release();
+  }
+}
+function release() {
+  const lock = wakeLock;
+  wakeLock = null;
+  if (lock && lock.release) lock.release().catch(() => {});
+}
+document.addEventListener('visibilitychange', () => {
+  if (!document.hidden && wantAwake) {
+    wantAwake = false;
+    keepAwake(true);
+  }
+});

@@ -171,6 +171,7 @@ function start(words, source = null, first = undefined) {
           setStatus(program + '  ' + seconds.toFixed(2) + ' s  frame ' + frame +
                     (words ? '  ' + words : ''));
         }
+        keepAwake(!paused && state !== 'ended');
         update();
         answer();
       },
@@ -202,6 +203,7 @@ function refuse(thisRun, message) {
 
 function ended(thisRun, code) {
   settle();
+  keepAwake(false);
   thisRun.live = false;
   window.vgaExitCode = code;
   if (code === 2 && thisRun.frame < 0) {
