@@ -7,8 +7,8 @@ import { caseList, check, comparePictures, Failure, TIME } from '../checks.mjs';
 import { dumps, nativeFrame } from '../desktop.mjs';
 import { layoutProblems } from './layout.mjs';
 import {
-  browser, canvasPixels, frameNow, openPage, server, sleep, status, until, untilEnded, untilFrame,
-  untilHeld
+  browser, canvasPixels, frameNow, openPage, screenshot, server, sleep, status, until, untilEnded,
+  untilFrame, untilHeld
 } from '../pages.mjs';
 
 const { tests, test } = caseList();
@@ -327,8 +327,8 @@ test('hands.layout', async () => {
 
 // A browser that asks for reduced motion is held at the start and told why; the screen is kept
 // awake while the run plays, and let sleep when it is held; a shared link finds words and a
-// picture in the page's head.
-test('hands.reduced-motion-and-wake', async () => {
+// picture in the page's head; every key is listed where it is asked for.
+test('hands.reduced-motion-wake-keys', async () => {
   const page = await browser.newPage();
   await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
   await page.evaluateOnNewDocument(() => {
@@ -355,6 +355,23 @@ test('hands.reduced-motion-and-wake', async () => {
   }));
   check(/^cheerfire, .*fire/.test(head.description ?? '') && !/[<>]/.test(head.description) &&
         head.image === 'cheerfire.png', `the head says ${JSON.stringify(head)}`);
+
+  // Every key, from the bar's button, or F1 where the picture has not got the keys.
+  const helpOpen = () => page.$eval('#help', (d) => d.open);
+  await page.click('#keys');
+  await until(page, 'the keys shown', () => document.getElementById('help').open);
+  const listed = await page.$eval('#help', (d) => d.textContent);
+  check(['Ctrl+F9', 'Ctrl+F7', 'Ctrl+End', 'Alt+Enter', 'Tab', 'cheerfire: a fire'].every((w) => listed.includes(w)),
+        `the keys say "${listed}"`);
+  await screenshot(page, 'keys');
+  await page.keyboard.press('Escape');
+  await until(page, 'the keys closed', () => !document.getElementById('help').open);
+  check(await page.evaluate(() => document.activeElement.id) === 'screen', 'closed, the keys are not the picture\'s');
+  await page.keyboard.press('F1');
+  check(!(await helpOpen()), 'F1 on the picture, which is the PC\'s, showed the keys');
+  await page.focus('#pause');
+  await page.keyboard.press('F1');
+  await until(page, 'the keys shown by F1', () => document.getElementById('help').open);
   await page.close();
 });
 

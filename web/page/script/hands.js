@@ -139,3 +139,59 @@ document.addEventListener('visibilitychange', () => {
     keepAwake(true);
   }
 });
+
+// Every key, in a dialog: from its button, or F1 or ? wherever the picture has not got the
+// keys (while it has, every key is the PC's, F1 and ? too).
+// Built here, not written in the page: its words are made only when the page is read whole.
+// A word in [brackets] is a key.
+const help = document.createElement('dialog');
+help.id = 'help';
+help.setAttribute('aria-label', 'Keys');
+function withKeys(parent, text) {
+  for (const [i, part] of text.split(/\[([^\]]+)\]/).entries()) {
+    if (i % 2) parent.append(Object.assign(document.createElement('kbd'), { textContent: part }));
+    else if (part) parent.append(part);
+  }
+  return parent;
+}
+const element = (tag, text = '') => withKeys(document.createElement(tag), text);
+const keyList = element('dl');
+for (const [keys, what] of [
+  ['[Ctrl+F9]', 'pause, or play on'],
+  ['[Ctrl+F10], [Ctrl+F7]', 'one frame on, one back, while paused'],
+  ['[Ctrl+←], [Ctrl+→]', '5 s back, 5 s on'],
+  ['[Ctrl+Home], [Ctrl+End]', 'from the start, on to the end'],
+  ['[Ctrl+F8]', 'the inspector'],
+  ['[Alt+Enter], a double-click', 'fullscreen'],
+  ['[Tab]', 'leaves the picture for the buttons; a click on the picture gives it the keys again'],
+  ['a tap on the picture', 'a press of [Space]; the Esc button holds [Esc]'],
+  ['[Esc], any of the above', 'stops a seek that takes long'],
+]) {
+  keyList.append(element('dt', keys), element('dd', what));
+}
+const closeForm = Object.assign(document.createElement('form'), { method: 'dialog' });
+closeForm.append(Object.assign(document.createElement('button'), { type: 'submit', textContent: 'Close' }));
+help.append(element('h2', 'Keys'),
+            element('p', "While the picture has the focus, every key is the PC's but these, the player's:"),
+            keyList,
+            element('p', program + ': ' + document.querySelector('#about p:not(#note)').textContent
+              .replace(/^\S+: /, '').split(' Tab leaves')[0]),
+            closeForm);
+document.body.append(help);
+const helpButton = document.createElement('button');
+helpButton.id = 'keys';
+helpButton.type = 'button';
+helpButton.title = 'Keys (F1, or ?, where the picture has not got them)';
+helpButton.setAttribute('aria-label', 'Keys');
+helpButton.textContent = '?';
+$('controls').insertBefore(helpButton, $('all'));
+const showHelp = () => { if (!help.open) help.showModal(); };
+helpButton.addEventListener('click', showHelp);
+help.addEventListener('close', () => canvas.focus());
+document.addEventListener('keydown', (event) => {
+  if (event.target === canvas || event.ctrlKey || event.altKey || event.metaKey) return;
+  if (event.code === 'F1' || event.key === '?') {
+    event.preventDefault();
+    showHelp();
+  }
+});
