@@ -102,6 +102,12 @@ test('hands.embed-from-another-origin', async () => {
   await untilHeld(good, 399);
   comparePictures(await canvasPixels(good), await nativeFrame('cheerfire', 399, ['--time', TIME]),
                   'the embed after a burst of seeks');
+  // Seeks a little apart, each run: one machine replaces another at most, and every seek lands.
+  const spaced = await page.evaluate(() => Promise.all(Array.from({ length: 60 }, (_, i) =>
+    new Promise((done) => setTimeout(done, 30 * i)).then(() => window.ask('good', { vga: 'seek', frame: 600 + i }, 60000)))));
+  check(spaced.every((a) => a && a.frame >= 600 && !a.error) && spaced[59].frame === 659,
+        `60 seeks 30 ms apart: ${JSON.stringify(spaced.find((a) => !a || a.error) ?? spaced[59])}`);
+  await untilHeld(good, 659);
   // And it still plays.
   const played = await ask('good', { vga: 'play' });
   check(played && !played.paused, `asked to play after the burst: ${JSON.stringify(played)}`);
@@ -121,10 +127,10 @@ test('hands.embed-from-another-origin', async () => {
   const watching = await ask('good', { vga: 'watch', every: 200 });
   check(watching && !watching.error, `asked to watch: ${JSON.stringify(watching)}`);
   const events = (type) => page.evaluate((t) => window.answers.filter((a) => a.vga === 'event' && a.type === t), type);
-  await sleep(1500);
+  await sleep(2000);
   const pushed = await events('frame');
-  check(pushed.length >= 3 && pushed.length <= 9 && pushed.every((e, i) => i === 0 || e.frame > pushed[i - 1].frame),
-        `frame events in 1.5 s at one each 200 ms: ${pushed.map((e) => e.frame).join(', ')}`);
+  check(pushed.length >= 3 && pushed.length <= 11 && pushed.every((e, i) => i === 0 || e.frame > pushed[i - 1].frame),
+        `frame events in 2 s at one each 200 ms: ${pushed.map((e) => e.frame).join(', ')}`);
   await ask('good', { vga: 'pause' });
   await until(page, 'a paused event', () => window.answers.some((a) => a.vga === 'event' && a.type === 'paused' && a.paused));
   await ask('good', { vga: 'play' });
@@ -352,7 +358,10 @@ test('hands.reduced-motion-wake-keys', async () => {
   const head = await page.evaluate(() => ({
     description: document.querySelector('meta[name=description]')?.content,
     image: document.querySelector('meta[property="og:image"]')?.content,
+    heading: document.querySelector('h1')?.textContent,
+    landmarks: ['main', '[role=region][aria-label]', 'section[aria-label]'].every((s) => document.querySelector(s)),
   }));
+  check(/^cheerfire/.test(head.heading ?? '') && head.landmarks, `headings and landmarks: ${JSON.stringify(head)}`);
   check(/^cheerfire, .*fire/.test(head.description ?? '') && !/[<>]/.test(head.description) &&
         head.image === 'cheerfire.png', `the head says ${JSON.stringify(head)}`);
 
@@ -365,8 +374,8 @@ test('hands.reduced-motion-wake-keys', async () => {
         `the keys say "${listed}"`);
   await screenshot(page, 'keys');
   await page.keyboard.press('Escape');
-  await until(page, 'the keys closed', () => !document.getElementById('help').open);
-  check(await page.evaluate(() => document.activeElement.id) === 'screen', 'closed, the keys are not the picture\'s');
+  await until(page, 'the keys closed, and the picture given the keys again', () =>
+    !document.getElementById('help').open && document.activeElement.id === 'screen');
   await page.keyboard.press('F1');
   check(!(await helpOpen()), 'F1 on the picture, which is the PC\'s, showed the keys');
   await page.focus('#pause');
