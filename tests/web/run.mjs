@@ -27,6 +27,7 @@ import urlWords from './cases/url_words.mjs';
 import recordings from './cases/recordings.mjs';
 import embedding, { embedderPages } from './cases/embedding.mjs';
 import hands, { handsPages, useHandsPages } from './cases/hands.mjs';
+import exports from './cases/exports.mjs';
 
 const SKIP = 77;
 const required = process.env.VGA_REQUIRE_WEB === '1';
@@ -63,7 +64,7 @@ useHandsPages(server.origin);
 const { browser, close } = await launch(puppeteer, chromium);
 usePages({ server, browser, keep });
 const tests = [...runs, ...crt, ...seek, ...inspector, ...layout, ...urlWords, ...recordings,
-               ...hands, ...embedding];
+               ...hands, ...exports, ...embedding];
 
 // --- Run ------------------------------------------------------------------------------------
 

@@ -132,8 +132,19 @@ function start(words, source = null, first = undefined) {
       if (!stale()) ended(thisRun, code);
     },
     vga: {
-      starting(header, time, script) {
+      starting(header, time, script, frames) {
         if (stale()) return module._vga_stop();
+        // What a recording brought, which the run read, for the runs of the same inputs (a
+        // seek from the embedding page, a clip) and for links: its header's run line is
+        // "run: --time T --speed S --memory M --heap H".
+        if (words.recording) {
+          const line = (header[1] ?? '').split(' ');
+          for (const [option, name] of [['--speed', 'speed'], ['--memory', 'memory'], ['--heap', 'heap']]) {
+            const at = line.indexOf(option);
+            if (at > 0 && words[name] === undefined) words[name] = line[at + 1];
+          }
+          if (frames >= 0 && words.frames === undefined) words.frames = String(frames);
+        }
         thisRun.header = header;
         thisRun.time = time;
         thisRun.script = script ? script.split(',') : [];
@@ -147,6 +158,9 @@ function start(words, source = null, first = undefined) {
         if (!stale()) drawPanel(pixels, width, height);
       },
       restarting(target) { thisRun.typed = thisRun.typed.filter((e) => frameOf(e) < target); },
+      picture(pixels, frame) {
+        if (!stale()) keepPicture(pixels, frame);
+      },
       // `visible`: the picture has something to see in it; the run keeps the last that had
       // for the end.
       show(pixels, crtPixels, crtWidth, crtHeight, visible, frame, seconds, state, paused) {
@@ -250,6 +264,7 @@ function update() {
   for (const [id, enabled] of Object.entries(can)) {
     if (control[id].disabled === enabled) control[id].disabled = !enabled;
   }
+  updateExports();
   const paused = !!run && run.paused;
   if (pauseButton.classList.contains('paused') !== paused) {
     pauseButton.classList.toggle('paused', paused);
