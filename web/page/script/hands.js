@@ -140,8 +140,8 @@ document.addEventListener('visibilitychange', () => {
   }
 });
 
-// Every key, in a dialog: from its button, or F1 or ? wherever the picture has not got the
-// keys (while it has, every key is the PC's, F1 and ? too).
+// Every key, in a dialog: from its button under the bar, or F1 or ? wherever the picture has
+// not got the keys (while it has, every key is the PC's, F1 and ? too).
 // Built here, not written in the page: its words are made only when the page is read whole.
 // A word in [brackets] is a key.
 const help = document.createElement('dialog');
@@ -154,8 +154,8 @@ function withKeys(parent, text) {
   }
   return parent;
 }
-const element = (tag, text = '') => withKeys(document.createElement(tag), text);
-const keyList = element('dl');
+const helpPart = (tag, text = '') => withKeys(document.createElement(tag), text);
+const keyList = helpPart('dl');
 for (const [keys, what] of [
   ['[Ctrl+F9]', 'pause, or play on'],
   ['[Ctrl+F10], [Ctrl+F7]', 'one frame on, one back, while paused'],
@@ -167,14 +167,14 @@ for (const [keys, what] of [
   ['a tap on the picture', 'a press of [Space]; the Esc button holds [Esc]'],
   ['[Esc], any of the above', 'stops a seek that takes long'],
 ]) {
-  keyList.append(element('dt', keys), element('dd', what));
+  keyList.append(helpPart('dt', keys), helpPart('dd', what));
 }
 const closeForm = Object.assign(document.createElement('form'), { method: 'dialog' });
 closeForm.append(Object.assign(document.createElement('button'), { type: 'submit', textContent: 'Close' }));
-help.append(element('h2', 'Keys'),
-            element('p', "While the picture has the focus, every key is the PC's but these, the player's:"),
+help.append(helpPart('h2', 'Keys'),
+            helpPart('p', "While the picture has the focus, every key is the PC's but these, the player's:"),
             keyList,
-            element('p', program + ': ' + document.querySelector('#about p:not(#note)').textContent
+            helpPart('p', program + ': ' + document.querySelector('#about p:not(#note)').textContent
               .replace(/^\S+: /, '').split(' Tab leaves')[0]),
             closeForm);
 document.body.append(help);
@@ -183,8 +183,9 @@ helpButton.id = 'keys';
 helpButton.type = 'button';
 helpButton.title = 'Keys (F1, or ?, where the picture has not got them)';
 helpButton.setAttribute('aria-label', 'Keys');
-helpButton.textContent = '?';
-$('controls').insertBefore(helpButton, $('all'));
+helpButton.textContent = 'All the keys';
+// With the words about the program, not in the bar: the bar's row of buttons is full.
+document.querySelector('#about p:not(#note)').append(' ', helpButton);
 const showHelp = () => { if (!help.open) help.showModal(); };
 helpButton.addEventListener('click', showHelp);
 help.addEventListener('close', () => canvas.focus());
