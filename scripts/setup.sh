@@ -35,9 +35,15 @@ only_demo=yes
 for group in "$@"; do
   case $group in
     demo) continue ;;
-    web) packages+=(emscripten python3 nodejs) ;;
+    web)
+      # npm installs the page's encoders from web/encoders/package-lock.json.
+      packages+=(emscripten python3 nodejs)
+      command -v npm >/dev/null || packages+=(npm)
+      ;;
     web-test)
-      packages+=(chromium nodejs)
+      # Firefox ESR through puppeteer (WebDriver BiDi) and WebKitGTK through its WebDriver,
+      # under Xvfb: tests/web/other_browsers.mjs.
+      packages+=(chromium nodejs firefox-esr webkit2gtk-driver xvfb)
       # Node.js from elsewhere (NodeSource) brings its own npm, which Debian's npm conflicts with.
       command -v npm >/dev/null || packages+=(npm)
       ;;

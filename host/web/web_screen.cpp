@@ -39,6 +39,12 @@ EM_JS(void, ShowOnPage,
                         paused != 0);
       });
 
+// The 320 x 200 RGBA picture as the desktop's files hold it, before the inspector shades in
+// what changed: the page keeps it to save as a PNG (web/page/script/export.js).
+EM_JS(void, PictureOnPage, (const std::uint8_t* pixels, double frame), {
+  Module.vga.picture(HEAPU8.subarray(pixels, pixels + 320 * 200 * 4), frame);
+});
+
 // Whether a picture (RGBA words) has something to see in it: the programs end in text mode,
 // which is black here, and cheerfire fades to white and to black first. A picture is one with
 // both dark and bright pixels, which no step of a fade is once it has taken the whole screen.
@@ -59,8 +65,11 @@ bool HasSomethingToSee(const std::vector<std::uint32_t>& pixels) {
 
 // The run's recording header (its lines joined by line breaks), its time of day as --time takes
 // it, and the script's key events (comma-separated, as a recording writes them).
-EM_JS(void, StartingOnPage, (const char* header, const char* time, const char* script), {
-  Module.vga.starting(UTF8ToString(header).split('\n'), UTF8ToString(time), UTF8ToString(script));
+// `frames`: the run's frame limit, or -1 for none (a recording's --frames, which the page's
+// runs of the same inputs, its clips and seeks, keep).
+EM_JS(void, StartingOnPage, (const char* header, const char* time, const char* script, double frames), {
+  Module.vga.starting(UTF8ToString(header).split('\n'), UTF8ToString(time), UTF8ToString(script),
+                      frames);
 });
 // A key event typed that entered the machine, as a recording writes it.
 EM_JS(void, TypedOnPage, (const char* event), { Module.vga.typed(UTF8ToString(event)); });
@@ -169,6 +178,9 @@ class WebScreen final : public Screen {
     return input_->paused();
   }
   void Stop() { stop_ = true; }
+  void StopSeeking() {
+    if (input_ != nullptr) input_->StopSeeking();
+  }
   void PointAtPicture(int x, int y, int width, int height, bool click) {
     if (inspector_.PointAtPicture(x, y, width, height, click)) redraw_ = true;
   }
@@ -198,7 +210,8 @@ class WebScreen final : public Screen {
       if (!script.empty()) script += ',';
       script += event.text();
     }
-    StartingOnPage(header.c_str(), time, script.c_str());
+    StartingOnPage(header.c_str(), time, script.c_str(),
+                   options_.frame_limit ? static_cast<double>(*options_.frame_limit) : -1.0);
     inspector_.Announce();
   }
   struct Pending {
@@ -238,6 +251,8 @@ class WebScreen final : public Screen {
     }
     // Whether a picture is worth keeping is judged before the changed pixels are shaded in.
     const bool keep = HasSomethingToSee(pixels_);
+    PictureOnPage(reinterpret_cast<const std::uint8_t*>(pixels_.data()),
+                  static_cast<double>(frame.number));
     inspector_.Mark(pixels_.data(), platform::kScreenWidth, kWholePicture);
     if (crt != nullptr) {
       inspector_.Mark(crt_pixels_.data(), static_cast<std::size_t>(crt_width_),
@@ -342,6 +357,11 @@ EMSCRIPTEN_KEEPALIVE void vga_inspect_panel(int x, int y, int click) {
 // What the inspector's panel counts of the frame it shows, for the page's test.
 EMSCRIPTEN_KEEPALIVE const char* vga_inspect_counts() {
   return host::g_page != nullptr ? host::g_page->InspectorCounts() : "";
+}
+
+// A seek going on ends at the frame it has reached (Esc or a viewer key during a long one).
+EMSCRIPTEN_KEEPALIVE void vga_stop_seek() {
+  if (host::g_page != nullptr) host::g_page->StopSeeking();
 }
 
 // The run ends at its next frame, as a closed window ends it.
