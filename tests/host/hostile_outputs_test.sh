@@ -191,7 +191,8 @@ case $case_name in
 
   OutOfMemory)
     # A sanitizer's runtime reserves more address space than any such limit: nothing to see.
-    if ldd "$program" | grep -q libasan; then
+    # (ldd's whole output first: grep -q ending the pipe early fails it under pipefail.)
+    if [[ $(ldd "$program") == *libasan* ]]; then
       echo "SKIP: under AddressSanitizer"
       exit 77
     fi
