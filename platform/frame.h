@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "platform/clock.h"
 #include "platform/frame_events.h"
@@ -23,6 +24,8 @@ struct Frame {
   bool at_retrace;  // false for the final picture: the screen as the program left it
   // What the program did during this frame; null only for frames made outside a machine.
   const FrameEvents* events;
+  // The blocks of main memory handed to the program so far (their counts in events).
+  std::span<const WatchedBlock> blocks = {};
 };
 
 class FrameSink {

@@ -14,6 +14,7 @@
 #include <span>
 
 #include "platform/clock.h"
+#include "platform/memory_blocks.h"
 
 namespace platform {
 
@@ -43,6 +44,10 @@ struct FrameCounts {
   std::uint64_t keyboard_reads = 0;  // port 60h
   std::uint64_t status_reads = 0;    // port 3DAh
   std::uint64_t waits = 0;           // retrace waits and keystroke waits
+  // The program's blocks of main memory, in the order the machine handed them over; none
+  // unless the machine watches them.
+  std::array<BlockCounts, kMaxWatchedBlocks> blocks{};
+  std::uint32_t block_count = 0;
   friend bool operator==(const FrameCounts&, const FrameCounts&) = default;
 };
 

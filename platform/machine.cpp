@@ -31,7 +31,8 @@ Machine::Machine(const MachineConfig& config, FrameSink* sink)
       time_of_day_at_start_(config.time_of_day_at_start),
       standard_output_(config.standard_output),
       standard_error_(config.standard_error),
-      sink_(sink) {
+      sink_(sink),
+      blocks_(config.watch_blocks) {
   clock_.set_retrace_handler([this] { HandOverFrame(); });
 }
 
@@ -46,6 +47,7 @@ Frame Machine::FrameAsItStands(std::uint64_t number, bool at_retrace,
       .palette_generation = video_.palette_generation(),
       .at_retrace = at_retrace,
       .events = &events,
+      .blocks = blocks_.blocks(),
   };
 }
 
@@ -67,7 +69,9 @@ FrameCounts Machine::CountsThisFrame() const {
 }
 
 void Machine::HandOverFrame() {
-  events_.EndFrame(clock_.now(), CountsThisFrame());
+  FrameCounts counts = CountsThisFrame();
+  blocks_.EndFrame(counts.blocks, counts.block_count);
+  events_.EndFrame(clock_.now(), counts);
   counts_at_frame_start_ = counts_;
   if (sink_ == nullptr) return;
   const Frame frame = FrameAsItStands(clock_.retraces_begun() - 1, true, events_.finished());
@@ -75,8 +79,9 @@ void Machine::HandOverFrame() {
 }
 
 Frame Machine::CurrentFrame() {
-  return FrameAsItStands(clock_.retraces_begun(), false,
-                         events_.SoFar(clock_.now(), CountsThisFrame()));
+  FrameCounts counts = CountsThisFrame();
+  blocks_.SoFar(counts.blocks, counts.block_count);
+  return FrameAsItStands(clock_.retraces_begun(), false, events_.SoFar(clock_.now(), counts));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -171,11 +176,15 @@ std::uint16_t Machine::GetPspSegment() {
 }
 
 DosReply Machine::ResizeProgramBlock(std::uint16_t segment, std::uint16_t paragraphs) {
-  return dos_.Resize(segment, paragraphs);
+  const DosReply reply = dos_.Resize(segment, paragraphs);
+  if (reply.granted && !reply.bytes.empty()) blocks_.Resized(segment, reply.bytes);
+  return reply;
 }
 
 DosReply Machine::AllocateParagraphs(std::uint16_t paragraphs) {
-  return dos_.Allocate(paragraphs);
+  const DosReply reply = dos_.Allocate(paragraphs);
+  if (reply.granted) blocks_.Handed(BlockOrigin::kDos, reply.segment, reply.bytes);
+  return reply;
 }
 
 void Machine::WriteErrorLine(std::string_view line) {
@@ -210,13 +219,17 @@ void Machine::RuntimeError(std::uint8_t code, std::source_location caller) {
 }
 
 std::span<std::uint8_t> Machine::HeapAllocate(std::uint16_t size, std::source_location caller) {
-  if (auto block = heap_.Allocate(size)) return *block;
+  if (auto block = heap_.Allocate(size)) {
+    blocks_.Handed(BlockOrigin::kHeap, 0, *block);
+    return *block;
+  }
   RuntimeError(203, caller);  // heap overflow
 }
 
 void Machine::HeapRelease(std::span<std::uint8_t> block, std::uint16_t size,
                           std::source_location caller) {
   if (!heap_.Release(block, size)) RuntimeError(204, caller);  // invalid pointer operation
+  blocks_.Released(block.data());
 }
 
 TimeOfDay Machine::TimeOfDayNow() const {
@@ -270,6 +283,7 @@ void Machine::MoveBytes(std::span<const std::uint8_t> source, std::uint16_t dest
   auto& memory = video_.memory();
   const Tick cost = costs_.video_block_write;
   counts_.video_block_writes += source.size();
+  blocks_.MovedOut(source.data(), source.size());
   events_.Note(EventKind::kBlockMove, static_cast<std::uint32_t>(source.size()), clock_.now(),
                clock_.now() + cost * source.size());
   std::size_t done = 0;
@@ -297,6 +311,8 @@ void Machine::MoveBytes(std::span<const std::uint8_t> source, std::uint16_t dest
 
 void Machine::MoveBytes(std::span<const std::uint8_t> source, std::span<std::uint8_t> destination) {
   const std::size_t count = std::min(source.size(), destination.size());
+  blocks_.MovedOut(source.data(), count);
+  blocks_.MovedIn(destination.data(), count);
   if (count > 0) std::memmove(destination.data(), source.data(), count);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/frame.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
+#include "platform/memory_blocks.h"
 #include "platform/program_end.h"
 #include "platform/random.h"
 #include "platform/video.h"
@@ -34,6 +35,9 @@ struct MachineConfig {
   // library's streams out, a third of its download.
   std::string* standard_output = nullptr;
   std::string* standard_error = nullptr;
+  // Whether the machine watches the program's blocks of main memory (memory_blocks.h): a copy
+  // and a compare of each a frame, for --events and the inspector.
+  bool watch_blocks = false;
 };
 
 // How often each kind of operation ran; tests count waits and DAC writes with it.
@@ -111,6 +115,7 @@ class Machine {
   const VirtualClock& clock() const { return clock_; }
   Tick now() const { return clock_.now(); }
   const OperationCounts& counts() const { return counts_; }
+  std::span<const WatchedBlock> blocks() const { return blocks_.blocks(); }
   TimeOfDay TimeOfDayNow() const;
   // The screen as it stands now, for the last picture of a run.
   Frame CurrentFrame();
@@ -136,6 +141,7 @@ class Machine {
   MachineProbe* probe_ = nullptr;
   OperationCounts counts_;
   OperationCounts counts_at_frame_start_;
+  BlockWatch blocks_;
   EventRecorder events_;
 };
 

@@ -1,23 +1,29 @@
 // --events FILE: one row a frame of what the program did in it, as the machine counted it, in a
 // tab-separated table with a header row. The header is written whole first; then the rows are
 // appended, in batches of whole rows, to the file opened for appending, and a write that the
-// disk cuts short is taken back to the last whole row. The rows still in the batch go out when
+// disk cuts short is taken back to the last whole row. The blocks' columns are those of the
+// blocks the program holds at the first row: the header is written again then, before any row
+// (every program here takes its blocks before its first frame ends). The rows still in the batch go out when
 // the file is closed, which every ending of a run does. A run killed with SIGKILL loses them,
 // and one killed in the middle of a batch's write can leave that batch cut at a page.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "platform/frame.h"
 
 namespace host {
 
-// The header row, without its line break.
-std::string EventsHeader();
-// The row of `frame`, with its line break.
-std::string EventsRow(const platform::Frame& frame);
+// The header row, without its line break: the machine's columns, then three for each of
+// `blocks` (the program's blocks of main memory), named by the block: dos1_bytes_changed,
+// dos1_bytes_moved_in, dos1_bytes_moved_out, heap1_bytes_changed, ...
+std::string EventsHeader(std::span<const platform::WatchedBlock> blocks = {});
+// The row of `frame`, with its line break, with the columns of its first `block_columns`
+// blocks (zeros for those it does not count).
+std::string EventsRow(const platform::Frame& frame, std::size_t block_columns = 0);
 
 class EventsFile {
  public:
@@ -40,6 +46,8 @@ class EventsFile {
   int fd_ = -1;
   std::uint64_t size_ = 0;  // bytes of whole rows in the file
   std::string batch_;       // whole rows not yet written
+  bool header_final_ = false;
+  std::size_t block_columns_ = 0;
 };
 
 }  // namespace host
