@@ -47,7 +47,7 @@ Frame Machine::FrameAsItStands(std::uint64_t number, bool at_retrace,
       .palette_generation = video_.palette_generation(),
       .at_retrace = at_retrace,
       .events = &events,
-      .blocks = blocks_.blocks(),
+      .blocks = blocks_.watching() ? blocks_.blocks() : std::span<const WatchedBlock>{},
   };
 }
 

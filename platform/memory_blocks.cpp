@@ -1,16 +1,38 @@
 #include "platform/memory_blocks.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
 namespace {
 
-// Bytes of `now` that differ from `before`, the same length.
-std::uint64_t BytesDiffering(const std::uint8_t* before, const std::uint8_t* now,
-                             std::size_t size) {
+// How many of the eight bytes of `x` are not zero: each byte folded to its lowest bit, and the
+// eight bits summed by one multiplication (no popcount instruction on the baseline x86-64).
+std::uint64_t NonzeroBytes(std::uint64_t x) {
+  x |= x >> 4;
+  x |= x >> 2;
+  x |= x >> 1;
+  return ((x & 0x0101010101010101u) * 0x0101010101010101u) >> 56;
+}
+
+// Bytes of `now` that differ from `before`, the same length; with `keep`, `before` becomes
+// `now`. A frame often leaves a block alone: the plain compare first. Then eight bytes at a
+// time, without a branch: a fire rewrites bytes all over its canvas.
+std::uint64_t BytesDiffering(std::uint8_t* before, const std::uint8_t* now, std::size_t size,
+                             bool keep) {
+  if (std::memcmp(before, now, size) == 0) return 0;
   std::uint64_t differing = 0;
-  for (std::size_t i = 0; i < size; ++i) differing += before[i] != now[i] ? 1u : 0u;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    std::memcpy(&a, before + i, 8);
+    std::memcpy(&b, now + i, 8);
+    differing += NonzeroBytes(a ^ b);
+  }
+  for (; i < size; ++i) differing += before[i] != now[i] ? 1u : 0u;
+  if (keep) std::memcpy(before, now, size);
   return differing;
 }
 
@@ -83,8 +105,8 @@ void BlockWatch::NoteMove(const std::uint8_t* data, std::size_t count, bool into
   }
 }
 
-void BlockWatch::SoFar(std::array<BlockCounts, kMaxWatchedBlocks>& counts,
-                       std::uint32_t& count) const {
+void BlockWatch::Count(std::array<BlockCounts, kMaxWatchedBlocks>& counts, std::uint32_t& count,
+                       bool keep) {
   count = 0;
   if (!watching_) return;
   count = static_cast<std::uint32_t>(std::min(blocks_.size(), kMaxWatchedBlocks));
@@ -93,18 +115,18 @@ void BlockWatch::SoFar(std::array<BlockCounts, kMaxWatchedBlocks>& counts,
     const WatchedBlock& block = blocks_[i];
     if (block.live) {
       counts[i].bytes_changed =
-          BytesDiffering(before_[i].data(), block.bytes.data(), block.bytes.size());
+          BytesDiffering(before_[i].data(), block.bytes.data(), block.bytes.size(), keep);
     }
   }
 }
 
+void BlockWatch::SoFar(std::array<BlockCounts, kMaxWatchedBlocks>& counts, std::uint32_t& count) {
+  Count(counts, count, false);
+}
+
 void BlockWatch::EndFrame(std::array<BlockCounts, kMaxWatchedBlocks>& counts,
                           std::uint32_t& count) {
-  SoFar(counts, count);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const WatchedBlock& block = blocks_[i];
-    if (block.live) std::copy(block.bytes.begin(), block.bytes.end(), before_[i].begin());
-  }
+  Count(counts, count, true);
   moves_ = {};
 }
 

@@ -71,9 +71,10 @@ class BlockWatch {
   // frame's count from here.
   void EndFrame(std::array<BlockCounts, kMaxWatchedBlocks>& counts, std::uint32_t& count);
   // The counts of the frame in progress as they stand, leaving it running.
-  void SoFar(std::array<BlockCounts, kMaxWatchedBlocks>& counts, std::uint32_t& count) const;
+  void SoFar(std::array<BlockCounts, kMaxWatchedBlocks>& counts, std::uint32_t& count);
 
  private:
+  void Count(std::array<BlockCounts, kMaxWatchedBlocks>& counts, std::uint32_t& count, bool keep);
   void NoteMove(const std::uint8_t* data, std::size_t count, bool into);
 
   bool watching_;

@@ -28,7 +28,12 @@ constexpr std::array<const char*, platform::kEventKindCount> kKindName = {"DAC",
                                                                           "wait"};
 
 constexpr int kMargin = 8;
-constexpr int kRight = kPanelWidth - kMargin;
+// Two columns: the frame (palette, pixels, counts, strip) on the left, the program's own
+// blocks and the pinned byte's story on the right.
+constexpr int kColumnWidth = kPanelWidth / 2;
+constexpr int kRight = kColumnWidth - kMargin;
+constexpr int kBlocksX = kColumnWidth + kMargin;
+constexpr int kBlocksRight = kPanelWidth - kMargin;
 constexpr int kCell = 12;
 constexpr int kGridTop = 32;
 constexpr int kSideX = kMargin + 16 * kCell + 10;  // the described entry, right of the grid
@@ -38,6 +43,20 @@ constexpr int kFrameTop = 316;
 constexpr int kStripTop = 392;
 constexpr int kLaneHeight = 5;
 constexpr int kToggleTop = 436;
+constexpr int kBlocksTop = 5;
+constexpr int kBlockTabTop = 17;
+constexpr int kBlockTabWidth = 44;
+constexpr int kBlockPictureTop = 32;
+constexpr int kPinnedTop = 300;
+constexpr int kAccessLane = 4;
+// The access map's lanes, 0xRRGGBB: changed as video stores, moves as block moves.
+constexpr std::array<std::uint32_t, 3> kAccessColour = {0x4FD0E8, 0xF0643C, 0xB07CF0};
+constexpr std::array<const char*, 3> kAccessName = {"changed", "moved in", "moved out"};
+
+// Half the colour and half magenta, as TintChanged shades the picture.
+constexpr std::uint32_t TintRgb(std::uint32_t rgb) {
+  return ((rgb & 0xFEFEFEu) >> 1) + 0x7F007Fu;
+}
 
 std::uint32_t Rgb(const platform::DacEntry& entry) {
   return std::uint32_t{platform::WidenDacComponent(entry.red)} << 16 |
@@ -62,10 +81,11 @@ std::string Hex(std::uint32_t rgb) {
   return Format("#%06X", static_cast<unsigned>(rgb));
 }
 
-void Heading(PanelCanvas& canvas, int y, const char* title, const std::string& note) {
-  canvas.Fill({kMargin, y - 5, kPanelWidth - 2 * kMargin, 1}, kRule);
-  canvas.Text(kMargin, y, title, kHeading);
-  canvas.TextRight(kRight, y, note, kDim);
+void Heading(PanelCanvas& canvas, int y, const char* title, const std::string& note,
+             int left = kMargin, int right = kRight) {
+  canvas.Fill({left, y - 5, right - left, 1}, kRule);
+  canvas.Text(left, y, title, kHeading);
+  canvas.TextRight(right, y, note, kDim);
 }
 
 // A swatch of `rgb` in a thin frame, or an empty well.
@@ -164,12 +184,22 @@ void DrawPixelRow(PanelCanvas& canvas, int y, const char* label,
     Swatch(canvas, swatch, std::nullopt);
     return;
   }
-  int x = canvas.Text(after, y, "x ", kDim);
-  x = canvas.Text(x, y, Format("%3d", pixel->at.x), kInk);
-  x = canvas.Text(x, y, "  y ", kDim);
-  x = canvas.Text(x, y, Format("%3d", pixel->at.y), kInk);
-  x = canvas.Text(x, y, "  offset ", kDim);
-  canvas.Text(x, y, Format("%04Xh", unsigned{pixel->offset}), kInk);
+  if (!pixel->source.empty()) {
+    // A block's byte: its name and offset first; the rows run on past 200 into its band.
+    int x = canvas.Text(after, y, pixel->source + " ", kHeading);
+    x = canvas.Text(x, y, Format("+%04Xh", unsigned{pixel->offset}), kInk);
+    x = canvas.Text(x, y, " x", kDim);
+    x = canvas.Text(x, y, Format("%d", pixel->at.x), kInk);
+    x = canvas.Text(x, y, " y", kDim);
+    canvas.Text(x, y, Format("%d", pixel->at.y), kInk);
+  } else {
+    int x = canvas.Text(after, y, "x ", kDim);
+    x = canvas.Text(x, y, Format("%3d", pixel->at.x), kInk);
+    x = canvas.Text(x, y, "  y ", kDim);
+    x = canvas.Text(x, y, Format("%3d", pixel->at.y), kInk);
+    x = canvas.Text(x, y, "  offset ", kDim);
+    canvas.Text(x, y, Format("%04Xh", unsigned{pixel->offset}), kInk);
+  }
   const int index_x = canvas.Text(after, y + 11, "index ", kDim);
   const std::uint32_t rgb = Rgb(pixel->entry);
   canvas.Text(
@@ -231,7 +261,7 @@ void DrawCounts(PanelCanvas& canvas, const Inspector& inspector) {
 // The frame as a bar, a lane a kind, each run drawn at its time (at least a pixel wide).
 void DrawStrip(PanelCanvas& canvas, const Inspector& inspector) {
   const auto& events = inspector.events();
-  const int width = kPanelWidth - 2 * kMargin;
+  const int width = kColumnWidth - 2 * kMargin;
   const PanelRect bar{kMargin, kStripTop, width, 4 * kLaneHeight + 2};
   canvas.Fill(bar, kWell);
   if (!events) return;
@@ -273,7 +303,7 @@ void DrawToggle(PanelCanvas& canvas, const PanelRect& row, bool on, const std::s
 }
 
 void DrawToggles(PanelCanvas& canvas, const Inspector& inspector) {
-  canvas.Fill({kMargin, kToggleTop - 4, kPanelWidth - 2 * kMargin, 1}, kRule);
+  canvas.Fill({kMargin, kToggleTop - 4, kColumnWidth - 2 * kMargin, 1}, kRule);
   DrawToggle(canvas, ShadeToggleRect(), inspector.shade_changed(), "shade the changed pixels");
   DrawToggle(canvas, OffscreenToggleRect(), inspector.show_offscreen(),
              "bytes 64,000-65,535 below");
@@ -290,7 +320,147 @@ void DrawToggles(PanelCanvas& canvas, const Inspector& inspector) {
   }
 }
 
+void DrawBlocks(PanelCanvas& canvas, const Inspector& inspector) {
+  const std::size_t count = inspector.block_count();
+  const std::span<const std::uint8_t> bytes = inspector.block_bytes();
+  const std::optional<platform::BlockCounts> counts = inspector.block_counts();
+  canvas.Text(kBlocksX, kBlocksTop, "BUFFERS", kHeading);
+  canvas.TextRight(kBlocksRight, kBlocksTop,
+                   bytes.empty() ? std::string()
+                                 : Grouped(bytes.size()) + " bytes, " +
+                                       Grouped(inspector.block_changed_count()) + " changed",
+                   kDim);
+  const PanelRect picture = BlockPictureRect();
+  const PanelRect band = BlockBandRect();
+  const PanelRect map = BlockAccessMapRect();
+  canvas.Fill({picture.x - 1, picture.y - 1, picture.width + 2, picture.height + 2}, kRule);
+  canvas.Fill(picture, kWell);
+  canvas.Fill({band.x - 1, band.y - 1, band.width + 2, band.height + 2}, kRule);
+  canvas.Fill(band, kWell);
+  canvas.Fill(map, kWell);
+  if (count == 0) {
+    canvas.Text(kBlocksX, kBlockTabTop + 2, "no blocks of main memory", kDim);
+    canvas.Text(picture.x + 8, picture.y + 8, "this program draws in video", kDim);
+    canvas.Text(picture.x + 8, picture.y + 19, "memory alone", kDim);
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const PanelRect tab = BlockTabRect(i);
+    if (tab.x + tab.width > kBlocksRight) break;
+    const bool selected = i == inspector.selected_block();
+    canvas.Fill(tab, selected ? kHeading : kWell);
+    canvas.Text(tab.x + 2, tab.y + 2, inspector.block_name(i), selected ? kPanelBackground : kInk);
+  }
+  const std::span<const std::uint8_t> changed = inspector.block_changed_mask();
+  const bool shade = inspector.shade_changed() && changed.size() == bytes.size();
+  const platform::Palette& palette = inspector.palette();
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    std::uint32_t rgb = Rgb(palette[bytes[i]]);
+    if (shade && changed[i] != 0) rgb = TintRgb(rgb);
+    const int x = static_cast<int>(i % platform::kScreenWidth);
+    if (i < platform::kVisibleBytes) {
+      canvas.Fill({picture.x + x, picture.y + static_cast<int>(i / platform::kScreenWidth), 1, 1},
+                  rgb);
+    } else {
+      const auto row = static_cast<int>((i - platform::kVisibleBytes) / platform::kScreenWidth);
+      canvas.Fill({band.x + x, band.y + 2 * row, 1, 2}, rgb);
+    }
+  }
+  // The access map: a column a 320th of the block, lit in a lane where any byte of it was.
+  std::array<std::array<bool, 320>, 3> lit{};
+  const std::size_t size = std::max<std::size_t>(bytes.size(), 1);
+  auto column = [&](std::size_t offset) { return std::min<std::size_t>(offset * 320 / size, 319); };
+  for (std::size_t i = 0; i < changed.size(); ++i) {
+    if (changed[i] != 0) lit[0][column(i)] = true;
+  }
+  if (counts) {
+    const std::array<std::pair<std::uint32_t, std::uint32_t>, 2> moves = {{
+        {counts->moved_in_first, counts->moved_in_end},
+        {counts->moved_out_first, counts->moved_out_end},
+    }};
+    for (std::size_t lane = 0; lane < 2; ++lane) {
+      for (std::size_t i = moves[lane].first; i < moves[lane].second; ++i) {
+        lit[lane + 1][column(i)] = true;
+      }
+    }
+  }
+  for (std::size_t lane = 0; lane < 3; ++lane) {
+    for (int c = 0; c < 320; ++c) {
+      if (!lit[lane][static_cast<std::size_t>(c)]) continue;
+      canvas.Fill({map.x + c, map.y + static_cast<int>(lane) * kAccessLane, 1, kAccessLane - 1},
+                  kAccessColour[lane]);
+    }
+  }
+  int x = kBlocksX;
+  const int legend = map.y + map.height + 4;
+  for (std::size_t lane = 0; lane < 3; ++lane) {
+    canvas.Fill({x, legend, 8, 8}, kAccessColour[lane]);
+    x = canvas.Text(x + 11, legend, kAccessName[lane], kDim) + 10;
+  }
+  if (counts) {
+    const int y = legend + 12;
+    int at = canvas.Text(kBlocksX, y, "moved in ", kDim);
+    at = canvas.Text(at, y, Grouped(counts->bytes_moved_in), kInk);
+    at = canvas.Text(at, y, "  moved out ", kDim);
+    at = canvas.Text(at, y, Grouped(counts->bytes_moved_out), kInk);
+    canvas.Text(at, y, "  this frame", kDim);
+  }
+}
+
+// The pinned byte, wherever it is: each of its last values with the frame it was taken from,
+// and the frames where it took a new one.
+void DrawPinnedStory(PanelCanvas& canvas, const Inspector& inspector) {
+  const auto pinned = inspector.pinned_pixel();
+  Heading(canvas, kPinnedTop, "PINNED BYTE",
+          pinned ? (pinned->source.empty() ? std::string("video") : pinned->source) +
+                       Format(" +%04Xh", unsigned{pinned->offset})
+                 : std::string(),
+          kBlocksX, kBlocksRight);
+  if (!pinned) {
+    canvas.Text(kBlocksX, kPinnedTop + 14, "click the picture or a buffer", kDim);
+    return;
+  }
+  const auto history = inspector.pinned_history();
+  const auto frames = inspector.pinned_history_frames();
+  // Newest first, two columns of eight.
+  for (std::size_t k = 0; k < history.size(); ++k) {
+    const std::size_t i = history.size() - 1 - k;
+    const int x = kBlocksX + static_cast<int>(k / 8) * 164;
+    const int y = kPinnedTop + 13 + static_cast<int>(k % 8) * 11;
+    const std::uint32_t rgb = Rgb(inspector.palette()[history[i]]);
+    canvas.Fill({x, y - 1, 10, 10}, rgb);
+    int at = canvas.Text(x + 14, y, "frame ", kDim);
+    at = canvas.Text(at, y, Grouped(frames[i]), kInk);
+    const bool changed = i > 0 && history[i] != history[i - 1];
+    canvas.TextRight(x + 156, y, Format("%02Xh", unsigned{history[i]}),
+                     changed ? kWrittenOutline : kInk);
+  }
+  std::string changes;
+  for (std::size_t i = 1; i < history.size(); ++i) {
+    if (history[i] != history[i - 1]) changes += " " + Grouped(frames[i]);
+  }
+  const std::size_t room = static_cast<std::size_t>(kBlocksRight - kBlocksX) / 8 - 7;
+  if (changes.size() > room) changes = " ..." + changes.substr(changes.size() - room + 4);
+  const int y = kPinnedTop + 13 + 8 * 11 + 4;
+  canvas.Text(kBlocksX, y, changes.empty() ? "the same in these frames" : "new at" + changes,
+              changes.empty() ? kDim : kWrittenOutline);
+}
+
 }  // namespace
+
+PanelRect BlockTabRect(std::size_t index) {
+  return {kBlocksX + static_cast<int>(index) * (kBlockTabWidth + 2), kBlockTabTop, kBlockTabWidth,
+          12};
+}
+PanelRect BlockPictureRect() {
+  return {kBlocksX, kBlockPictureTop, 320, 200};
+}
+PanelRect BlockBandRect() {
+  return {kBlocksX, kBlockPictureTop + 203, 320, 10};
+}
+PanelRect BlockAccessMapRect() {
+  return {kBlocksX, kBlockPictureTop + 217, 320, 3 * kAccessLane};
+}
 
 PanelRect SwatchRect(std::uint8_t index) {
   return {kMargin + (index % 16) * kCell, kGridTop + (index / 16) * kCell, kCell, kCell};
@@ -305,10 +475,10 @@ PanelRect PinnedSwatchRect() {
   return {kRight - 32, kPixelTop + 35, 32, 20};
 }
 PanelRect ShadeToggleRect() {
-  return {kMargin, kToggleTop, kPanelWidth - 2 * kMargin, 12};
+  return {kMargin, kToggleTop, kColumnWidth - 2 * kMargin, 12};
 }
 PanelRect OffscreenToggleRect() {
-  return {kMargin, kToggleTop + 12, kPanelWidth - 2 * kMargin, 12};
+  return {kMargin, kToggleTop + 12, kColumnWidth - 2 * kMargin, 12};
 }
 PanelRect OffscreenStripRect() {
   return {kMargin + 0, kToggleTop + 28, 320, 10};
@@ -323,6 +493,21 @@ PanelHit HitTestPanel(int x, int y) {
   }
   if (ShadeToggleRect().Contains(x, y)) return {PanelHit::Kind::kShadeToggle, 0};
   if (OffscreenToggleRect().Contains(x, y)) return {PanelHit::Kind::kOffscreenToggle, 0};
+  for (std::size_t i = 0; i < platform::kMaxWatchedBlocks; ++i) {
+    if (BlockTabRect(i).Contains(x, y)) {
+      return {PanelHit::Kind::kBlockTab, static_cast<std::uint8_t>(i)};
+    }
+  }
+  const PanelRect picture = BlockPictureRect();
+  if (picture.Contains(x, y)) {
+    return {PanelHit::Kind::kBlockByte, 0,
+            static_cast<std::uint32_t>((y - picture.y) * 320 + (x - picture.x))};
+  }
+  const PanelRect band = BlockBandRect();
+  if (band.Contains(x, y)) {
+    return {PanelHit::Kind::kBlockByte, 0,
+            platform::kVisibleBytes + static_cast<std::uint32_t>((y - band.y) / 2 * 320 + (x - band.x))};
+  }
   return {};
 }
 
@@ -339,6 +524,10 @@ void DrawInspectorPanel(const Inspector& inspector, std::uint32_t* pixels, std::
   DrawCounts(canvas, inspector);
   DrawStrip(canvas, inspector);
   DrawToggles(canvas, inspector);
+  // A rule between the columns.
+  canvas.Fill({kColumnWidth, 0, 1, kPanelHeight}, kRule);
+  DrawBlocks(canvas, inspector);
+  DrawPinnedStory(canvas, inspector);
 }
 
 }  // namespace host
