@@ -294,6 +294,12 @@ void Inspector::PointerLeft() {
   Changed();
 }
 
+void Inspector::set_phase(std::string phase) {
+  if (phase == phase_) return;
+  phase_ = std::move(phase);
+  Changed();
+}
+
 void Inspector::set_shade_changed(bool on) {
   if (on == shade_changed_) return;
   shade_changed_ = on;

@@ -90,6 +90,11 @@ class Inspector {
   void set_shade_changed(bool on);
   void set_show_offscreen(bool on);
 
+  // The part of the show the shown frame belongs to (phases.h), told by the front-end, which
+  // tracks it over every frame of the run, the panel open or not.
+  void set_phase(std::string phase);
+  const std::string& phase() const { return phase_; }
+
   // Changes whenever anything the panel or the tint shows does.
   std::uint64_t version() const { return version_; }
 
@@ -182,6 +187,7 @@ class Inspector {
   std::uint64_t history_last_frame_ = 0;
   std::optional<std::uint8_t> hovered_entry_;
   std::optional<std::uint8_t> picked_entry_;
+  std::string phase_;
   bool shade_changed_ = false;
   bool show_offscreen_ = false;
   std::uint64_t version_ = 0;

@@ -324,12 +324,12 @@ void DrawBlocks(PanelCanvas& canvas, const Inspector& inspector) {
   const std::size_t count = inspector.block_count();
   const std::span<const std::uint8_t> bytes = inspector.block_bytes();
   const std::optional<platform::BlockCounts> counts = inspector.block_counts();
-  canvas.Text(kBlocksX, kBlocksTop, "BUFFERS", kHeading);
-  canvas.TextRight(kBlocksRight, kBlocksTop,
-                   bytes.empty() ? std::string()
-                                 : Grouped(bytes.size()) + " bytes, " +
-                                       Grouped(inspector.block_changed_count()) + " changed",
-                   kDim);
+  // The part of the show at the top, then the blocks.
+  const int after = canvas.Text(kBlocksX, kBlocksTop, "PHASE ", kHeading);
+  std::string phase = inspector.phase().empty() ? std::string("-") : inspector.phase();
+  const std::size_t room = static_cast<std::size_t>(kBlocksRight - after) / 8;
+  if (phase.size() > room) phase.resize(room);
+  canvas.Text(after, kBlocksTop, phase, inspector.phase().empty() ? kDim : kInk);
   const PanelRect picture = BlockPictureRect();
   const PanelRect band = BlockBandRect();
   const PanelRect map = BlockAccessMapRect();
@@ -397,13 +397,17 @@ void DrawBlocks(PanelCanvas& canvas, const Inspector& inspector) {
     canvas.Fill({x, legend, 8, 8}, kAccessColour[lane]);
     x = canvas.Text(x + 11, legend, kAccessName[lane], kDim) + 10;
   }
+  const int y = legend + 12;
+  int at = canvas.Text(kBlocksX, y, inspector.block_name(inspector.selected_block()) + " ",
+                       kHeading);
+  at = canvas.Text(at, y, Grouped(bytes.size()), kInk);
+  at = canvas.Text(at, y, " bytes, this frame: changed ", kDim);
+  canvas.Text(at, y, Grouped(inspector.block_changed_count()), kInk);
   if (counts) {
-    const int y = legend + 12;
-    int at = canvas.Text(kBlocksX, y, "moved in ", kDim);
-    at = canvas.Text(at, y, Grouped(counts->bytes_moved_in), kInk);
-    at = canvas.Text(at, y, "  moved out ", kDim);
-    at = canvas.Text(at, y, Grouped(counts->bytes_moved_out), kInk);
-    canvas.Text(at, y, "  this frame", kDim);
+    at = canvas.Text(kBlocksX, y + 10, "moved in ", kDim);
+    at = canvas.Text(at, y + 10, Grouped(counts->bytes_moved_in), kInk);
+    at = canvas.Text(at, y + 10, "  moved out ", kDim);
+    canvas.Text(at, y + 10, Grouped(counts->bytes_moved_out), kInk);
   }
 }
 

@@ -59,11 +59,15 @@ void InspectorView::Resized(WindowSize window) {
 }
 
 void InspectorView::TakeFrame(const platform::Frame& frame) {
+  phases_.Take(frame);
   if (open()) inspector_.TakeFrame(frame);
 }
 
 void InspectorView::ShowFrame(const platform::Frame& frame) {
-  if (open()) inspector_.ShowFrame(frame);
+  phases_.Take(frame);
+  if (!open()) return;
+  inspector_.set_phase(phases_.phase());
+  inspector_.ShowFrame(frame);
 }
 
 void InspectorView::Pointer(int x, int y, bool click, WindowSize window) {

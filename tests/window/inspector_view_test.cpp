@@ -34,7 +34,7 @@ TEST(InspectorView, LaysThePanelBesideThePicture) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.window.width << " x " << c.window.height);
     WindowOptions options;
-    InspectorView view(options);
+    InspectorView view(options, "cheerfire");
     const WindowSize opened = view.Open(c.window, c.usable_width, c.grows);
     EXPECT_EQ(opened.width, c.opened.width);
     EXPECT_EQ(opened.height, c.opened.height);
@@ -52,7 +52,7 @@ TEST(InspectorView, LaysThePanelBesideThePicture) {
 
 TEST(InspectorView, ShrinksThePanelAndRoutesThePointer) {
   WindowOptions options;
-  InspectorView view(options);
+  InspectorView view(options, "cheerfire");
   WindowSize window = view.Open({1280, 960}, 2700, true);
   ASSERT_EQ(view.scale(), 2);
   window = {1000, 700};  // made smaller by the user: the panel no longer fits at 2
