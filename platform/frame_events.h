@@ -44,10 +44,6 @@ struct FrameCounts {
   std::uint64_t keyboard_reads = 0;  // port 60h
   std::uint64_t status_reads = 0;    // port 3DAh
   std::uint64_t waits = 0;           // retrace waits and keystroke waits
-  // The program's blocks of main memory, in the order the machine handed them over; none
-  // unless the machine watches them.
-  std::array<BlockCounts, kMaxWatchedBlocks> blocks{};
-  std::uint32_t block_count = 0;
   friend bool operator==(const FrameCounts&, const FrameCounts&) = default;
 };
 
@@ -62,6 +58,10 @@ struct FrameEvents {
   std::array<EventRun, kMaxEventRuns> runs{};
   std::uint32_t run_count = 0;
   bool capped = false;  // more runs than the list holds: the last ones are left out
+  // The program's blocks of main memory, in the order the machine handed them over; none
+  // unless the machine watches them.
+  std::array<BlockCounts, kMaxWatchedBlocks> blocks{};
+  std::uint32_t block_count = 0;
 
   Tick work_ticks() const { return length - wait_ticks; }
   bool DacWritten(std::uint8_t index) const {
@@ -106,6 +106,8 @@ class EventRecorder {
   // the next one begins, carrying the rest of an operation that spans `at`.
   void EndFrame(Tick at, const FrameCounts& counts);
   const FrameEvents& finished() const { return *finished_; }
+  // The frame in progress, for the counts the machine makes at its end (the blocks').
+  FrameEvents& in_progress() { return *current_; }
   // The frame in progress as it stands at `at`, for the last picture of a run.
   const FrameEvents& SoFar(Tick at, const FrameCounts& counts);
 

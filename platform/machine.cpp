@@ -69,9 +69,11 @@ FrameCounts Machine::CountsThisFrame() const {
 }
 
 void Machine::HandOverFrame() {
-  FrameCounts counts = CountsThisFrame();
-  blocks_.EndFrame(counts.blocks, counts.block_count);
-  events_.EndFrame(clock_.now(), counts);
+  if (blocks_.watching()) {
+    FrameEvents& frame = events_.in_progress();
+    blocks_.EndFrame(frame.blocks, frame.block_count);
+  }
+  events_.EndFrame(clock_.now(), CountsThisFrame());
   counts_at_frame_start_ = counts_;
   if (sink_ == nullptr) return;
   const Frame frame = FrameAsItStands(clock_.retraces_begun() - 1, true, events_.finished());
@@ -79,9 +81,12 @@ void Machine::HandOverFrame() {
 }
 
 Frame Machine::CurrentFrame() {
-  FrameCounts counts = CountsThisFrame();
-  blocks_.SoFar(counts.blocks, counts.block_count);
-  return FrameAsItStands(clock_.retraces_begun(), false, events_.SoFar(clock_.now(), counts));
+  if (blocks_.watching()) {
+    FrameEvents& frame = events_.in_progress();
+    blocks_.SoFar(frame.blocks, frame.block_count);
+  }
+  return FrameAsItStands(clock_.retraces_begun(), false,
+                         events_.SoFar(clock_.now(), CountsThisFrame()));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -241,8 +241,8 @@ std::span<const std::uint8_t> Inspector::block_bytes() const {
 }
 
 std::optional<platform::BlockCounts> Inspector::block_counts() const {
-  if (!events_ || selected_block_ >= events_->counts.block_count) return std::nullopt;
-  return events_->counts.blocks[selected_block_];
+  if (!events_ || selected_block_ >= events_->block_count) return std::nullopt;
+  return events_->blocks[selected_block_];
 }
 
 void Inspector::PointAtPanel(int x, int y) {

@@ -62,7 +62,7 @@ std::string EventsRow(const platform::Frame& frame, std::size_t block_columns) {
   text.pop_back();
   for (std::size_t i = 0; i < block_columns; ++i) {
     const platform::BlockCounts blocks =
-        i < counts.block_count ? counts.blocks[i] : platform::BlockCounts{};
+        i < events.block_count ? events.blocks[i] : platform::BlockCounts{};
     std::snprintf(row, sizeof row, "\t%llu\t%llu\t%llu", Number(blocks.bytes_changed),
                   Number(blocks.bytes_moved_in), Number(blocks.bytes_moved_out));
     text += row;

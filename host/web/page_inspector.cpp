@@ -108,8 +108,8 @@ const char* PageInspector::Counts() const {
       number(platform::TicksToMicroseconds(events.wait_ticks)), unsigned{events.run_count});
   // The program's blocks, as --events names their columns.
   std::size_t used = std::strlen(text);
-  for (std::uint32_t i = 0; i < c.block_count && i < model_->block_count(); ++i) {
-    const platform::BlockCounts& b = c.blocks[i];
+  for (std::uint32_t i = 0; i < events.block_count && i < model_->block_count(); ++i) {
+    const platform::BlockCounts& b = events.blocks[i];
     const char* name = model_->block_name(i).c_str();
     const int wrote = std::snprintf(text + used, sizeof text - used,
                                     " %s_bytes_changed=%llu %s_bytes_moved_in=%llu"

@@ -46,9 +46,9 @@ void ExpectCounts(const testing_support::ProgramRun& run, const std::vector<Expe
   for (const Expected& row : table) {
     SCOPED_TRACE("frame " + std::to_string(row.frame) + ", block " + std::to_string(row.block));
     ASSERT_LT(row.frame, run.frames.size());
-    const platform::FrameCounts& counts = run.frames[row.frame].counts;
-    ASSERT_EQ(counts.block_count, blocks);
-    EXPECT_EQ(counts.blocks[row.block], row.counts);
+    const testing_support::RecordedFrame& frame = run.frames[row.frame];
+    ASSERT_EQ(frame.block_count, blocks);
+    EXPECT_EQ(frame.blocks[row.block], row.counts);
   }
 }
 
@@ -143,7 +143,7 @@ TEST(BlockCounts, CheerfiresCanvasesFrameByFrame) {
 TEST(BlockCounts, BannershowHasNoBlocksToCount) {
   const testing_support::ProgramRun run = RunWatched(&bannershow::Run, 200);
   for (const testing_support::RecordedFrame& frame : run.frames) {
-    ASSERT_EQ(frame.counts.block_count, 0u) << "frame " << frame.number;
+    ASSERT_EQ(frame.block_count, 0u) << "frame " << frame.number;
   }
 }
 

@@ -255,9 +255,9 @@ TEST(Inspector, ShowsTheProgramsBlocks) {
       {platform::BlockOrigin::kHeap, 1, 0, heap, true},
   }};
   platform::FrameEvents events;
-  events.counts.block_count = 2;
+  events.block_count = 2;
   // The heap block's bytes 0-63,999 moved out: every column of the map's third lane.
-  events.counts.blocks[1] = {.bytes_moved_out = 64'000, .moved_out_first = 0,
+  events.blocks[1] = {.bytes_moved_out = 64'000, .moved_out_first = 0,
                              .moved_out_end = 64'000};
   auto frame = [&](std::uint64_t number) {
     platform::Frame made = hand.Make(number);
