@@ -185,6 +185,7 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
     }
   }
   FrameOutputs outputs;
+  outputs.NamePhasesOf(program.name);
   if (std::string error = outputs.Open(options); !error.empty()) {
     WriteErrorLine(prefix + error);
     return 1;

@@ -94,16 +94,21 @@ std::string EventsFile::Append(const platform::Frame& frame) {
   if (!header_final_) {
     header_final_ = true;
     block_columns_ = std::min(frame.blocks.size(), platform::kMaxWatchedBlocks);
-    if (block_columns_ > 0) {
+    if (block_columns_ > 0 || phases_) {
       // No row is in the file yet: the header alone is replaced, by one naming the blocks.
       while (::ftruncate(fd_, 0) != 0) {
         if (errno != EINTR) return "cannot write " + ShownPath(path_) + ": " + std::strerror(errno);
       }
       size_ = 0;
-      batch_ = EventsHeader(frame.blocks) + '\n';
+      batch_ = EventsHeader(frame.blocks) + (phases_ ? "\tphase\n" : "\n");
     }
   }
   batch_ += EventsRow(frame, block_columns_);
+  if (phases_) {
+    batch_.back() = '\t';
+    batch_ += phases_->phase();
+    batch_ += '\n';
+  }
   if (batch_.size() < kBatchBytes) return {};
   return Flush();
 }

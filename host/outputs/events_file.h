@@ -10,9 +10,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
+#include "host/inspector/phases.h"
 #include "platform/frame.h"
 
 namespace host {
@@ -32,6 +35,13 @@ class EventsFile {
   EventsFile& operator=(const EventsFile&) = delete;
   ~EventsFile();
 
+  // Rows end with the part of `program`'s show each frame belongs to (host/inspector/phases.h);
+  // the tracking takes every frame of the run, written or not.
+  void NamePhasesOf(std::string_view program) { phases_.emplace(program); }
+  void Track(const platform::Frame& frame) {
+    if (phases_) phases_->Take(frame);
+  }
+
   // Writes the header whole and opens the file for the rows; an error message on failure.
   std::string Open(const std::filesystem::path& path);
   // Adds the row of `frame`, writing the batch when it is full; an error message on failure.
@@ -46,6 +56,7 @@ class EventsFile {
   int fd_ = -1;
   std::uint64_t size_ = 0;  // bytes of whole rows in the file
   std::string batch_;       // whole rows not yet written
+  std::optional<PhaseTracker> phases_;
   bool header_final_ = false;
   std::size_t block_columns_ = 0;
 };

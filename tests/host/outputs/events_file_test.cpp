@@ -116,13 +116,19 @@ TEST_F(EventsFile, TheRowsOfACheerfireRunAreTheMachinesCountsOfEachFrame) {
             "frame\ttime_us\tvideo_bytes_read\tvideo_bytes_written\tblock_bytes_moved\tdac_writes\t"
             "dac_reads\tkeyboard_reads\tstatus_reads\twaits\tdac_entries\twork_us\twait_us\truns\t"
             "capped\theap1_bytes_changed\theap1_bytes_moved_in\theap1_bytes_moved_out\t"
-            "heap2_bytes_changed\theap2_bytes_moved_in\theap2_bytes_moved_out");
+            "heap2_bytes_changed\theap2_bytes_moved_in\theap2_bytes_moved_out\tphase");
+  // Each row ends with the part of the show (host/inspector/phases.h, tested on its own).
+  const auto counts_of = [](const std::string& row) { return row.substr(0, row.rfind('\t')); };
+  const auto phase_of = [](const std::string& row) { return row.substr(row.rfind('\t') + 1); };
   for (std::size_t i = 0; i < run.frames.size(); ++i) {
-    EXPECT_EQ(rows[1 + i], ExpectedRow(run.frames[i])) << "frame " << i;
+    EXPECT_EQ(counts_of(rows[1 + i]), ExpectedRow(run.frames[i])) << "frame " << i;
   }
+  EXPECT_EQ(phase_of(rows[1 + 1]), "message 1 of 16, crisp");
+  EXPECT_EQ(phase_of(rows[1 + kEscFrame + 2]), "fade to white, pass 1 of 64");
   // The last picture, taken as the program left the screen, holds the events since the last
   // retrace: the fade's last pass.
-  EXPECT_EQ(rows.back(), ExpectedRow(run.final_frame));
+  EXPECT_EQ(counts_of(rows.back()), ExpectedRow(run.final_frame));
+  EXPECT_EQ(phase_of(rows.back()), "back in text mode");  // shut down after its last pass
   EXPECT_EQ(run.final_frame.counts.dac_writes, 256u);
 
   // Together the rows hold every operation of the run.
@@ -176,6 +182,7 @@ TEST_F(EventsFile, ALiveRunThroughThePlayerWritesTheRowsOfAHeadlessOne) {
   options.events_path = dir_ / "live.tsv";
   options.time_of_day = kNoon;
   host::FrameOutputs outputs;
+  outputs.NamePhasesOf("cheerfire");
   ASSERT_EQ(outputs.Open(options), "");
   host::LivePlayer player("cheerfire", options, std::make_unique<TypingScreen>());
   host::KeyRecord record;
