@@ -247,8 +247,8 @@ void DrawCounts(PanelCanvas& canvas, const Inspector& inspector) {
       {"status port", c.status_reads},
       {"waits", c.waits},
       {"runs", events->run_count},
-      {"work us", platform::TicksToMicroseconds(events->work_ticks())},
-      {"wait us", platform::TicksToMicroseconds(events->wait_ticks)},
+      {"work \xB5s", platform::TicksToMicroseconds(events->work_ticks())},
+      {"wait \xB5s", platform::TicksToMicroseconds(events->wait_ticks)},
   }};
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const int x = kMargin + static_cast<int>(i % 2) * 8 * 20;
@@ -398,11 +398,12 @@ void DrawBlocks(PanelCanvas& canvas, const Inspector& inspector) {
     x = canvas.Text(x + 11, legend, kAccessName[lane], kDim) + 10;
   }
   const int y = legend + 12;
-  int at = canvas.Text(kBlocksX, y, inspector.block_name(inspector.selected_block()) + " ",
+  int at = canvas.Text(kBlocksX, y, inspector.block_name(inspector.selected_block()) + ": ",
                        kHeading);
+  at = canvas.Text(at, y, Grouped(inspector.block_changed_count()), kInk);
+  at = canvas.Text(at, y, " of ", kDim);
   at = canvas.Text(at, y, Grouped(bytes.size()), kInk);
-  at = canvas.Text(at, y, " bytes, this frame: changed ", kDim);
-  canvas.Text(at, y, Grouped(inspector.block_changed_count()), kInk);
+  canvas.Text(at, y, " bytes changed", kDim);
   if (counts) {
     at = canvas.Text(kBlocksX, y + 10, "moved in ", kDim);
     at = canvas.Text(at, y + 10, Grouped(counts->bytes_moved_in), kInk);

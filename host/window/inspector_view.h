@@ -32,7 +32,8 @@ WindowLayout LayOutWindow(int width, int height, int panel_scale, bool aspect_co
                           bool integer_scaling);
 
 // The panel's scale for a window that keeps its size: the largest whole number whose panel is
-// no taller than the window and no wider than the picture's area left beside it; at least 1.
+// no taller than the window and either no wider than the picture's area left beside it or
+// leaving that area 960 pixels (the picture at three times) or more; at least 1.
 int PanelScaleWithin(int width, int height);
 
 struct WindowSize {

@@ -29,7 +29,9 @@ TEST(InspectorView, LaysThePanelBesideThePicture) {
       {{320, 240}, 1280, true, {992, kPanelHeight}, 1, {0, 118, 320, 240}},
       // Fullscreen keeps the screen's size: the picture fits what the panel leaves.
       {{1920, 1080}, 1920, false, {1920, 1080}, 1, {0, 72, 1248, 936}},
-      {{2560, 1440}, 2560, false, {2560, 1440}, 1, {0, 12, 1888, 1416}},
+      // On a wider screen twice the size, as long as the picture keeps three times its own.
+      {{2560, 1440}, 2560, false, {2560, 1440}, 2, {0, 264, 1216, 912}},
+      {{3840, 2160}, 3840, false, {3840, 2160}, 4, {0, 648, 1152, 864}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.window.width << " x " << c.window.height);
