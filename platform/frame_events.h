@@ -23,9 +23,15 @@ enum class EventKind : std::uint8_t {
   kDacWrite,    // SetDacEntry
   kVideoWrite,  // pixel stores into VideoMemory
   kBlockMove,   // MoveBytes into VideoMemory
-  kWait,        // a retrace wait or a wait for a keystroke
+  kWait,        // a retrace wait: the polls of the status port
+  kKeyRead,     // ReadScanCode: a read of the keyboard port
+  kKeyWait,     // WaitForKey: the BIOS halted until a keystroke
 };
-inline constexpr std::size_t kEventKindCount = 4;
+inline constexpr std::size_t kEventKindCount = 6;
+
+constexpr bool IsWait(EventKind kind) {
+  return kind == EventKind::kWait || kind == EventKind::kKeyWait;
+}
 
 // Neighbouring operations of one kind, with nothing of another kind between them, make one run.
 struct EventRun {
@@ -93,9 +99,9 @@ class EventRecorder {
     }
     Open(kind, count, begin, end);
   }
-  void NoteWait(std::uint32_t count, Tick begin, Tick end) {
+  void NoteWait(std::uint32_t count, Tick begin, Tick end, EventKind kind = EventKind::kWait) {
     waiting_ += end - begin;
-    Note(EventKind::kWait, count, begin, end);
+    Note(kind, count, begin, end);
   }
   void NoteDacWrite(std::uint8_t index, Tick begin, Tick end) {
     current_->dac_written[index >> 6] |= std::uint64_t{1} << (index & 63u);

@@ -158,6 +158,7 @@ std::uint8_t Machine::ReadScanCode() {
   const std::uint8_t value = keyboard_.port_value();
   ++counts_.port_reads;
   ++counts_.keyboard_reads;
+  events_.Note(EventKind::kKeyRead, 1, clock_.now(), clock_.now() + costs_.port_read);
   clock_.Advance(costs_.port_read);
   return value;
 }
@@ -168,7 +169,7 @@ Keystroke Machine::WaitForKey() {
   ++counts_.key_waits;
   for (std::uint32_t begun = 1;; begun = 0) {
     if (const auto keystroke = keyboard_.TakeKeystroke()) return *keystroke;
-    events_.NoteWait(begun, clock_.now(), clock_.next_retrace_start());
+    events_.NoteWait(begun, clock_.now(), clock_.next_retrace_start(), EventKind::kKeyWait);
     clock_.AdvanceTo(clock_.next_retrace_start());
   }
 }

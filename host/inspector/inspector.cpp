@@ -147,6 +147,7 @@ void Inspector::ShowFrame(const platform::Frame& frame) {
   } else {
     events_.reset();
   }
+  picked_run_.reset();
   CompareBlock();
   Changed();
 }
@@ -276,6 +277,12 @@ void Inspector::ClickPanel(int x, int y) {
     case PanelHit::Kind::kOffscreenToggle:
       set_show_offscreen(!show_offscreen_);
       return;
+    case PanelHit::Kind::kStrip: {
+      const auto run = events_ ? RunAt(*events_, x, y) : std::nullopt;
+      picked_run_ = run == picked_run_ ? std::nullopt : run;
+      Changed();
+      return;
+    }
     case PanelHit::Kind::kBlockTab:
       SelectBlock(hit.entry);
       return;

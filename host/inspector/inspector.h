@@ -134,6 +134,9 @@ class Inspector {
     return {history_frames_.data(), history_count_};
   }
   std::optional<std::uint8_t> hovered_entry() const { return hovered_entry_; }
+  // The run of the shown frame's event strip picked by a click (another click there, or the
+  // next frame, lets it go): its index in events()->run_list().
+  std::optional<std::size_t> picked_run() const { return picked_run_; }
   std::optional<std::uint8_t> picked_entry() const { return picked_entry_; }
   // The entry the panel describes: the swatch under the pointer, else the picked one, else that
   // of the pixel under the pointer, else that of the pinned pixel.
@@ -187,6 +190,7 @@ class Inspector {
   std::uint64_t history_last_frame_ = 0;
   std::optional<std::uint8_t> hovered_entry_;
   std::optional<std::uint8_t> picked_entry_;
+  std::optional<std::size_t> picked_run_;
   std::string phase_;
   bool shade_changed_ = false;
   bool show_offscreen_ = false;

@@ -22,10 +22,15 @@ constexpr std::array<std::uint32_t, platform::kEventKindCount> kKindColour = {
     0xFFC83C,  // DAC writes: as the written swatches' outline
     0x4FD0E8,  // video memory writes
     0xF0643C,  // block moves
-    0x6C7888,  // waits
+    0x6C7888,  // retrace waits, polling the status port
+    0x7CE07C,  // keyboard port reads
+    0x4E8A4E,  // waits for a keystroke
 };
-constexpr std::array<const char*, platform::kEventKindCount> kKindName = {"DAC", "video", "block",
-                                                                          "wait"};
+constexpr std::array<const char*, platform::kEventKindCount> kKindName = {
+    "DAC", "video", "block", "poll", "key", "kwait"};
+// What a picked run is, in words.
+constexpr std::array<const char*, platform::kEventKindCount> kKindWords = {
+    "DAC writes", "stores", "move", "retrace wait", "key read", "key wait"};
 
 constexpr int kMargin = 8;
 // Two columns: the frame (palette, pixels, counts, strip) on the left, the program's own
@@ -40,8 +45,8 @@ constexpr int kSideX = kMargin + 16 * kCell + 10;  // the described entry, right
 constexpr int kPixelTop = 234;
 constexpr int kHistoryTop = 294;
 constexpr int kFrameTop = 316;
-constexpr int kStripTop = 392;
-constexpr int kLaneHeight = 5;
+constexpr int kStripTop = 390;
+constexpr int kLaneHeight = 4;
 constexpr int kToggleTop = 436;
 constexpr int kBlocksTop = 5;
 constexpr int kBlockTabTop = 17;
@@ -262,7 +267,7 @@ void DrawCounts(PanelCanvas& canvas, const Inspector& inspector) {
 void DrawStrip(PanelCanvas& canvas, const Inspector& inspector) {
   const auto& events = inspector.events();
   const int width = kColumnWidth - 2 * kMargin;
-  const PanelRect bar{kMargin, kStripTop, width, 4 * kLaneHeight + 2};
+  const PanelRect bar = StripRect();
   canvas.Fill(bar, kWell);
   if (!events) return;
   const platform::Tick length = std::max<platform::Tick>(events->length, 1);
@@ -277,20 +282,38 @@ void DrawStrip(PanelCanvas& canvas, const Inspector& inspector) {
   }
   canvas.Fill({kMargin, kStripTop, std::max(1, column(platform::kRetraceTicks)), bar.height},
               kRule);
-  for (const platform::EventRun& run : events->run_list()) {
+  const auto runs = events->run_list();
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const platform::EventRun& run = runs[i];
     const auto kind = static_cast<std::size_t>(run.kind);
-    const int from = column(run.begin);
-    const int to = std::max(from + 1, column(run.end));
-    canvas.Fill(
-        {kMargin + std::min(from, width - 1), kStripTop + 1 + static_cast<int>(kind) * kLaneHeight,
-         std::min(to, width) - std::min(from, width - 1), kLaneHeight},
-        kKindColour[kind]);
+    const int from = std::min(column(run.begin), width - 1);
+    const int to = std::min(std::max(from + 1, column(run.end)), width);
+    const PanelRect lane{kMargin + from, kStripTop + 1 + static_cast<int>(kind) * kLaneHeight,
+                         to - from, kLaneHeight};
+    canvas.Fill(lane, kKindColour[kind]);
+    if (inspector.picked_run() == i) {
+      canvas.Outline({lane.x - 1, lane.y - 1, lane.width + 2, lane.height + 2}, kCursorOutline);
+    }
+  }
+  const int y = kStripTop + bar.height + 3;
+  if (const auto picked = inspector.picked_run(); picked && *picked < runs.size()) {
+    // The run clicked: its kind, start and length in the frame, and how many operations.
+    const platform::EventRun& run = runs[*picked];
+    const auto ms = [](platform::Tick t) { return platform::TicksToSeconds(t) * 1e3; };
+    std::string words = kKindWords[static_cast<std::size_t>(run.kind)];
+    words += Format(" %.2f ms +%.2f ms", ms(run.begin), ms(run.end - run.begin));
+    if (run.count > 0 && !platform::IsWait(run.kind)) {
+      words += ": " + Grouped(run.count);
+      if (run.kind == platform::EventKind::kBlockMove) words += " bytes";
+    }
+    if (platform::IsWait(run.kind) && run.count > 1) words += ": " + Grouped(run.count);
+    canvas.Text(kMargin, y, words, kInk);
+    return;
   }
   int x = kMargin;
-  const int y = kStripTop + bar.height + 4;
   for (std::size_t kind = 0; kind < platform::kEventKindCount; ++kind) {
     canvas.Fill({x, y, 8, 8}, kKindColour[kind]);
-    x = canvas.Text(x + 11, y, kKindName[kind], kDim) + 10;
+    x = canvas.Text(x + 11, y, kKindName[kind], kDim) + 6;
   }
   if (events->capped) canvas.TextRight(kRight, y, "capped", kWrittenOutline);
 }
@@ -453,6 +476,40 @@ void DrawPinnedStory(PanelCanvas& canvas, const Inspector& inspector) {
 
 }  // namespace
 
+PanelRect StripRect() {
+  return {kMargin, kStripTop, kColumnWidth - 2 * kMargin,
+          static_cast<int>(platform::kEventKindCount) * kLaneHeight + 2};
+}
+
+std::optional<std::size_t> RunAt(const platform::FrameEvents& events, int x, int y) {
+  const PanelRect strip = StripRect();
+  if (!strip.Contains(x, y)) return std::nullopt;
+  const int lane = std::clamp((y - kStripTop - 1) / kLaneHeight, 0,
+                              static_cast<int>(platform::kEventKindCount) - 1);
+  const platform::Tick length = std::max<platform::Tick>(events.length, 1);
+  auto column = [&](platform::Tick t) {
+    return static_cast<int>(std::min<platform::Tick>(t, length) *
+                            static_cast<platform::Tick>(strip.width) / length);
+  };
+  // The run of that lane under the pointer, or the nearest within two pixels: a short run is
+  // drawn a pixel wide.
+  std::optional<std::size_t> best;
+  int best_distance = 3;
+  const auto runs = events.run_list();
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (static_cast<int>(runs[i].kind) != lane) continue;
+    const int from = column(runs[i].begin);
+    const int to = std::max(from + 1, column(runs[i].end));
+    const int at = x - strip.x;
+    const int distance = at < from ? from - at : at >= to ? at - to + 1 : 0;
+    if (distance < best_distance) {
+      best = i;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
 PanelRect BlockTabRect(std::size_t index) {
   return {kBlocksX + static_cast<int>(index) * (kBlockTabWidth + 2), kBlockTabTop, kBlockTabWidth,
           12};
@@ -497,6 +554,7 @@ PanelHit HitTestPanel(int x, int y) {
     return {PanelHit::Kind::kSwatch, static_cast<std::uint8_t>(row * 16 + column)};
   }
   if (ShadeToggleRect().Contains(x, y)) return {PanelHit::Kind::kShadeToggle, 0};
+  if (StripRect().Contains(x, y)) return {PanelHit::Kind::kStrip, 0};
   if (OffscreenToggleRect().Contains(x, y)) return {PanelHit::Kind::kOffscreenToggle, 0};
   for (std::size_t i = 0; i < platform::kMaxWatchedBlocks; ++i) {
     if (BlockTabRect(i).Contains(x, y)) {

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "host/inspector/inspector.h"
 #include "host/inspector/panel_canvas.h"
@@ -46,6 +47,12 @@ PanelRect OffscreenToggleRect();
 // The bytes 64,000-65,535 as 320 x 5 rows of their colours, each byte 1 x 2 panel pixels.
 PanelRect OffscreenStripRect();
 
+// The event strip: a lane for each kind of event, in the order of platform::EventKind.
+PanelRect StripRect();
+// The run of the frame's events drawn under (x, y) of the strip, or the nearest one in its lane
+// within two pixels; none elsewhere.
+std::optional<std::size_t> RunAt(const platform::FrameEvents& events, int x, int y);
+
 // The blocks' tabs, `index` counted in the order the machine handed them over.
 PanelRect BlockTabRect(std::size_t index);
 // The selected block's bytes 0-63,999 as 320 x 200 panel pixels, and the band past them (up to
@@ -57,7 +64,8 @@ PanelRect BlockBandRect();
 PanelRect BlockAccessMapRect();
 
 struct PanelHit {
-  enum class Kind { kNone, kSwatch, kShadeToggle, kOffscreenToggle, kBlockTab, kBlockByte };
+  enum class Kind {
+    kNone, kSwatch, kShadeToggle, kOffscreenToggle, kStrip, kBlockTab, kBlockByte };
   Kind kind = Kind::kNone;
   std::uint8_t entry = 0;    // for kSwatch; the tab's index for kBlockTab
   std::uint32_t offset = 0;  // for kBlockByte: the byte of the selected block

@@ -319,5 +319,52 @@ TEST(Inspector, ShowsTheProgramsBlocks) {
   EXPECT_EQ(inspector.pinned_pixel()->index, 4);
 }
 
+// A click on the event strip picks the run drawn there, in its kind's lane, or the nearest in
+// that lane within two pixels (a short run is a pixel wide); again, or off the runs, lets it go.
+TEST(InspectorPanel, PicksARunOfTheStrip) {
+  HandFrame hand;
+  platform::FrameEvents events;
+  events.length = platform::kTicksPerFrame;
+  const platform::Tick tenth = platform::kTicksPerFrame / 10;
+  auto add = [&](platform::EventKind kind, platform::Tick begin, platform::Tick end) {
+    events.runs[events.run_count++] = {kind, 1, begin, end};
+  };
+  add(platform::EventKind::kBlockMove, 0, 4 * tenth);
+  add(platform::EventKind::kKeyRead, 4 * tenth, 4 * tenth + 8);  // a fraction of a pixel
+  add(platform::EventKind::kWait, 4 * tenth + 8, 10 * tenth);
+  platform::Frame frame = hand.Make(3);
+  frame.events = &events;
+  Inspector inspector;
+  inspector.ShowFrame(frame);
+  const PanelRect strip = StripRect();
+  const int lane = 4;  // of each kind, 4 panel pixels
+  auto y_of = [&](platform::EventKind kind) {
+    return strip.y + 1 + static_cast<int>(kind) * lane + 1;
+  };
+  const int key_x = strip.x + strip.width * 4 / 10;
+  struct Case {
+    int x, y;
+    std::optional<std::size_t> run;
+  };
+  const Case cases[] = {
+      {strip.x + 20, y_of(platform::EventKind::kBlockMove), 0},
+      {key_x + 2, y_of(platform::EventKind::kKeyRead), 1},  // the nearest, two pixels off
+      {key_x + 6, y_of(platform::EventKind::kKeyRead), std::nullopt},
+      {strip.x + 200, y_of(platform::EventKind::kWait), 2},
+      {strip.x + 200, y_of(platform::EventKind::kDacWrite), std::nullopt},  // an empty lane
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunAt(events, c.x, c.y), c.run) << "at " << c.x << ", " << c.y;
+  }
+  inspector.ClickPanel(strip.x + 20, y_of(platform::EventKind::kBlockMove));
+  EXPECT_EQ(inspector.picked_run(), 0u);
+  inspector.ClickPanel(strip.x + 20, y_of(platform::EventKind::kBlockMove));
+  EXPECT_EQ(inspector.picked_run(), std::nullopt);
+  inspector.ClickPanel(strip.x + 200, y_of(platform::EventKind::kWait));
+  EXPECT_EQ(inspector.picked_run(), 2u);
+  inspector.ShowFrame(hand.Make(4));  // another frame, other runs
+  EXPECT_EQ(inspector.picked_run(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace host
