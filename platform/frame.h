@@ -26,6 +26,9 @@ struct Frame {
   const FrameEvents* events;
   // The blocks of main memory handed to the program so far (their counts in events).
   std::span<const WatchedBlock> blocks = {};
+  // For each byte of video memory, what wrote it last (VideoWriter); empty unless the machine
+  // watches.
+  std::span<const std::uint8_t> video_writers = {};
 };
 
 class FrameSink {

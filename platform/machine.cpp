@@ -32,7 +32,9 @@ Machine::Machine(const MachineConfig& config, FrameSink* sink)
       standard_output_(config.standard_output),
       standard_error_(config.standard_error),
       sink_(sink),
-      blocks_(config.watch_blocks) {
+      blocks_(config.watch_blocks),
+      video_writers_(config.watch_blocks ? kVideoMemorySize : 0,
+                     static_cast<std::uint8_t>(VideoWriter::kModeSet)) {
   clock_.set_retrace_handler([this] { HandOverFrame(); });
 }
 
@@ -48,6 +50,7 @@ Frame Machine::FrameAsItStands(std::uint64_t number, bool at_retrace,
       .at_retrace = at_retrace,
       .events = &events,
       .blocks = blocks_.watching() ? blocks_.blocks() : std::span<const WatchedBlock>{},
+      .video_writers = video_writers_,
   };
 }
 
@@ -95,6 +98,18 @@ Frame Machine::CurrentFrame() {
 void Machine::SetVideoMode(std::uint8_t mode) {
   if (mode == 0x13) video_.SetMode(VideoMode::kGraphics320x200);
   if (mode == 0x03) video_.SetMode(VideoMode::kText80x25);
+  if (mode == 0x13 || mode == 0x03) NoteVideoWriters(0, kVideoMemorySize, VideoWriter::kModeSet);
+}
+
+void Machine::NoteVideoWriters(std::uint16_t offset, std::size_t count, VideoWriter writer) {
+  if (video_writers_.empty()) return;
+  // Offsets wrap at 64 KiB, as the writes themselves do.
+  for (std::size_t done = 0; done < count;) {
+    const auto at = static_cast<std::uint16_t>(offset + done);
+    const std::size_t run = std::min(count - done, video_writers_.size() - at);
+    std::memset(video_writers_.data() + at, static_cast<int>(writer), run);
+    done += run;
+  }
 }
 
 void Machine::SetDacEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green,
@@ -147,6 +162,7 @@ std::uint8_t Machine::ReadVideoMemory(std::uint16_t offset) {
 void Machine::WriteVideoMemory(std::uint16_t offset, std::uint8_t value) {
   video_.memory()[offset] = value;
   ++counts_.video_writes;
+  if (!video_writers_.empty()) video_writers_[offset] = static_cast<std::uint8_t>(VideoWriter::kCpuStore);
   events_.Note(EventKind::kVideoWrite, 1, clock_.now(), clock_.now() + costs_.video_write);
   clock_.Advance(costs_.video_write);
 }
@@ -281,6 +297,11 @@ void Machine::MoveBytes(std::uint16_t source_offset, std::uint16_t destination_o
     const std::uint8_t value = memory[static_cast<std::uint16_t>(source_offset + k)];
     clock_.Advance(costs_.video_read);
     memory[static_cast<std::uint16_t>(destination_offset + k)] = value;
+    // Byte by byte, as they are written: a frame handed over during the move sees which.
+    if (!video_writers_.empty()) {
+      video_writers_[static_cast<std::uint16_t>(destination_offset + k)] =
+          static_cast<std::uint8_t>(VideoWriter::kBlockMove);
+    }
     clock_.Advance(costs_.video_block_write);
   }
 }
@@ -310,6 +331,8 @@ void Machine::MoveBytes(std::span<const std::uint8_t> source, std::uint16_t dest
       std::memcpy(memory.data() + at, source.data() + done + copied, run);
       copied += run;
     }
+    NoteVideoWriters(static_cast<std::uint16_t>(destination_offset + done), chunk,
+                     VideoWriter::kBlockMove);
     done += chunk;
     clock_.Advance(cost * chunk);
   }

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/cost_table.h"
@@ -142,6 +143,9 @@ class Machine {
   OperationCounts counts_;
   OperationCounts counts_at_frame_start_;
   BlockWatch blocks_;
+  // A VideoWriter a byte of video memory while the blocks are watched; empty otherwise.
+  std::vector<std::uint8_t> video_writers_;
+  void NoteVideoWriters(std::uint16_t offset, std::size_t count, VideoWriter writer);
   EventRecorder events_;
 };
 

@@ -41,6 +41,13 @@ struct WatchedBlock {
   bool live;
 };
 
+// What wrote a byte of video memory last, kept a byte a byte while the machine watches.
+enum class VideoWriter : std::uint8_t {
+  kModeSet,     // cleared by the mode set (or never written since)
+  kCpuStore,    // WriteVideoMemory: a pixel store, a burn's or a stretch's store
+  kBlockMove,   // MoveBytes, from main memory or within video memory
+};
+
 // "dos1", "heap2": the block's name in the counts, the inspector and --events' columns.
 std::string BlockName(BlockOrigin origin, std::uint32_t order);
 inline std::string BlockName(const WatchedBlock& block) {

@@ -80,8 +80,28 @@ void Inspector::TakeFrame(const platform::Frame& frame) {
   taken_number_ = frame.number;
   has_taken_ = true;
   if (pinned_) {
-    if (const auto byte = TakenByte(*pinned_)) PushHistory(*byte, frame.number);
+    if (const auto byte = TakenByte(*pinned_)) {
+      PushHistory(*byte, frame.number, WriterOf(*pinned_, frame));
+    }
   }
+}
+
+const char* Inspector::WriterOf(const Spot& spot, const platform::Frame& frame) const {
+  const auto offset = static_cast<std::size_t>(spot.at.y * kWidth + spot.at.x);
+  if (spot.block < 0) {
+    if (offset >= frame.video_writers.size()) return "";
+    switch (static_cast<platform::VideoWriter>(frame.video_writers[offset])) {
+      case platform::VideoWriter::kModeSet: return "mode set";
+      case platform::VideoWriter::kCpuStore: return "CPU store";
+      case platform::VideoWriter::kBlockMove: return "block move";
+    }
+    return "";
+  }
+  const auto block = static_cast<std::size_t>(spot.block);
+  if (frame.events == nullptr || block >= frame.events->block_count) return "";
+  const platform::BlockCounts& counts = frame.events->blocks[block];
+  const bool moved_in = offset >= counts.moved_in_first && offset < counts.moved_in_end;
+  return moved_in ? "moved in" : "program's stores";
 }
 
 std::optional<std::uint8_t> Inspector::TakenByte(const Spot& spot) const {
@@ -152,13 +172,15 @@ void Inspector::ShowFrame(const platform::Frame& frame) {
   Changed();
 }
 
-void Inspector::PushHistory(std::uint8_t byte, std::uint64_t frame) {
+void Inspector::PushHistory(std::uint8_t byte, std::uint64_t frame, const char* writer) {
   if (history_count_ == kPinnedHistory) {
     std::move(history_.begin() + 1, history_.end(), history_.begin());
     std::move(history_frames_.begin() + 1, history_frames_.end(), history_frames_.begin());
+    std::move(history_writers_.begin() + 1, history_writers_.end(), history_writers_.begin());
     --history_count_;
   }
   history_frames_[history_count_] = frame;
+  history_writers_[history_count_] = writer;
   history_[history_count_++] = byte;
 }
 
@@ -190,7 +212,7 @@ void Inspector::ClickPixel(PixelPoint pixel) {
     pinned_.reset();
   } else {
     pinned_ = spot;
-    if (has_taken_) PushHistory(*TakenByte(spot), taken_number_);
+    if (has_taken_) PushHistory(*TakenByte(spot), taken_number_, "");
   }
   Changed();
 }
@@ -222,7 +244,7 @@ void Inspector::ClickBlock(std::uint32_t offset) {
   } else {
     pinned_ = spot;
     if (has_taken_) {
-      if (const auto byte = TakenByte(spot)) PushHistory(*byte, taken_number_);
+      if (const auto byte = TakenByte(spot)) PushHistory(*byte, taken_number_, "");
     }
   }
   Changed();

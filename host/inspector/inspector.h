@@ -133,6 +133,13 @@ class Inspector {
   std::span<const std::uint64_t> pinned_history_frames() const {
     return {history_frames_.data(), history_count_};
   }
+  // What wrote the byte last as of each of those frames, as the machine saw it: in video
+  // memory "CPU store", "block move" or "mode set"; in a block "moved in" (a block move into
+  // it that frame) or "program's stores" (its own code; the machine sees only the value
+  // changed). Empty where the frame does not say.
+  std::span<const char* const> pinned_history_writers() const {
+    return {history_writers_.data(), history_count_};
+  }
   std::optional<std::uint8_t> hovered_entry() const { return hovered_entry_; }
   // The run of the shown frame's event strip picked by a click (another click there, or the
   // next frame, lets it go): its index in events()->run_list().
@@ -156,8 +163,9 @@ class Inspector {
   };
   PixelReadout Readout(const Spot& spot) const;
   void Changed() { ++version_; }
-  void PushHistory(std::uint8_t byte, std::uint64_t frame);
+  void PushHistory(std::uint8_t byte, std::uint64_t frame, const char* writer);
   std::optional<std::uint8_t> TakenByte(const Spot& spot) const;
+  const char* WriterOf(const Spot& spot, const platform::Frame& frame) const;
   void CompareBlock();
 
   // The newest frame taken, and the one before it.
@@ -186,6 +194,7 @@ class Inspector {
   std::optional<Spot> pinned_;
   std::array<std::uint8_t, kPinnedHistory> history_{};
   std::array<std::uint64_t, kPinnedHistory> history_frames_{};
+  std::array<const char*, kPinnedHistory> history_writers_{};
   std::size_t history_count_ = 0;
   std::uint64_t history_last_frame_ = 0;
   std::optional<std::uint8_t> hovered_entry_;

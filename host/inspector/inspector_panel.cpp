@@ -450,28 +450,24 @@ void DrawPinnedStory(PanelCanvas& canvas, const Inspector& inspector) {
   }
   const auto history = inspector.pinned_history();
   const auto frames = inspector.pinned_history_frames();
-  // Newest first, two columns of eight.
-  for (std::size_t k = 0; k < history.size(); ++k) {
+  const auto writers = inspector.pinned_history_writers();
+  // Newest first, as many as the column holds: the frame, the value, and where the value is
+  // new, what wrote it.
+  constexpr std::size_t kLines = 14;
+  for (std::size_t k = 0; k < std::min(history.size(), kLines); ++k) {
     const std::size_t i = history.size() - 1 - k;
-    const int x = kBlocksX + static_cast<int>(k / 8) * 164;
-    const int y = kPinnedTop + 13 + static_cast<int>(k % 8) * 11;
+    const int y = kPinnedTop + 13 + static_cast<int>(k) * 11;
     const std::uint32_t rgb = Rgb(inspector.palette()[history[i]]);
-    canvas.Fill({x, y - 1, 10, 10}, rgb);
-    int at = canvas.Text(x + 14, y, "frame ", kDim);
-    at = canvas.Text(at, y, Grouped(frames[i]), kInk);
+    canvas.Fill({kBlocksX, y - 1, 10, 10}, rgb);
+    int at = canvas.Text(kBlocksX + 14, y, "frame ", kDim);
+    canvas.TextRight(at + 7 * 8, y, Grouped(frames[i]), kInk);
+    at += 7 * 8 + 16;
     const bool changed = i > 0 && history[i] != history[i - 1];
-    canvas.TextRight(x + 156, y, Format("%02Xh", unsigned{history[i]}),
-                     changed ? kWrittenOutline : kInk);
+    at = canvas.Text(at, y, Format("%02Xh", unsigned{history[i]}), changed ? kWrittenOutline : kInk);
+    if (i == 0) continue;
+    canvas.Text(at + 16, y, changed ? std::string(writers[i]) : std::string("same"),
+                changed ? kInk : kDim);
   }
-  std::string changes;
-  for (std::size_t i = 1; i < history.size(); ++i) {
-    if (history[i] != history[i - 1]) changes += " " + Grouped(frames[i]);
-  }
-  const std::size_t room = static_cast<std::size_t>(kBlocksRight - kBlocksX) / 8 - 7;
-  if (changes.size() > room) changes = " ..." + changes.substr(changes.size() - room + 4);
-  const int y = kPinnedTop + 13 + 8 * 11 + 4;
-  canvas.Text(kBlocksX, y, changes.empty() ? "the same in these frames" : "new at" + changes,
-              changes.empty() ? kDim : kWrittenOutline);
 }
 
 }  // namespace

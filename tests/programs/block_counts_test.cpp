@@ -10,6 +10,7 @@
 #include "bannershow/bannershow.h"
 #include "blocksmoke/block_smoke.h"
 #include "cheerfire/cheerfire.h"
+#include "host/inspector/inspector.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -145,6 +146,55 @@ TEST(BlockCounts, BannershowHasNoBlocksToCount) {
   for (const testing_support::RecordedFrame& frame : run.frames) {
     ASSERT_EQ(frame.block_count, 0u) << "frame " << frame.number;
   }
+}
+
+// The inspector's pinned bytes over a real run, a byte of the screen and one of the work
+// buffer: each new value with the frame it was taken from and what the machine saw write it.
+TEST(BlockCounts, ThePinnedBytesHistoryNamesWhatWroteEachValue) {
+  class Feed : public platform::FrameSink {
+   public:
+    Next OnFrame(const platform::Frame& frame, platform::Keyboard&) override {
+      if (frame.number == 0) {
+        screen.ShowFrame(frame);
+        buffer.ShowFrame(frame);
+        screen.ClickPixel({100, 100});
+        buffer.ClickBlock(320 * 101 + 100);  // the byte shown at (100, 100)
+      } else {
+        screen.TakeFrame(frame);
+        buffer.TakeFrame(frame);
+      }
+      return frame.number >= 151 ? Next::kStop : Next::kContinue;
+    }
+    host::Inspector screen, buffer;
+  };
+  Feed feed;
+  platform::MachineConfig config;
+  config.watch_blocks = true;
+  platform::Machine machine(config, &feed);
+  EXPECT_THROW(blocksmoke::Run(machine), platform::HostStop);
+  for (const host::Inspector* inspector : {&feed.screen, &feed.buffer}) {
+    const auto history = inspector->pinned_history();
+    const auto frames = inspector->pinned_history_frames();
+    const auto writers = inspector->pinned_history_writers();
+    ASSERT_EQ(history.size(), host::kPinnedHistory);
+    EXPECT_EQ(frames.back(), 151u);
+    // Steps begin at frames 144 and 151: the byte is new there and nowhere between.
+    int changes = 0;
+    for (std::size_t i = 1; i < history.size(); ++i) {
+      const bool step = frames[i] == 144 || frames[i] == 151;
+      changes += history[i] != history[i - 1] ? 1 : 0;
+      if (!step) {
+        EXPECT_EQ(history[i], history[i - 1]) << "frame " << frames[i];
+        continue;
+      }
+      EXPECT_EQ(std::string(writers[i]),
+                inspector == &feed.screen ? "block move" : "program's stores")
+          << "frame " << frames[i];
+    }
+    EXPECT_GE(changes, 1);
+  }
+  // What the screen shows at (100, 100) is the work buffer's byte a row below.
+  EXPECT_EQ(feed.screen.pinned_history().back(), feed.buffer.pinned_history().back());
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ function sayScale() {
 // the stage is wide, one under the other where it is tall, whichever leaves the picture
 // larger, the pair centred. The panel has a whole number of device pixels to each of its own,
 // so that its letters stay crisp, and at least a CSS pixel's worth: as many as leave the
-// picture half the stage's width (or height). Where not even that fits, the picture takes
+// picture half the stage's width (or height), else beside it at the least scale where the
+// picture keeps 320 CSS pixels of width. Where not even that fits, the picture takes
 // the stage's width and the panel goes under it, as wide as the stage allows, and the stage
 // scrolls to it.
 function arrange(width, height, ratio) {
@@ -68,6 +69,13 @@ function arrange(width, height, ratio) {
     const size = [panel.width * scale, panel.height * scale];
     const shown = beside ? place(width - size[0] - gap, height) : place(width, height - size[1] - gap);
     if (!best || shown.width > best.shown.width) best = { beside, size, shown };
+  }
+  // Where neither leaves the picture half the stage, the panel beside it at the least scale
+  // still, as long as the picture keeps its own 320 pixels of width.
+  const besideAtLeast = width - gap - panel.width * least;
+  if (!best && besideAtLeast >= 320 * ratio && height >= panel.height * least) {
+    best = { beside: true, size: [panel.width * least, panel.height * least],
+             shown: place(besideAtLeast, height) };
   }
   if (!best) {
     const fits = Math.floor(width / panel.width);
