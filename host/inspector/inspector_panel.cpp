@@ -377,16 +377,23 @@ void DrawBlocks(PanelCanvas& canvas, const Inspector& inspector) {
   const std::span<const std::uint8_t> changed = inspector.block_changed_mask();
   const bool shade = inspector.shade_changed() && changed.size() == bytes.size();
   const platform::Palette& palette = inspector.palette();
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    std::uint32_t rgb = Rgb(palette[bytes[i]]);
-    if (shade && changed[i] != 0) rgb = TintRgb(rgb);
-    const int x = static_cast<int>(i % platform::kScreenWidth);
-    if (i < platform::kVisibleBytes) {
-      canvas.Fill({picture.x + x, picture.y + static_cast<int>(i / platform::kScreenWidth), 1, 1},
-                  rgb);
+  // Row by row: the palette converted once, a row of colours handed over at a time.
+  std::array<std::uint32_t, 256> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = Rgb(palette[i]);
+  std::array<std::uint32_t, platform::kScreenWidth> row{};
+  for (std::size_t first = 0; first < bytes.size(); first += platform::kScreenWidth) {
+    const std::size_t across = std::min<std::size_t>(platform::kScreenWidth, bytes.size() - first);
+    for (std::size_t x = 0; x < across; ++x) {
+      const std::size_t i = first + x;
+      row[x] = shade && changed[i] != 0 ? TintRgb(colours[bytes[i]]) : colours[bytes[i]];
+    }
+    const auto line = static_cast<int>(first / platform::kScreenWidth);
+    if (first < platform::kVisibleBytes) {
+      canvas.Row(picture.x, picture.y + line, row.data(), static_cast<int>(across));
     } else {
-      const auto row = static_cast<int>((i - platform::kVisibleBytes) / platform::kScreenWidth);
-      canvas.Fill({band.x + x, band.y + 2 * row, 1, 2}, rgb);
+      const int band_row = band.y + 2 * (line - static_cast<int>(platform::kScreenHeight));
+      canvas.Row(band.x, band_row, row.data(), static_cast<int>(across));
+      canvas.Row(band.x, band_row + 1, row.data(), static_cast<int>(across));
     }
   }
   // The access map: a column a 320th of the block, lit in a lane where any byte of it was.

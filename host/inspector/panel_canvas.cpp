@@ -40,6 +40,14 @@ void PanelCanvas::Fill(const PanelRect& rect, std::uint32_t rgb) {
   }
 }
 
+void PanelCanvas::Row(int x, int y, const std::uint32_t* rgb, int count) {
+  if (y < 0 || y >= height_) return;
+  std::uint32_t* row = pixels_ + static_cast<std::size_t>(y) * pitch_;
+  for (int i = std::max(0, -x); i < count && x + i < width_; ++i) {
+    row[x + i] = Pixel(rgb[i]);
+  }
+}
+
 void PanelCanvas::Outline(const PanelRect& rect, std::uint32_t rgb, int thickness) {
   Fill({rect.x, rect.y, rect.width, thickness}, rgb);
   Fill({rect.x, rect.y + rect.height - thickness, rect.width, thickness}, rgb);

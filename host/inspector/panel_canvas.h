@@ -36,6 +36,8 @@ class PanelCanvas {
   std::uint32_t Pixel(std::uint32_t rgb) const;
 
   void Fill(const PanelRect& rect, std::uint32_t rgb);
+  // `count` pixels from (x, y) rightwards, colour by colour (0xRRGGBB), clipped to the buffer.
+  void Row(int x, int y, const std::uint32_t* rgb, int count);
   // A ring `thickness` pixels wide just inside `rect`.
   void Outline(const PanelRect& rect, std::uint32_t rgb, int thickness = 1);
   // Text from (x, y), its top left, one 8 x 8 glyph a byte; bytes past 127 other than
