@@ -51,8 +51,9 @@ function sayScale() {
 // so that its letters stay crisp, and at least a CSS pixel's worth: as many as leave the
 // picture half the stage's width (or height), else beside it at the least scale where the
 // picture keeps 320 CSS pixels of width. Where not even that fits, the picture takes
-// the stage's width and the panel goes under it, as wide as the stage allows, and the stage
-// scrolls to it.
+// the stage's width and the panel goes under it, as wide as the stage allows (at a whole CSS
+// pixel to each of its own where the width holds that, else the stage's width: a phone's), and
+// the stage scrolls to it.
 function arrange(width, height, ratio) {
   const centred = (shown) => ({ shown, left: Math.floor((width - shown.width) / 2),
                                 top: Math.floor((height - shown.height) / 2) });
@@ -79,7 +80,8 @@ function arrange(width, height, ratio) {
   }
   if (!best) {
     const fits = Math.floor(width / panel.width);
-    const scale = fits >= 1 ? Math.min(fits, least) : width / panel.width;
+    // A whole number of CSS pixels where the stage's width holds one; else its width.
+    const scale = fits >= least ? least : width / panel.width;
     const size = [Math.floor(panel.width * scale), Math.floor(panel.height * scale)];
     best = { beside: false, size, shown: place(width, height) };
     stage.classList.toggle('scrolls', true);
