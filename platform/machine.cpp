@@ -162,7 +162,9 @@ std::uint8_t Machine::ReadVideoMemory(std::uint16_t offset) {
 void Machine::WriteVideoMemory(std::uint16_t offset, std::uint8_t value) {
   video_.memory()[offset] = value;
   ++counts_.video_writes;
-  if (!video_writers_.empty()) video_writers_[offset] = static_cast<std::uint8_t>(VideoWriter::kCpuStore);
+  if (!video_writers_.empty()) {
+    video_writers_[offset] = static_cast<std::uint8_t>(VideoWriter::kCpuStore);
+  }
   events_.Note(EventKind::kVideoWrite, 1, clock_.now(), clock_.now() + costs_.video_write);
   clock_.Advance(costs_.video_write);
 }

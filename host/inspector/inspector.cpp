@@ -219,7 +219,8 @@ void Inspector::ClickPixel(PixelPoint pixel) {
 
 void Inspector::PointAtBlock(std::optional<std::uint32_t> offset) {
   std::optional<Spot> spot;
-  if (offset && selected_block_ < blocks_.size() && *offset < blocks_[selected_block_].shown.size()) {
+  if (offset && selected_block_ < blocks_.size() &&
+      *offset < blocks_[selected_block_].shown.size()) {
     spot = Spot{static_cast<int>(selected_block_),
                 {static_cast<int>(*offset % platform::kScreenWidth),
                  static_cast<int>(*offset / platform::kScreenWidth)}};

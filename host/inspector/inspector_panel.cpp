@@ -470,7 +470,8 @@ void DrawPinnedStory(PanelCanvas& canvas, const Inspector& inspector) {
     canvas.TextRight(at + 7 * 8, y, Grouped(frames[i]), kInk);
     at += 7 * 8 + 16;
     const bool changed = i > 0 && history[i] != history[i - 1];
-    at = canvas.Text(at, y, Format("%02Xh", unsigned{history[i]}), changed ? kWrittenOutline : kInk);
+    at = canvas.Text(at, y, Format("%02Xh", unsigned{history[i]}),
+                     changed ? kWrittenOutline : kInk);
     if (i == 0) continue;
     canvas.Text(at + 16, y, changed ? std::string(writers[i]) : std::string("same"),
                 changed ? kInk : kDim);
@@ -572,7 +573,8 @@ PanelHit HitTestPanel(int x, int y) {
   const PanelRect band = BlockBandRect();
   if (band.Contains(x, y)) {
     return {PanelHit::Kind::kBlockByte, 0,
-            platform::kVisibleBytes + static_cast<std::uint32_t>((y - band.y) / 2 * 320 + (x - band.x))};
+            platform::kVisibleBytes +
+                static_cast<std::uint32_t>((y - band.y) / 2 * 320 + (x - band.x))};
   }
   return {};
 }
