@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need from Debian's packages, if it is missing.
 #
-#   setup.sh [demo] [web] [web-test] [terminal-test] [bench-terminal] [plots]
+#   setup.sh [demo] [web] [web-test] [terminal-test] [bench-terminal] [plots] [fuzz]
 #
 # With no group, or with groups other than demo: everything the desktop build (the release and
 # sanitizer presets), its tests, its benchmarks and its package need. `demo` alone: only what
@@ -58,8 +58,10 @@ for group in "$@"; do
       packages+=(mpv timg xterm kitty mlterm libgl1-mesa-dri fonts-dejavu-core fontconfig)
       ;;
     plots) packages+=(python3 python3-matplotlib) ;;
+    # The fuzz preset: clang 14 and its runtimes, libFuzzer's among them.
+    fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
     *)
-      echo "setup: no group '$group' (demo, web, web-test, terminal-test, bench-terminal, plots)" >&2
+      echo "setup: no group '$group' (demo, web, web-test, terminal-test, bench-terminal, plots, fuzz)" >&2
       exit 2
       ;;
   esac

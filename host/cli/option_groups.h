@@ -106,9 +106,13 @@ struct TerminalValues {
 bool IsOptionalValueWord(std::string_view option, std::string_view word);
 
 std::vector<OptionEntry> TerminalOptionEntries(TerminalValues& terminal);
-// The files of a run (--record-keys, --video, --events) neither are nor lie inside another
-// output, nor stand where something other than a plain file is.
-std::string CheckOutputPaths(const HostOptions& options);
+// The outputs of a run are judged as the run will meet them: the files (--record-keys, --video,
+// --events) neither are nor lie inside another output, nor stand where something other than a
+// plain file is; each directory (--dump, --png, and --screenshots when `screenshots_given`) is
+// one or can be made, and every place is writable; no output is the key file the run reads or
+// a directory that holds it; and no other run is writing one of them now. The places and the
+// other runs are judged for --check-options alone: the run meets them as it starts.
+std::string CheckOutputPaths(const HostOptions& options, bool screenshots_given);
 
 // Also refuses --terminal beside --headless or any of the window's options.
 std::string CheckTerminal(const TerminalValues& terminal, const WindowValues& window,
