@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "host/front_end.h"
 #include "host/outputs/frame_outputs.h"
 #include "host/outputs/key_recording.h"
+#include "host/outputs/output_lock.h"
 #include "host/player/live_player.h"
 #include "host/real_time_of_day.h"
 #include "host/run_session.h"
@@ -157,14 +159,22 @@ void Play(const ProgramDescriptor& program, const HostOptions& options,
 
 }  // namespace
 
-int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* const* argv) {
-  // Before anything can be written: a closed terminal or stderr must not kill the run.
-  InstallStopSignalHandlers();
+// The run, out of the guard below. Named after it, so that the browser build's list of the
+// functions that may be on the stack at a wait (web/CMakeLists.txt) takes it in.
+static int RunHostedProgramUnguarded(const ProgramDescriptor& program, int argc,
+                                     const char* const* argv) {
   auto parsed = ReadProcessCommandLine(program.name, program.summary, argc, argv);
   if (const int* exit_code = std::get_if<int>(&parsed)) return *exit_code;
   const HostOptions& options = std::get<HostOptions>(parsed);
   if (options.check_only) return 0;
   const std::string prefix = program.name + ": ";
+
+  // Every output is this run's alone before anything is shown or written.
+  OutputLocks locks;
+  if (const OutputLockResult held = HoldRunOutputs(options, locks); !held.error.empty()) {
+    WriteErrorLine(prefix + held.error);
+    return held.exit_code;
+  }
 
   // A live run is the player, showing it on the screen asked for.
   std::unique_ptr<FrontEnd> front_end;
@@ -185,6 +195,7 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
     }
   }
   FrameOutputs outputs;
+  outputs.NamePhasesOf(program.name);
   if (std::string error = outputs.Open(options); !error.empty()) {
     WriteErrorLine(prefix + error);
     return 1;
@@ -195,6 +206,9 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
   config.conventional_memory_kib = options.memory_kib;
   config.heap_bytes = options.heap_bytes;
   config.time_of_day_at_start = options.time_of_day ? *options.time_of_day : RealTimeOfDay();
+  // The program's own blocks are watched for what shows them: --events, and a live screen
+  // whose inspector may be opened. A plain headless run does without.
+  config.watch_blocks = options.events_path.has_value() || front_end != nullptr;
   // The terminal front-end draws where standard output goes: the console's lines (a run-time
   // error's) wait until it has given the terminal back.
   std::string console;
@@ -205,6 +219,22 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
   Play(program, options, config, outputs, front_end.get(), outcome);
   std::fflush(stdout);
   return EndRun(program, options, config, outputs, std::move(front_end), console, outcome);
+}
+
+int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* const* argv) {
+  // Before anything can be written: a closed terminal or stderr must not kill the run.
+  InstallStopSignalHandlers();
+  try {
+    return RunHostedProgramUnguarded(program, argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Whatever asked (a key file's events, an output's buffer, the inspector's history), the
+    // run cannot go on; its outputs were finished on the way here, as on any other ending. The
+    // line is written without asking for more memory.
+    std::fputs(program.name.c_str(), stderr);
+    std::fputs(": out of memory: the host could not have the memory it asked for\n", stderr);
+    std::fflush(stderr);
+    return 1;
+  }
 }
 
 }  // namespace host

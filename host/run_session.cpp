@@ -1,5 +1,7 @@
 #include "host/run_session.h"
 
+#include <new>
+
 namespace host {
 
 RunSession::RunSession(FrameOutputs& outputs, FrontEnd* front_end,
@@ -18,6 +20,18 @@ platform::FrameSink::Next RunSession::Stop(StopReason reason) {
 
 platform::FrameSink::Next RunSession::OnFrame(const platform::Frame& frame,
                                               platform::Keyboard& keyboard) {
+  try {
+    return TakeFrame(frame, keyboard);
+  } catch (const std::bad_alloc&) {
+    // An output's buffer or the screen's (the inspector's history) could not be had: the run
+    // ends here as on a full disk, its outputs finished with the frames taken.
+    output_error_ = "out of memory: the host could not have the memory it asked for";
+    return Stop(StopReason::kOutputError);
+  }
+}
+
+platform::FrameSink::Next RunSession::TakeFrame(const platform::Frame& frame,
+                                                platform::Keyboard& keyboard) {
   if (frame_limit_ && frame.number >= *frame_limit_) return Stop(StopReason::kFrameLimit);
   if (std::string error = outputs_.Write(frame); !error.empty()) {
     output_error_ = std::move(error);

@@ -45,6 +45,7 @@ class RunSession : public platform::FrameSink {
 
  private:
   Next Stop(StopReason reason);
+  Next TakeFrame(const platform::Frame& frame, platform::Keyboard& keyboard);
 
   FrameOutputs& outputs_;
   FrontEnd* front_end_;

@@ -9,7 +9,9 @@ namespace host {
 // cleanly at the next frame; the signal number, or 0. They interrupt a wait in the kernel
 // (no SA_RESTART), so that a read that blocks ends too. SIGPIPE is ignored, so that a reader
 // that went away (a closed stderr, an encoder that died) shows as a write error and the
-// outputs are still finished.
+// outputs are still finished. SIGXFSZ is ignored too, and so by ffmpeg after it, which
+// inherits it: a file that reaches the size limit (ulimit -f) fails its write with EFBIG, and
+// that is a full disk, with whole rows and files and one line.
 void InstallStopSignalHandlers();
 int PendingStopSignal();
 

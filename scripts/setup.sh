@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need from Debian's packages, if it is missing.
 #
-#   setup.sh [demo] [web] [web-test] [terminal-test] [bench-terminal] [plots]
+#   setup.sh [demo] [web] [web-test] [terminal-test] [bench-terminal] [plots] [fuzz]
 #
 # With no group, or with groups other than demo: everything the desktop build (the release and
 # sanitizer presets), its tests, its benchmarks and its package need. `demo` alone: only what
@@ -41,7 +41,9 @@ for group in "$@"; do
       command -v npm >/dev/null || packages+=(npm)
       ;;
     web-test)
-      packages+=(chromium nodejs)
+      # Firefox ESR through puppeteer (WebDriver BiDi) and WebKitGTK through its WebDriver,
+      # under Xvfb: tests/web/other_browsers.mjs.
+      packages+=(chromium nodejs firefox-esr webkit2gtk-driver xvfb)
       # Node.js from elsewhere (NodeSource) brings its own npm, which Debian's npm conflicts with.
       command -v npm >/dev/null || packages+=(npm)
       ;;
@@ -58,8 +60,10 @@ for group in "$@"; do
       packages+=(mpv timg xterm kitty mlterm libgl1-mesa-dri fonts-dejavu-core fontconfig)
       ;;
     plots) packages+=(python3 python3-matplotlib) ;;
+    # The fuzz preset: clang 14 and its runtimes, libFuzzer's among them.
+    fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
     *)
-      echo "setup: no group '$group' (demo, web, web-test, terminal-test, bench-terminal, plots)" >&2
+      echo "setup: no group '$group' (demo, web, web-test, terminal-test, bench-terminal, plots, fuzz)" >&2
       exit 2
       ;;
   esac

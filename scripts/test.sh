@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: in the optimised build, in the sanitizer build, and the
-# browser build in a real (headless) browser.
+# browser build in a real (headless) browser; then the fuzz targets for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh web web-test terminal-test
@@ -18,3 +18,6 @@ for preset in release sanitize; do
   scripts/build.sh "$preset"
   ctest --preset "$preset"
 done
+# Every parser of outside input under libFuzzer, half a minute each.
+echo "== fuzz"
+scripts/fuzz.sh 30

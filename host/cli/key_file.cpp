@@ -121,6 +121,12 @@ KeyFileRead ReadKeyFile(const std::string& path) {
     close(fd);
     return cannot_read();
   }
+  // Out of memory (a large file under a small limit) goes on to where the run started, which
+  // ends it in one line; the file is closed on the way.
+  struct CloseAtEnd {
+    int fd;
+    ~CloseAtEnd() { close(fd); }
+  } const close_at_end{fd};
   KeyFileParser parser;
   std::size_t total = 0;
   std::vector<char> buffer(std::size_t{1} << 16);
@@ -144,7 +150,6 @@ KeyFileRead ReadKeyFile(const std::string& path) {
     }
     if (!parser.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) break;
   }
-  close(fd);
   if (read.stop_signal == 0 && read.error.empty()) read.parse = parser.Finish();
   return read;
 }

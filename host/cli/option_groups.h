@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/cli/key_script.h"
 #include "host/cli/options.h"
 
 namespace host {
@@ -58,6 +59,10 @@ std::vector<OptionEntry> RunOptionEntries(RunValues& run, HostOptions& options);
 // line leaves them out, so that CheckRun judges those as if they had been given, naming the
 // file and the line of any it refuses. A stop signal during the reading sets `stop_signal`.
 std::string ReadRecording(RunValues& run, HostOptions& options);
+// A recording's events and options already parsed (the page's, fed to it in pieces), taken as
+// ReadRecording takes a file's; `where` leads a refusal ("--keys 'r.keys': ").
+std::string TakeRecording(RunValues& run, HostOptions& options, KeyScriptParse parse,
+                          const std::string& where);
 std::string CheckRun(const RunValues& run, HostOptions& options);
 
 // The outputs: the frame files, the video, the keys recorded and the screenshots.
@@ -101,9 +106,13 @@ struct TerminalValues {
 bool IsOptionalValueWord(std::string_view option, std::string_view word);
 
 std::vector<OptionEntry> TerminalOptionEntries(TerminalValues& terminal);
-// The files of a run (--record-keys, --video, --events) neither are nor lie inside another
-// output, nor stand where something other than a plain file is.
-std::string CheckOutputPaths(const HostOptions& options);
+// The outputs of a run are judged as the run will meet them: the files (--record-keys, --video,
+// --events) neither are nor lie inside another output, nor stand where something other than a
+// plain file is; each directory (--dump, --png, and --screenshots when `screenshots_given`) is
+// one or can be made, and every place is writable; no output is the key file the run reads or
+// a directory that holds it; and no other run is writing one of them now. The places and the
+// other runs are judged for --check-options alone: the run meets them as it starts.
+std::string CheckOutputPaths(const HostOptions& options, bool screenshots_given);
 
 // Also refuses --terminal beside --headless or any of the window's options.
 std::string CheckTerminal(const TerminalValues& terminal, const WindowValues& window,

@@ -97,8 +97,9 @@ std::string HelpFooter() {
       "Key names for --keys: " + KeyNameList(),
       "A run's last line on standard error says how it ended. The exit code is the program's "
       "own; 0 when the host stopped it (--frames, --seconds, the window closed); 1 when an "
-      "output cannot be written, there is no display or the display went away; 2 for a bad "
-      "option; 130, 143 and 129 after SIGINT, SIGTERM and SIGHUP.",
+      "output cannot be written (a full disk, the file size limit), there is no display, the "
+      "display went away or memory ran out; 2 for a bad option, or an output that another run "
+      "is writing; 130, 143 and 129 after SIGINT, SIGTERM and SIGHUP.",
   };
   std::string footer = "Keys of the window and the terminal, never passed to the program:\n" + keys;
   for (const std::string& paragraph : paragraphs)

@@ -56,6 +56,8 @@ struct HostOptions {
   std::optional<std::uint64_t> terminal_rate;
   std::optional<std::uint64_t> frame_limit;  // the smaller of --frames and --seconds
   std::vector<KeyEvent> keys;
+  // --keys @FILE: an input, which no output may be or lie beside in a directory it clears.
+  std::optional<std::filesystem::path> keys_file;
   // Where a live run writes the key events it was given, to be replayed with --keys @FILE.
   std::optional<std::filesystem::path> record_keys_path;
   std::optional<platform::TimeOfDay> time_of_day;  // the real time of day when absent

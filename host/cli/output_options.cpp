@@ -146,7 +146,7 @@ std::string CheckOutputFiles(const OutputValues& outputs, HostOptions& options) 
   } else if (outputs.video_size) {
     return "--video-size is for --video";
   }
-  return CheckOutputPaths(options);
+  return CheckOutputPaths(options, outputs.screenshot_dir.has_value());
 }
 
 namespace {

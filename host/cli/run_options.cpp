@@ -88,7 +88,9 @@ std::vector<OptionEntry> RunOptionEntries(RunValues& run, HostOptions& options) 
            "Live: start paused, at the first frame played live"),
       Flag("--check-options", options.check_only,
            "Judge the other options and end at once: exit code 0 when a run would start with "
-           "them, 2 and the line that refuses them when not. Nothing is run, shown or written"),
+           "them (the outputs' places judged as the run meets them: writable, of the right "
+           "kind, held by no other run), 2 and the line that refuses them when not. Nothing is "
+           "run, shown or written"),
   };
 }
 
@@ -97,6 +99,7 @@ std::string ReadRecording(RunValues& run, HostOptions& options) {
   run.keys_from_file = true;
   const std::string path = run.keys->substr(1);
   if (path.empty()) return "--keys: '@' names no file";
+  options.keys_file = path;
   KeyFileRead read = ReadKeyFile(path);
   if (read.stop_signal != 0) {
     run.stop_signal = read.stop_signal;
@@ -104,10 +107,16 @@ std::string ReadRecording(RunValues& run, HostOptions& options) {
            ShownPath(path) + " for --keys";
   }
   if (!read.error.empty()) return "--keys: " + read.error;
-  const std::string where = "--keys " + ShownPath(path) + ": ";
-  if (!read.parse.error.empty()) return where + read.parse.error;
-  options.keys = std::move(read.parse.events);
-  for (const RecordedOption& recorded : read.parse.run_options) {
+  return TakeRecording(run, options, std::move(read.parse), "--keys " + ShownPath(path) + ": ");
+}
+
+std::string TakeRecording(RunValues& run, HostOptions& options, KeyScriptParse parse,
+                          const std::string& where) {
+  run.keys_from_file = true;
+  if (!parse.error.empty()) return where + parse.error;
+  options.keys = std::move(parse.events);
+  // The first value of an option stands, as on a command line read by the desktop.
+  for (const RecordedOption& recorded : parse.run_options) {
     const std::string& name = recorded.name;
     std::optional<std::string>* const option = name == "--time"     ? &run.time
                                                : name == "--speed"  ? &run.speed

@@ -39,16 +39,24 @@ std::string DumpIndex::Append(const platform::Frame& frame) {
       static_cast<unsigned long long>(platform::TicksToMicroseconds(frame.tick)),
       static_cast<unsigned>(frame.mode));
   const auto size = static_cast<std::size_t>(length);
-  ssize_t written = -1;
-  do {
-    written = ::write(fd_, row, size);
-  } while (written < 0 && errno == EINTR);
-  if (written == static_cast<ssize_t>(size)) {
+  // A short write is followed by one for the rest, which gives the reason (ENOSPC, or EFBIG
+  // at the file size limit) or, the disk having room again, the rest of the row.
+  std::size_t written = 0;
+  int reason = 0;
+  while (written < size) {
+    const ssize_t n = ::write(fd_, row + written, size - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      reason = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (reason == 0) {
     size_ += size;
     return {};
   }
-  // A short write (a full disk) would leave a row cut short: take it back.
-  const int reason = written < 0 ? errno : ENOSPC;
+  // A row cut short is taken back.
   if (written > 0) {
     while (::ftruncate(fd_, static_cast<off_t>(size_)) != 0 && errno == EINTR) {
     }

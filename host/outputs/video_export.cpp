@@ -190,10 +190,25 @@ std::string VideoExport::Write(const platform::Frame& frame) {
   }
   const std::vector<std::uint8_t>& bytes = FeedBytes(frame);
   if (!WriteAll(pipe_, bytes.data(), bytes.size())) {
+    // ffmpeg stopped reading because it is ending: its last word is written by its end.
+    ::close(pipe_);
+    pipe_ = -1;
+    int status = 0;
+    pid_t ended = 0;
+    for (int waited = 0; waited < 200 && (ended = ::waitpid(child_, &status, WNOHANG)) == 0;
+         ++waited) {
+      ::usleep(10'000);
+    }
     const std::string said = FfmpegLastLine();
+    if (ended == child_) {
+      // Gone and waited for: its number may be another process's now.
+      child_ = -1;
+      std::error_code ec;
+      std::filesystem::remove(partial_, ec);
+    }
     Abandon();
-    return "cannot write " + ShownPath(path_) + ": ffmpeg stopped reading" +
-           (said.empty() ? "" : "\nffmpeg: " + said);
+    return "cannot write " + ShownPath(path_) + ": " +
+           (said.empty() ? "ffmpeg stopped reading" : "ffmpeg: " + said);
   }
   ++frames_;
   return {};
@@ -216,8 +231,8 @@ std::string VideoExport::Close() {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::filesystem::remove(partial_, ec);
     const std::string said = FfmpegLastLine();
-    return "cannot write " + ShownPath(path_) + ": ffmpeg failed" +
-           (said.empty() ? "" : "\nffmpeg: " + said);
+    return "cannot write " + ShownPath(path_) + ": " +
+           (said.empty() ? "ffmpeg failed" : "ffmpeg: " + said);
   }
   std::filesystem::rename(partial_, path_, ec);
   if (ec) {

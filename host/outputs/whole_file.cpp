@@ -15,7 +15,17 @@ std::string WriteFileWhole(const std::filesystem::path& path,
   // The reason is taken where the failure shows, before a later call can change errno.
   errno = 0;
   int failure = 0;
-  if (!write(file) || std::fflush(file) != 0) failure = errno != 0 ? errno : EIO;
+  bool written = false;
+  try {
+    written = write(file);
+  } catch (...) {
+    // Out of memory in the middle of a file: nothing half-written stays behind.
+    std::fclose(file);
+    std::error_code ec;
+    std::filesystem::remove(temporary, ec);
+    throw;
+  }
+  if (!written || std::fflush(file) != 0) failure = errno != 0 ? errno : EIO;
   if (std::fclose(file) != 0 && failure == 0) failure = errno != 0 ? errno : EIO;
   std::error_code ec;
   if (failure != 0) {

@@ -12,6 +12,7 @@
 #include "host/outputs/events_file.h"
 #include "host/outputs/frame_outputs.h"
 #include "host/outputs/key_recording.h"
+#include "host/outputs/output_lock.h"
 #include "host/outputs/video_export.h"
 #include "host/outputs/whole_file.h"
 #include "platform/video.h"
@@ -104,6 +105,16 @@ KeyRecordingWritten WriteKeyRecording(const std::filesystem::path&, const std::s
 
 std::string WriteFileWhole(const std::filesystem::path&, const std::function<bool(std::FILE*)>&) {
   return kNotHere;
+}
+
+OutputLocks::~OutputLocks() = default;
+
+OutputLockResult HoldRunOutputs(const HostOptions&, OutputLocks&) {
+  return {};
+}
+
+std::string OutputHeldNow(const std::filesystem::path&, bool, std::string_view) {
+  return {};
 }
 
 }  // namespace host

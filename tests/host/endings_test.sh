@@ -236,11 +236,10 @@ case $case_name in
       [ "$frames" = "$(index_rows "$work/seen/dump")" ] ||
         fail "the video holds $frames frames, the dump $(index_rows "$work/seen/dump")"
     fi
-    # The encoder itself runs out of room: our line, then its own last word, and no file.
+    # The encoder itself runs out of room: one line, with its own last word, and no file.
     [ "$(cat "$work/video_code")" = 1 ] || fail "video on a full disk: exit $(cat "$work/video_code")"
-    grep -q 'cannot write .*alone.mp4' "$work/video_stderr" ||
-      fail "video on a full disk: $(cat "$work/video_stderr")"
-    tail -n 1 "$work/video_stderr" | grep -q '^ffmpeg: ' ||
+    [ "$(wc -l <"$work/video_stderr")" = 1 ] &&
+      grep -q 'cannot write .*alone.mp4: ffmpeg: .' "$work/video_stderr" ||
       fail "video on a full disk: ffmpeg's last line is not shown: $(cat "$work/video_stderr")"
     [ -z "$(ls "$work/seen_video")" ] || fail "video on a full disk left $(ls "$work/seen_video")"
     # The events fill the disk in the middle of a batch of rows: what is left is whole rows.

@@ -26,6 +26,7 @@ import layout from './cases/layout.mjs';
 import urlWords from './cases/url_words.mjs';
 import recordings from './cases/recordings.mjs';
 import embedding, { embedderPages } from './cases/embedding.mjs';
+import hands, { handsPages, useHandsPages } from './cases/hands.mjs';
 import exports from './cases/exports.mjs';
 
 const SKIP = 77;
@@ -58,11 +59,12 @@ for (const file of [...['blocksmoke', 'cheerfire', 'bannershow'].map((p) => join
 
 useDesktop(native, crtFrame);
 
-const server = await serve(site, embedderPages);
+const server = await serve(site, { ...embedderPages, ...handsPages });
+useHandsPages(server.origin);
 const { browser, close } = await launch(puppeteer, chromium);
 usePages({ server, browser, keep });
 const tests = [...runs, ...crt, ...seek, ...inspector, ...layout, ...urlWords, ...recordings,
-               ...exports, ...embedding];
+               ...hands, ...exports, ...embedding];
 
 // --- Run ------------------------------------------------------------------------------------
 
