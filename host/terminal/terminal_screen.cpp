@@ -148,6 +148,9 @@ class TerminalScreen final : public Screen {
   std::vector<std::uint32_t> scaled_;
   HalfBlockEncoder half_blocks_;
   std::string status_shown_;
+  // Where the status line of the frame going out lies in pending_ (empty when from == to).
+  std::size_t status_from_ = 0;
+  std::size_t status_to_ = 0;
   // The player's state as the last frame drawn showed it.
   std::string drawn_words_;
   bool drawn_paused_ = false;
@@ -350,6 +353,7 @@ void TerminalScreen::Flush(bool after_wait) {
   }
   pending_.clear();
   pending_at_ = 0;
+  status_from_ = status_to_ = 0;
   full_at_ = 0;
   pace_.FrameWritten();
 }
@@ -442,6 +446,11 @@ void TerminalScreen::SendStatusAhead(const std::string& text) {
   // and DECRC, which keep the cursor and the colours the rest of the frame goes on with.
   const std::size_t at = pending_.find('\x1b', pending_at_);
   if (at == std::string::npos) return;
+  // The frame's own line, still to go after it, would write the old words over the answer.
+  if (status_to_ > status_from_ && status_from_ >= at && status_to_ <= pending_.size()) {
+    pending_.erase(status_from_, status_to_ - status_from_);
+  }
+  status_from_ = status_to_ = 0;
   std::string ahead = "\x1b" "7";
   AppendStatus(text, ahead);
   ahead += "\x1b" "8";
@@ -502,10 +511,13 @@ bool TerminalScreen::Draw(const platform::Frame& frame, bool changed, const Play
       EncodeSixelImage(scaled_.data(), place_.width, place_.height, pending_);
     }
   }
+  status_from_ = pending_.size();
   AppendStatus(StatusText(frame, state), pending_);
+  status_to_ = pending_.size();
   if (synchronized_update_) {
     if (pending_.size() == kBeginUpdate.size()) {
       pending_.clear();
+      status_from_ = status_to_ = 0;
     } else {
       pending_ += "\x1b[?2026l";
     }
@@ -581,6 +593,7 @@ void TerminalScreen::PollOnce(int timeout_ms, ScreenInput& input) {
     // Back from a stop: what was half written is gone, and the screen is drawn anew.
     pending_.clear();
     pending_at_ = 0;
+    status_from_ = status_to_ = 0;
     layout_valid_ = false;
   }
   const bool writing = pending_at_ < pending_.size();

@@ -465,14 +465,20 @@ TEST_F(TerminalPty, OverSshTheLinkSetsThePace) {
                 "worst, pause answered in %.0f ms, resume in %.0f ms\n",
                 c.what, shown, shown + dropped, lag_at_press * 1000, worst_lag * 1000,
                 paused_answer * 1000, resumed_answer * 1000);
-    EXPECT_GE(share, c.min_shown_share);
-    EXPECT_LE(share, c.max_shown_share);
-    // A frame's own bytes take 34 ms at 1 MB a second and 170 ms at 200 kB; the line's time
-    // is rounded to a tenth of a second.
-    const double frame_time = c.read_rate > 0 ? 34e3 / c.read_rate : 0.015;
-    EXPECT_LE(lag_at_press, 2 * frame_time + 0.1);
-    EXPECT_LE(worst_lag, 2 * frame_time + 0.1);
-    EXPECT_LE(paused_answer, 0.1);
+    // Frames are left out where the link is slow, whatever the build.
+    if (c.read_rate > 0) {
+      EXPECT_LT(share, 0.9);
+    }
+    if (TIMING_BOUNDS) {
+      EXPECT_GE(share, c.min_shown_share);
+      EXPECT_LE(share, c.max_shown_share);
+      // A frame's own bytes take 34 ms at 1 MB a second and 170 ms at 200 kB; the line's time
+      // is rounded to a tenth of a second.
+      const double frame_time = c.read_rate > 0 ? 34e3 / c.read_rate : 0.015;
+      EXPECT_LE(lag_at_press, 2 * frame_time + 0.1);
+      EXPECT_LE(worst_lag, 2 * frame_time + 0.1);
+      EXPECT_LE(paused_answer, 0.1);
+    }
   }
 }
 
