@@ -185,8 +185,9 @@ void LivePlayer::UpdateState(const platform::Frame& frame, bool seeking, Nanosec
   // At most 18 characters, so that the line fits the window's 48 columns.
   std::string words = seek_keys_.Words(seeking);
   if (words.empty() && fast_forward_) {
-    words = hurry_rate_ >= 1 ? "x" + std::to_string(static_cast<std::uint64_t>(hurry_rate_))
-                             : "fast-forward";
+    words = hurry_rate_ >= 1
+                ? std::string("x").append(std::to_string(static_cast<std::uint64_t>(hurry_rate_)))
+                : "fast-forward";
   } else if (words.empty() && paused_) {
     words = "paused";
   } else if (words.empty() && hidden_) {

@@ -42,7 +42,10 @@ std::variant<host::HostOptions, std::string> Desktop(const std::vector<std::stri
 
 std::string Shown(const std::vector<std::string>& args) {
   std::string shown;
-  for (const auto& a : args) shown += (shown.empty() ? "" : " ") + a.substr(0, 40);
+  for (const auto& a : args) {
+    if (!shown.empty()) shown += ' ';
+    shown += a.substr(0, 40);
+  }
   return shown;
 }
 
@@ -178,12 +181,13 @@ TEST(PageWords, TheDesktopsOtherOptionsAndKeyFilesAreNotThePages) {
   // A key file the desktop would replay: the page has no files, and says so rather than read
   // one of the browser's.
   const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("page_words_" + std::to_string(getpid()) + ".keys");
+      std::filesystem::temp_directory_path() /
+      std::string("page_words_").append(std::to_string(getpid())).append(".keys");
   std::FILE* out = std::fopen(file.c_str(), "w");
   ASSERT_NE(out, nullptr);
   std::fputs("esc@1\n", out);
   std::fclose(out);
-  const std::vector<std::string> args = {"--keys", "@" + file.string()};
+  const std::vector<std::string> args = {"--keys", std::string("@").append(file.string())};
   ASSERT_TRUE(std::holds_alternative<host::HostOptions>(Desktop(args)));
   const auto page = Page(args);
   std::filesystem::remove(file);

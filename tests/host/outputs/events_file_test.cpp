@@ -58,7 +58,10 @@ std::string ExpectedRow(const testing_support::RecordedFrame& frame) {
                                   frame.runs,
                                   frame.capped ? 1u : 0u};
   std::string row;
-  for (const std::uint64_t field : fields) row += (row.empty() ? "" : "\t") + std::to_string(field);
+  for (const std::uint64_t field : fields) {
+    if (!row.empty()) row += '\t';
+    row += std::to_string(field);
+  }
   return row;
 }
 
