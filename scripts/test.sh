@@ -35,11 +35,14 @@ for preset in release sanitize; do
   started=$(date +%s)
   step "build/$preset-build.log" scripts/build.sh "$preset"
   log=build/$preset/test.log
+  # The browser test writes how many of its cases passed here (the release build runs it).
+  export VGA_WEB_SUMMARY=$PWD/build/$preset/web-summary.txt
+  web_summary=$VGA_WEB_SUMMARY
+  rm -f "$web_summary"
   if ctest --preset "$preset" >"$log" 2>&1; then
     passed=$(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$log")
     skipped=$(grep -c '\*\*\*Skipped' "$log" || true)
-    browser=$(grep -ho '^web test: [0-9]* of [0-9]* passed' "build/$preset/Testing/Temporary/LastTest.log" |
-      sed 's/^web test: \([0-9]*\) of.*/\1/' || true)
+    browser=$(cut -d' ' -f1 "$web_summary" 2>/dev/null || true)
     line="$preset: ${passed:-?} tests passed"
     [ "$skipped" = 0 ] || line+=" ($skipped skipped)"
     line+=", ${browser:-no} browser cases"
