@@ -1,6 +1,7 @@
 #include "host/player/live_player.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "host/player/live_clock.h"
@@ -8,6 +9,17 @@
 #include "host/run_session.h"
 
 namespace host {
+
+namespace {
+
+// Shift, Ctrl, Alt and the Windows keys go down for the viewer's keys as often as for the
+// program: alone, they are not told as waiting.
+bool IsModifier(std::string_view name) {
+  return name == "lshift" || name == "rshift" || name == "lctrl" || name == "rctrl" ||
+         name == "lalt" || name == "ralt" || name == "lwin" || name == "rwin";
+}
+
+}  // namespace
 
 LivePlayer::LivePlayer(std::string title, const HostOptions& options,
                        std::unique_ptr<Screen> screen)
@@ -53,6 +65,7 @@ FrontEnd::Status LivePlayer::Present(const platform::Frame& frame, KeyInput& key
   frame_ = &frame;
   keys_ = &keys;
   SendWaitingKeys();
+  presses_while_held_ = 0;
   if (const Status status = ScreenStatus(); status != Status::kRunning) return status;
   screen_->FrameTaken(frame, *this);
   const Nanoseconds cpu_start = ThreadCpuNow();
@@ -189,14 +202,18 @@ void LivePlayer::UpdateState(const platform::Frame& frame, bool seeking, Nanosec
                 ? std::string("x").append(std::to_string(static_cast<std::uint64_t>(hurry_rate_)))
                 : "fast-forward";
   } else if (words.empty() && paused_) {
-    words = "paused";
+    words = presses_while_held_ == 0 ? "paused"
+            : presses_while_held_ == 1 ? "paused: key waits"
+                                       : "paused: keys wait";
   } else if (words.empty() && hidden_) {
     words = "hidden";
   }
+  if (now >= state_line_until_) screen_notice_.clear();
   state_.over_picture = paused_ || hidden_ || seeking || fast_forward_ || now < state_line_until_;
   // Most frames of a run show no state line: it is made only while it is to be seen.
-  state_.line =
-      state_.over_picture ? StateLineText(title_, frame.number, frame.tick, words) : std::string();
+  state_.line = !screen_notice_.empty() ? screen_notice_
+                : state_.over_picture   ? StateLineText(title_, frame.number, frame.tick, words)
+                                        : std::string();
   state_.words = std::move(words);
   state_.paused = paused_;
 }
@@ -229,6 +246,9 @@ KeyRoute LivePlayer::RouteKey(const ScreenKey& key) {
 
 void LivePlayer::ToMachine(const PcKey& key, KeyTransition transition) {
   if (keys_ == nullptr) return;
+  if (transition == KeyTransition::kPress && held() && !IsModifier(key.name)) {
+    ++presses_while_held_;
+  }
   const bool pressed_here =
       std::find(pressed_this_frame_.begin(), pressed_this_frame_.end(), key.name) !=
       pressed_this_frame_.end();
@@ -278,6 +298,9 @@ void LivePlayer::RunViewerAction(ViewerAction action) {
     case ViewerAction::kScreenshot:
     case ViewerAction::kFullscreen:
       if (screen_->RunAction(action, *frame_)) pacer_.Reanchor(frame_->tick, MonotonicNow());
+      screen_notice_ = screen_->TakeNotice();
+      // Shown for as long from now, after the time the action took.
+      state_line_until_ = MonotonicNow() + kStateLineShown;
       return;
     case ViewerAction::kSeekForward:
     case ViewerAction::kSeekBack:
