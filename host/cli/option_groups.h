@@ -62,12 +62,13 @@ std::string CheckRun(const RunValues& run, HostOptions& options);
 
 // The outputs: the frame files, the video, the keys recorded and the screenshots.
 struct OutputValues {
-  std::optional<std::string> dump_dir, png_dir, video_path, video_quality, events_path, frame_range,
-      record_keys, screenshot_dir;
+  std::optional<std::string> dump_dir, png_dir, video_path, video_quality, video_size, events_path,
+      frame_range, record_keys, screenshot_dir;
 };
 
 std::vector<OptionEntry> OutputOptionEntries(OutputValues& outputs);
-// All but --dump-frames, which is judged last of all the options.
+// All but --dump-frames, which is judged last of all the options; after the window's size,
+// whose --no-aspect the video's size takes.
 std::string CheckOutputFiles(const OutputValues& outputs, HostOptions& options);
 std::string CheckOutputFrames(const OutputValues& outputs, HostOptions& options);
 

@@ -34,7 +34,7 @@ constexpr std::string_view kHelpOrder[] = {
     "--headless",    "--terminal",    "--terminal-rate", "--frames",      "--seconds",
     "--keys",        "--record-keys", "--time",          "--memory",      "--heap",
     "--speed",       "--dump",        "--png",           "--video",       "--video-quality",
-    "--events",      "--dump-frames", "--scale",         "--start-at",    "--paused",
+    "--video-size",  "--events",      "--dump-frames", "--scale",         "--start-at",    "--paused",
     "--no-aspect",   "--integer",     "--crt",           "--fullscreen",  "--vsync",
     "--renderer",    "--inspect",     "--screenshots",   "--check-options"};
 

@@ -67,6 +67,7 @@ struct HostOptions {
   std::optional<std::filesystem::path> video_path;
   std::optional<std::filesystem::path> events_path;  // a row of each frame's events
   VideoQuality video_quality = VideoQuality::kGood;
+  VideoSize video_size;  // set with video_path: --video-size, or the kind's own
   FrameRange output_frames;
   // A live run goes through the frames before this one without sleeping, then plays live.
   std::uint64_t start_at_frame = 0;

@@ -3,6 +3,7 @@
 #include <system_error>
 #include <utility>
 
+#include "host/cli/key_script.h"
 #include "host/cli/option_groups.h"
 #include "host/cli/option_values.h"
 #include "host/outputs/video_container.h"
@@ -16,16 +17,26 @@ std::vector<OptionEntry> OutputOptionEntries(OutputValues& outputs) {
             "and DIR/index.tsv"),
       Value("--png", "DIR", outputs.png_dir, "Write each frame to DIR/NNNNNN.png (320 x 200)"),
       Value("--video", "FILE", outputs.video_path,
-            "Record the frames to FILE with ffmpeg (1280 x 960, 4:3, 70.086 frames a second); "
-            "FILE's ending says the kind: " +
-                VideoContainerNames()),
+            "Record the frames to FILE with ffmpeg, at 70.086 frames a second; FILE's ending "
+            "says the kind: " +
+                VideoContainerNames() +
+                ". mp4, mkv and mov are H.264, webm VP9, both 4:2:0 in BT.709; a gif or apng "
+                "holds every frame's colours exactly, an apng at the exact rate, a gif at 50 "
+                "frames a second (the fastest browsers play one)"),
       Value("--video-quality", "Q", outputs.video_quality,
-            "How --video encodes: " + VideoQualityNames() + " (default good)"),
+            "How an mp4, mkv, mov or webm is encoded: " + VideoQualityNames() +
+                " (default good; share: 10 s in 8 MB; lossless: mkv or webm only)"),
+      Value("--video-size", "WxH", outputs.video_size,
+            "--video's size, 4:3 from 320x240 up (any shape from 320x200 with --no-aspect), "
+            "sides even, pixels scaled with hard edges; default 1280x960, 640x480 for a gif "
+            "or apng"),
       Value("--events", "FILE", outputs.events_path,
             "Write a row of each frame's events to FILE (tab-separated): the machine's counts "
             "of video memory, DAC and port use, waits, and the time worked and waited"),
-      Value("--dump-frames", "A-B", outputs.frame_range,
-            "Limit --dump, --png, --video and --events to frames A to B (A- for open)"),
+      Value(
+          "--dump-frames", "A-B", outputs.frame_range,
+          "Limit --dump, --png, --video and --events to frames A to B (A- for open), each a "
+          "frame (700 or 700f) or seconds of the run (10s): 10s-15s is a 5 s clip from second 10"),
       Value("--record-keys", "FILE", outputs.record_keys,
             "Live: write every key event of the run, with its frame, to FILE when the run ends, "
             "for --keys @FILE to replay the run exactly"),
@@ -33,6 +44,61 @@ std::vector<OptionEntry> OutputOptionEntries(OutputValues& outputs) {
             "Window: directory for the screenshots of Ctrl+F12 (default: the current one)"),
   };
 }
+
+namespace {
+
+constexpr int kLargestVideoSide = 4096;
+
+// --video-size as given: whole numbers, 4:3 unless the pixels are square, even sides for
+// 4:2:0, no smaller than the picture itself.
+std::string CheckVideoSize(const std::string& text, bool aspect_correct, VideoSize& size) {
+  const std::string head = "--video-size: " + Quoted(text);
+  const std::size_t x = text.find('x');
+  std::uint64_t width = 0, height = 0;
+  if (x == std::string::npos ||
+      ParseWholeNumber(std::string_view(text).substr(0, x), width) == NumberText::kNotANumber ||
+      ParseWholeNumber(std::string_view(text).substr(x + 1), height) == NumberText::kNotANumber) {
+    return head + " is not WIDTHxHEIGHT, such as 640x480";
+  }
+  const int least_height = aspect_correct ? 240 : 200;
+  if (width < 320 || height < static_cast<std::uint64_t>(least_height)) {
+    return head + " is smaller than the picture, 320x" + std::to_string(least_height);
+  }
+  if (width > kLargestVideoSide || height > kLargestVideoSide) {
+    return head + " is larger than " + std::to_string(kLargestVideoSide) + " on a side";
+  }
+  if (aspect_correct && width * 3 != height * 4) {
+    return head +
+           " is not 4:3 (640x480, 1280x960), the picture's shape on the monitors of the "
+           "time; --no-aspect takes any shape";
+  }
+  if (width % 2 != 0 || height % 2 != 0) {
+    return head + " has an odd side, which 4:2:0 video cannot hold";
+  }
+  size = {static_cast<int>(width), static_cast<int>(height)};
+  return {};
+}
+
+// The video's kind, quality and size together.
+std::string CheckVideoShape(const OutputValues& outputs, HostOptions& options) {
+  const std::optional<VideoContainer> container = VideoContainerFor(*options.video_path);
+  // GIF and APNG are exact, which lossless asks for and no other level can change.
+  if (container->Exact() && outputs.video_quality &&
+      options.video_quality != VideoQuality::kLossless) {
+    return "--video-quality is for mp4, mkv, mov and webm: a " +
+           std::string(container->extension.substr(1)) + " holds every frame exactly";
+  }
+  if (std::string refusal = VideoQualityRefusal(*options.video_path, options.video_quality);
+      !refusal.empty()) {
+    return refusal;
+  }
+  const bool aspect_correct = options.window.aspect_correct;
+  options.video_size = DefaultVideoSize(*container, aspect_correct);
+  if (!outputs.video_size) return {};
+  return CheckVideoSize(*outputs.video_size, aspect_correct, options.video_size);
+}
+
+}  // namespace
 
 std::string CheckOutputFiles(const OutputValues& outputs, HostOptions& options) {
   const std::pair<const char*, const std::optional<std::string>*> directories[] = {
@@ -76,38 +142,52 @@ std::string CheckOutputFiles(const OutputValues& outputs, HostOptions& options) 
     options.video_quality = *quality;
   }
   if (options.video_path) {
-    if (std::string refusal = VideoQualityRefusal(*options.video_path, options.video_quality);
-        !refusal.empty()) {
-      return refusal;
-    }
+    if (std::string refusal = CheckVideoShape(outputs, options); !refusal.empty()) return refusal;
+  } else if (outputs.video_size) {
+    return "--video-size is for --video";
   }
   return CheckOutputPaths(options);
 }
+
+namespace {
+
+// One end of --dump-frames: a bare number or one with `f` is a frame, one with `s` seconds of
+// virtual time, read as --keys and --start-at read them (the first frame handed over at or
+// after that time).
+TimeText ParseFrameBound(std::string_view text, std::uint64_t& frame) {
+  if (!text.empty() && text.back() == 's') {
+    const std::string_view seconds = text.substr(0, text.size() - 1);
+    if (seconds.empty() || seconds.back() == 'f') return TimeText::kMalformed;
+    return ParseVirtualTime(seconds, frame);
+  }
+  if (!text.empty() && text.back() == 'f') return ParseVirtualTime(text, frame);
+  return ParseVirtualTime(std::string(text) + "f", frame);
+}
+
+}  // namespace
 
 std::string CheckOutputFrames(const OutputValues& outputs, HostOptions& options) {
   if (!outputs.frame_range) return {};
   const std::string& range = *outputs.frame_range;
   const std::string head = "--dump-frames: " + Quoted(range);
-  const std::size_t dash = range.find('-');
   const std::string_view all(range);
-  NumberText first = NumberText::kNotANumber, last = NumberText::kOk;
-  if (dash != std::string::npos) {
-    first = ParseWholeNumber(all.substr(0, dash), options.output_frames.first);
-    if (dash + 1 < all.size())
-      last = ParseWholeNumber(all.substr(dash + 1), options.output_frames.last);
+  const std::size_t dash = all.find('-');
+  const std::string_view first_text = all.substr(0, dash);
+  const std::string_view last_text =
+      dash == std::string_view::npos ? std::string_view() : all.substr(dash + 1);
+  const bool open_end = dash != std::string_view::npos && last_text.empty();
+  FrameRange& frames = options.output_frames;
+  TimeText first = TimeText::kMalformed, last = TimeText::kOk;
+  if (dash != std::string_view::npos) {
+    first = ParseFrameBound(first_text, frames.first);
+    if (!open_end) last = ParseFrameBound(last_text, frames.last);
   }
-  const auto bad = [](NumberText n) {
-    return n == NumberText::kNotANumber || n == NumberText::kNegative;
-  };
-  if (bad(first) || bad(last) ||
-      (first == NumberText::kOk && last == NumberText::kOk &&
-       options.output_frames.first > options.output_frames.last)) {
-    return head + " is not A-B (or A-) with A <= B";
+  if (first == TimeText::kMalformed || last == TimeText::kMalformed ||
+      (first == TimeText::kOk && last == TimeText::kOk && !open_end &&
+       frames.first > frames.last)) {
+    return head + " is not A-B (or A-) with A <= B, each a frame (700 or 700f) or seconds (10s)";
   }
-  const bool open_end = dash + 1 == all.size();
-  if (first == NumberText::kTooLarge || last == NumberText::kTooLarge ||
-      options.output_frames.first > kLastFrame ||
-      (!open_end && options.output_frames.last > kLastFrame)) {
+  if (first == TimeText::kTooLate || last == TimeText::kTooLate) {
     return head + " goes past frame " + std::to_string(kLastFrame) + ", the last a run can reach";
   }
   return {};

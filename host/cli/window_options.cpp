@@ -17,7 +17,7 @@ std::vector<OptionEntry> WindowOptionEntries(WindowValues& window, WindowOptions
             "Window: starting size, N times 320 x 240 (320 x 200 with --no-aspect), 1 to " +
                 std::to_string(kMaxScale) + "; default: the largest that fits, at most 4"),
       Flag("--no-aspect", window.square_pixels,
-           "Window: square pixels instead of the 4:3 picture of the time"),
+           "Window and --video: square pixels instead of the 4:3 picture of the time"),
       Flag("--integer", options.integer_scaling, "Window: whole-number scaling only"),
       Flag("--crt", options.crt,
            "Window: as a CRT showed it, each line with a darker gap below (from 2 window rows a "
@@ -62,7 +62,8 @@ const char* GivenWindowOption(const WindowValues& window, const OutputValues& ou
                               const HostOptions& options) {
   const std::pair<const char*, bool> window_only[] = {
       {"--scale", window.scale.has_value()},
-      {"--no-aspect", window.square_pixels},
+      // A video's picture takes it too: with --video it is no longer the window's alone.
+      {"--no-aspect", window.square_pixels && !outputs.video_path},
       {"--integer", options.window.integer_scaling},
       {"--crt", options.window.crt},
       {"--fullscreen", options.window.fullscreen},

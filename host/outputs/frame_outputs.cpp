@@ -51,7 +51,9 @@ std::string FrameOutputs::Open(const HostOptions& options) {
     }
     if (auto error = events_.Open(*options.events_path); !error.empty()) return error;
   }
-  if (options.video_path) return video_.Open(*options.video_path, range_, options.video_quality);
+  if (options.video_path) {
+    return video_.Open(*options.video_path, range_, options.video_quality, options.video_size);
+  }
   return {};
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -15,9 +16,10 @@
 #include <optional>
 #include <vector>
 
-#include "host/picture/frame_rgb.h"
 #include "host/cli/option_values.h"
 #include "host/outputs/output_directory.h"
+#include "host/picture/frame_rgb.h"
+#include "host/picture/nearest_scale.h"
 
 extern char** environ;
 
@@ -46,13 +48,15 @@ VideoExport::~VideoExport() {
 }
 
 std::string VideoExport::Open(const std::filesystem::path& path, FrameRange range,
-                              VideoQuality quality) {
+                              VideoQuality quality, std::optional<VideoSize> size) {
   path_ = path;
   range_ = range;
   const std::optional<VideoContainer> container = VideoContainerFor(path);
   if (!container) return "--video: " + ShownPath(path) + " is not " + VideoContainerNames();
-  const std::optional<VideoEncoding> encoding = VideoEncodingFor(*container, quality);
+  size_ = size.value_or(DefaultVideoSize(*container, true));
+  const std::optional<VideoEncoding> encoding = VideoEncodingFor(*container, quality, size_);
   if (!encoding) return VideoQualityRefusal(path, quality);
+  feed_ = encoding->feed;
   if (auto error = MakeParentDirectory(path, "--video"); !error.empty()) return error;
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
@@ -88,6 +92,7 @@ std::string VideoExport::Open(const std::filesystem::path& path, FrameRange rang
       &attributes,
       static_cast<short>(POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK));
 
+  const bool scaled = feed_ != VideoFeed::kRgb320x200;
   std::vector<std::string> args = {
       "ffmpeg",
       "-nostdin",
@@ -101,22 +106,15 @@ std::string VideoExport::Open(const std::filesystem::path& path, FrameRange rang
       "-f",
       "rawvideo",
       "-pix_fmt",
-      "rgb24",
+      feed_ == VideoFeed::kIndexedScaled ? "pal8" : "rgb24",
       "-s",
-      "320x200",
+      scaled ? std::to_string(size_.width) + "x" + std::to_string(size_.height) : "320x200",
       "-framerate",
-      kRetraceRate,
+      encoding->input_rate,
       "-i",
       "pipe:0",
-      "-vf",
-      std::string(encoding->filter),
   };
-  std::string codec_args(encoding->codec_args);
-  for (std::size_t at = 0; at < codec_args.size();) {
-    const std::size_t space = std::min(codec_args.find(' ', at), codec_args.size());
-    args.push_back(codec_args.substr(at, space - at));
-    at = space + 1;
-  }
+  args.insert(args.end(), encoding->arguments.begin(), encoding->arguments.end());
   // The muxer named and the file: protocol given, a name is always a file name: never an
   // option ("-x.mp4") nor another protocol ("pipe:1.mkv").
   args.insert(args.end(), {"-f", std::string(container->muxer), "file:" + partial_.string()});
@@ -139,10 +137,59 @@ std::string VideoExport::Open(const std::filesystem::path& path, FrameRange rang
   return {};
 }
 
+const std::vector<std::uint8_t>& VideoExport::FeedBytes(const platform::Frame& frame) {
+  if (feed_ != VideoFeed::kIndexedScaled) {
+    const auto rgb = FrameToRgb(frame);
+    if (feed_ == VideoFeed::kRgbScaled) {
+      ScaleNearest(rgb, 3, size_.width, size_.height, feed_bytes_);
+    } else {
+      feed_bytes_.assign(rgb.begin(), rgb.end());
+    }
+    return feed_bytes_;
+  }
+  // The picture's own palette indexes, then ffmpeg's palette: 256 entries of 0xAARRGGBB in the
+  // machine's byte order. Text mode shows black, as in the other files.
+  const bool graphics = frame.mode == platform::VideoMode::kGraphics320x200;
+  std::array<std::uint32_t, 256> palette{};
+  for (std::size_t i = 0; i < 256; ++i) {
+    const platform::DacEntry& e = frame.palette[i];
+    palette[i] = graphics ? 0xff000000u | std::uint32_t{platform::WidenDacComponent(e.red)} << 16 |
+                                std::uint32_t{platform::WidenDacComponent(e.green)} << 8 |
+                                platform::WidenDacComponent(e.blue)
+                          : 0xff000000u;
+  }
+  // Each colour by the first index that has it. ffmpeg's GIF encoder (seen in 5.1) shows some
+  // pixels of a colour that two entries hold in another colour; the fire's palette and every
+  // fade have such pairs. No pixel changes its colour by this.
+  std::array<std::uint8_t, 256> first_with_colour{};
+  for (std::size_t i = 0; i < 256; ++i) {
+    std::size_t first = 0;
+    while (palette[first] != palette[i]) ++first;
+    first_with_colour[i] = static_cast<std::uint8_t>(first);
+  }
+  indexes_.assign(platform::kVisibleBytes, 0);
+  if (graphics) {
+    for (std::size_t i = 0; i < platform::kVisibleBytes; ++i) {
+      indexes_[i] = first_with_colour[frame.video_memory[i]];
+    }
+  }
+  ScaleNearest(indexes_, 1, size_.width, size_.height, feed_bytes_);
+  const std::size_t at = feed_bytes_.size();
+  feed_bytes_.resize(at + sizeof palette);
+  std::memcpy(feed_bytes_.data() + at, palette.data(), sizeof palette);
+  return feed_bytes_;
+}
+
 std::string VideoExport::Write(const platform::Frame& frame) {
   if (pipe_ < 0 || !frame.at_retrace || !range_.Contains(frame.number)) return {};
-  const auto rgb = FrameToRgb(frame);
-  if (!WriteAll(pipe_, rgb.data(), rgb.size())) {
+  const std::uint64_t in_range = frames_in_range_++;
+  if (feed_ == VideoFeed::kIndexedScaled) {
+    // A GIF plays at 50 frames a second: only the frames that begin one of its frames go.
+    if (in_range != GifSourceFrame(next_gif_frame_)) return {};
+    ++next_gif_frame_;
+  }
+  const std::vector<std::uint8_t>& bytes = FeedBytes(frame);
+  if (!WriteAll(pipe_, bytes.data(), bytes.size())) {
     const std::string said = FfmpegLastLine();
     Abandon();
     return "cannot write " + ShownPath(path_) + ": ffmpeg stopped reading" +

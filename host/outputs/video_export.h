@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/cli/options.h"
 #include "host/outputs/video_container.h"
@@ -23,11 +24,13 @@ class VideoExport {
   VideoExport& operator=(const VideoExport&) = delete;
   ~VideoExport();
 
-  // Starts ffmpeg encoding at `quality`; an error message when it cannot be started or the
-  // file's kind cannot hold that quality.
+  // Starts ffmpeg encoding at `quality` and `size` (by default the kind's own, 4:3); an error
+  // message when it cannot be started or the file's kind cannot hold that quality.
   std::string Open(const std::filesystem::path& path, FrameRange range,
-                   VideoQuality quality = VideoQuality::kGood);
-  // Sends one frame at retrace rate, when it lies in the range.
+                   VideoQuality quality = VideoQuality::kGood,
+                   std::optional<VideoSize> size = std::nullopt);
+  // Sends one frame at retrace rate, when it lies in the range (a GIF takes those that begin
+  // each of its 1/50 s).
   std::string Write(const platform::Frame& frame);
   // Ends the stream and waits for ffmpeg; the file appears under its name only if ffmpeg
   // finished it and it holds at least one frame. An error message when it could not be made,
@@ -39,6 +42,8 @@ class VideoExport {
  private:
   void Abandon();
   std::string FfmpegLastLine() const;
+  // The bytes of one frame as the encoding's feed has them.
+  const std::vector<std::uint8_t>& FeedBytes(const platform::Frame& frame);
 
   std::filesystem::path path_;
   std::filesystem::path partial_;
@@ -46,11 +51,14 @@ class VideoExport {
   int pipe_ = -1;
   int log_ = -1;  // ffmpeg's standard error, kept out of the user's way unless it fails
   pid_t child_ = -1;
-  std::uint64_t frames_ = 0;
+  VideoFeed feed_ = VideoFeed::kRgb320x200;
+  VideoSize size_;
+  std::vector<std::uint8_t> feed_bytes_;
+  std::vector<std::uint8_t> indexes_;
+  std::uint64_t frames_in_range_ = 0;  // seen, whether sent or not
+  std::uint64_t next_gif_frame_ = 0;
+  std::uint64_t frames_ = 0;  // sent
   std::string note_;
 };
-
-// The frame rate of mode 13h, 25.175 MHz / (800 x 449), as ffmpeg's exact fraction.
-inline constexpr const char* kRetraceRate = "125875/1796";
 
 }  // namespace host

@@ -6,9 +6,9 @@
 #include <iterator>
 #include <vector>
 
+#include "host/host.h"
 #include "host/outputs/frame_outputs.h"
 #include "host/picture/frame_rgb.h"
-#include "host/host.h"
 
 namespace {
 
@@ -247,8 +247,8 @@ class VideoFrames {
   }
   std::size_t size() const { return memories_.size(); }
   platform::Frame operator[](std::size_t n) const {
-    return {n, 0, platform::VideoMode::kGraphics320x200, memories_[n], palettes_[n], n, true,
-            nullptr};
+    return {n,    0,      platform::VideoMode::kGraphics320x200, memories_[n], palettes_[n], n,
+            true, nullptr};
   }
 
  private:
@@ -256,8 +256,7 @@ class VideoFrames {
   std::vector<platform::Palette> palettes_;
 };
 
-std::string MakeVideo(const fs::path& path, host::VideoQuality quality,
-                      const VideoFrames& frames) {
+std::string MakeVideo(const fs::path& path, host::VideoQuality quality, const VideoFrames& frames) {
   host::VideoExport video;
   if (std::string error = video.Open(path, {}, quality); !error.empty()) return error;
   for (std::size_t n = 0; n < frames.size(); ++n) {
@@ -275,19 +274,25 @@ TEST_F(HostedRun, EveryVideoQualityMakesAWholeVideoOfEachKind) {
       {host::VideoQuality::kDraft, "draft"},
       {host::VideoQuality::kGood, "good"},
       {host::VideoQuality::kBest, "best"},
+      {host::VideoQuality::kShare, "share"},
   };
   struct Case {
     std::string name;
     host::VideoQuality quality;
-    std::string codec;
+    std::string probe;  // codec, size and frames
   };
   std::vector<Case> cases;
   for (const auto& [extension, codec] : kinds) {
     for (const auto& [quality, quality_name] : lossy) {
-      cases.push_back({std::string(quality_name) + extension, quality, codec});
+      cases.push_back(
+          {std::string(quality_name) + extension, quality, std::string(codec) + ",1280,960,12\n"});
     }
   }
-  cases.push_back({"lossless.mkv", host::VideoQuality::kLossless, "h264"});
+  cases.push_back({"lossless.mkv", host::VideoQuality::kLossless, "h264,1280,960,12\n"});
+  cases.push_back({"lossless.webm", host::VideoQuality::kLossless, "vp9,1280,960,12\n"});
+  // Half the size, and a GIF at 50 frames a second: 8 of the 12 begin one of its frames.
+  cases.push_back({"clip.apng", host::VideoQuality::kGood, "apng,640,480,12\n"});
+  cases.push_back({"clip.gif", host::VideoQuality::kGood, "gif,640,480,8\n"});
   std::vector<std::string> made;
   for (const Case& c : cases) {
     const fs::path video = dir_ / c.name;
@@ -295,7 +300,7 @@ TEST_F(HostedRun, EveryVideoQualityMakesAWholeVideoOfEachKind) {
     EXPECT_EQ(CommandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
                             "stream=codec_name,width,height,nb_read_frames -of csv=p=0 '" +
                             video.string() + "'"),
-              c.codec + ",1280,960,12\n")
+              c.probe)
         << c.name;
     made.push_back(c.name);
   }
@@ -306,40 +311,42 @@ TEST_F(HostedRun, EveryVideoQualityMakesAWholeVideoOfEachKind) {
 TEST_F(HostedRun, ALosslessVideoHoldsEveryPixelsRgbExactly) {
   fs::create_directories(dir_);
   const VideoFrames frames(5);
-  const fs::path video = dir_ / "archive.mkv";
-  ASSERT_EQ(MakeVideo(video, host::VideoQuality::kLossless, frames), "");
-  const fs::path decoded = dir_ / "decoded.rgb";
-  ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -i '" + video.string() +
-                         "' -f rawvideo -pix_fmt rgb24 '" + decoded.string() + "'")
-                            .c_str()),
-            0);
-  const std::vector<char> bytes = ReadAll(decoded);
-  constexpr std::size_t kFrameBytes = 1280 * 960 * 3;
-  ASSERT_EQ(bytes.size(), frames.size() * kFrameBytes);
-  for (std::size_t n = 0; n < frames.size(); ++n) {
-    // The frame's own RGB, as the PNGs hold it, each pixel 4 wide and 4.8 tall: a row of
-    // the video shows the row of the picture under its centre.
-    const auto rgb = host::FrameToRgb(frames[n]);
-    std::size_t differing = 0;
-    for (std::size_t y = 0; y < 960; ++y) {
-      for (std::size_t x = 0; x < 1280; ++x) {
-        const std::size_t source = 3 * (((2 * y + 1) * 200 / (2 * 960)) * 320 + x / 4);
-        const std::size_t shown = n * kFrameBytes + 3 * (y * 1280 + x);
-        for (std::size_t c = 0; c < 3; ++c) {
-          differing += static_cast<std::uint8_t>(bytes[shown + c]) != rgb[source + c];
+  for (const char* name : {"archive.mkv", "archive.webm"}) {
+    const fs::path video = dir_ / name;
+    ASSERT_EQ(MakeVideo(video, host::VideoQuality::kLossless, frames), "");
+    const fs::path decoded = dir_ / "decoded.rgb";
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -i '" + video.string() +
+                           "' -f rawvideo -pix_fmt rgb24 -y '" + decoded.string() + "'")
+                              .c_str()),
+              0);
+    const std::vector<char> bytes = ReadAll(decoded);
+    constexpr std::size_t kFrameBytes = 1280 * 960 * 3;
+    ASSERT_EQ(bytes.size(), frames.size() * kFrameBytes);
+    for (std::size_t n = 0; n < frames.size(); ++n) {
+      // The frame's own RGB, as the PNGs hold it, each pixel 4 wide and 4.8 tall: a row of
+      // the video shows the row of the picture under its centre.
+      const auto rgb = host::FrameToRgb(frames[n]);
+      std::size_t differing = 0;
+      for (std::size_t y = 0; y < 960; ++y) {
+        for (std::size_t x = 0; x < 1280; ++x) {
+          const std::size_t source = 3 * (((2 * y + 1) * 200 / (2 * 960)) * 320 + x / 4);
+          const std::size_t shown = n * kFrameBytes + 3 * (y * 1280 + x);
+          for (std::size_t c = 0; c < 3; ++c) {
+            differing += static_cast<std::uint8_t>(bytes[shown + c]) != rgb[source + c];
+          }
         }
       }
+      EXPECT_EQ(differing, 0u) << name << " frame " << n;
     }
-    EXPECT_EQ(differing, 0u) << "frame " << n;
   }
 }
 
 TEST_F(HostedRun, LosslessIsRefusedWhereItCannotBeLossless) {
   fs::create_directories(dir_);
   const VideoFrames frames(1);
-  for (const char* name : {"a.mp4", "a.mov", "a.webm", "a.MP4"}) {
+  for (const char* name : {"a.mp4", "a.mov", "a.MP4"}) {
     const std::string said = MakeVideo(dir_ / name, host::VideoQuality::kLossless, frames);
-    EXPECT_EQ(said.rfind("--video-quality lossless is written only to .mkv (RGB H.264), not to .", 0),
+    EXPECT_EQ(said.rfind("--video-quality lossless is written only to .mkv or .webm, not to .", 0),
               0u)
         << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 0) << said;
@@ -412,7 +419,9 @@ TEST_F(HostedRun, CheckOptionsJudgesTheLineAndRunsNothing) {
       {{"--check-options", "--headless", "--frames", "3", "--dump", d}, 0, ""},
       // A live run: no window is opened, so none is needed.
       {{"--check-options", "--png", d, "--keys", "esc@1"}, 0, ""},
-      {{"--png", d, "--bogus", "--check-options"}, 2, "stripes: unknown option '--bogus' (see --help)\n"},
+      {{"--png", d, "--bogus", "--check-options"},
+       2,
+       "stripes: unknown option '--bogus' (see --help)\n"},
       {{"--check-options", "--headless", "--frames", "x", "--png", d},
        2,
        "stripes: --frames: 'x' is not a whole number in digits\n"},

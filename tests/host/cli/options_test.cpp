@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -98,7 +99,7 @@ TEST(HostOptions, BadValuesEndWithOneLineAndCode2) {
       {{"--start-at", Frame(host::kLastFrame + 1) + "f"}, ""},
       {{"--paused=1"}, ""},
       {{"--video-quality", "max"},
-       "prog: --video-quality: 'max' is not draft, good, best or lossless\n"},
+       "prog: --video-quality: 'max' is not draft, good, best, share or lossless\n"},
       {{"--renderer", "vulkan"}, "prog: --renderer: 'vulkan' is not gpu or software\n"},
       {{"--video", "a.mp4", "--video-quality", "lossless"}, ""},
       {{"--dump-frames", "-5"}, ""},
@@ -156,6 +157,31 @@ TEST(HostOptions, BadValuesEndWithOneLineAndCode2) {
       {{"--headless", "--start-at", "3"}, "prog: --start-at is for a live run, not --headless\n"},
       {{"--headless", "--paused"}, "prog: --paused is for a live run, not --headless\n"},
       {{"--headless", "--inspect"}, "prog: --inspect is for the window, not --headless\n"},
+      // The video's size and kind.
+      {{"--video", "a.mp4", "--video-size", "1280x720"},
+       "prog: --video-size: '1280x720' is not 4:3 (640x480, 1280x960), the picture's shape on "
+       "the monitors of the time; --no-aspect takes any shape\n"},
+      {{"--video", "a.mp4", "--video-size", "160x120"},
+       "prog: --video-size: '160x120' is smaller than the picture, 320x240\n"},
+      {{"--video", "a.mp4", "--no-aspect", "--video-size", "320x180"},
+       "prog: --video-size: '320x180' is smaller than the picture, 320x200\n"},
+      {{"--video", "a.mp4", "--video-size", "8192x6144"},
+       "prog: --video-size: '8192x6144' is larger than 4096 on a side\n"},
+      {{"--video", "a.mp4", "--video-size", "324x243"},
+       "prog: --video-size: '324x243' has an odd side, which 4:2:0 video cannot hold\n"},
+      {{"--video", "a.mp4", "--video-size", "640*480"},
+       "prog: --video-size: '640*480' is not WIDTHxHEIGHT, such as 640x480\n"},
+      {{"--video", "a.mp4", "--video-size", "x480"}, ""},
+      {{"--video-size", "640x480"}, "prog: --video-size is for --video\n"},
+      {{"--video", "a.gif", "--video-quality", "best"},
+       "prog: --video-quality is for mp4, mkv, mov and webm: a gif holds every frame exactly\n"},
+      {{"--headless", "--no-aspect"}, "prog: --no-aspect is for the window, not --headless\n"},
+      // A clip's ends: frames, bare or with f, or seconds with s.
+      {{"--dump-frames", "10s-5s"}, ""},
+      {{"--dump-frames", "10fs-"}, ""},
+      {{"--dump-frames", "s-"}, ""},
+      {{"--dump-frames", "10-1e3s"}, ""},
+      {{"--dump-frames", "9159258s-"}, ""},
   };
   for (const Case& c : cases) {
     std::string shown = c.args[0];
@@ -227,6 +253,42 @@ TEST(HostOptions, DocumentedFormsAreAccepted) {
          EXPECT_EQ(o.video_quality, host::VideoQuality::kLossless);
          EXPECT_EQ(o.window.renderer, host::WindowRenderer::kSoftware);
        }},
+      // As --start-at and --keys take seconds: 10 s is frame 700, 15 s frame 1051.
+      {{"--dump-frames", "10s-15s"},
+       [](const host::HostOptions& o) {
+         EXPECT_EQ(o.output_frames.first, 700u);
+         EXPECT_EQ(o.output_frames.last, 1051u);
+       }},
+      {{"--dump-frames", "700f-15s"},
+       [](const host::HostOptions& o) {
+         EXPECT_EQ(o.output_frames.first, 700u);
+         EXPECT_EQ(o.output_frames.last, 1051u);
+       }},
+      {{"--dump-frames", "2.5s-"},
+       [](const host::HostOptions& o) {
+         EXPECT_EQ(o.output_frames.first, 175u);
+         EXPECT_EQ(o.output_frames.last, std::numeric_limits<std::uint64_t>::max());
+       }},
+      {{"--video", "a.mp4"},
+       [](const host::HostOptions& o) {
+         EXPECT_EQ(o.video_size, (host::VideoSize{1280, 960}));
+       }},
+      {{"--video", "a.GIF"},
+       [](const host::HostOptions& o) {
+         EXPECT_EQ(o.video_size, (host::VideoSize{640, 480}));
+       }},
+      {{"--headless", "--video", "a.mp4", "--no-aspect"},
+       [](const host::HostOptions& o) {
+         EXPECT_EQ(o.video_size, (host::VideoSize{1280, 800}));
+       }},
+      {{"--headless", "--video", "a.webm", "--no-aspect", "--video-size", "1920x1080"},
+       [](const host::HostOptions& o) {
+         EXPECT_EQ(o.video_size, (host::VideoSize{1920, 1080}));
+       }},
+      {{"--video", "a.apng", "--video-size", "320x240", "--video-quality", "lossless"},
+       [](const host::HostOptions& o) {
+         EXPECT_EQ(o.video_size, (host::VideoSize{320, 240}));
+       }},
       // The first frame handed over at or after 2.5 s, as a key at 2.5 s would enter.
       {{"--start-at", "2.5"},
        [](const host::HostOptions& o) { EXPECT_EQ(o.start_at_frame, 175u); }},
@@ -292,14 +354,22 @@ TEST(HostOptions, HelpNamesEveryOption) {
   const Parsed parsed = Parse({"--help"});
   EXPECT_EQ(std::get<int>(parsed.result), 0);
   for (const char* option :
-       {"--headless",  "--frames",  "--seconds",    "--keys",  "--time",        "--memory",
-        "--heap",      "--speed",   "--dump",       "--png",   "--dump-frames", "--scale",
-        "--no-aspect", "--integer", "--fullscreen", "--vsync", "--video",       "--screenshots",
-        "--help",      "--version", "kpenter",      "lshift",  "--crt",         "--record-keys",
-        "--start-at",  "--paused",  "Ctrl+Left",    "Ctrl+End", "--inspect", "--events"}) {
+       {"--headless",    "--frames",       "--seconds",     "--keys",        "--time",
+        "--memory",      "--heap",         "--speed",       "--dump",        "--png",
+        "--dump-frames", "--scale",        "--no-aspect",   "--integer",     "--fullscreen",
+        "--vsync",       "--video",        "--screenshots", "--help",        "--version",
+        "kpenter",       "lshift",         "--crt",         "--record-keys", "--start-at",
+        "--paused",      "Ctrl+Left",      "Ctrl+End",      "--inspect",     "--events",
+        "--video-size",  "--video-quality"}) {
     EXPECT_NE(parsed.out.find(option), std::string::npos) << option;
   }
-  EXPECT_NE(parsed.out.find(host::VideoContainerNames()), std::string::npos);
+  // The kinds of video, as the help wraps them.
+  std::string help_words = parsed.out;
+  for (std::size_t at; (at = help_words.find("\n  ")) != std::string::npos;) {
+    const std::size_t end = help_words.find_first_not_of(' ', at + 1);
+    help_words.replace(at, end - at, " ");
+  }
+  EXPECT_NE(help_words.find(host::VideoContainerNames()), std::string::npos);
   EXPECT_NE(parsed.out.find(std::to_string(host::kLastFrame + 1)), std::string::npos);
   EXPECT_EQ(std::get<int>(Parse({"-h"}).result), 0);
   // Read at 80 columns, in a terminal and in the manual page made from it.
