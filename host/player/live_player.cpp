@@ -14,6 +14,20 @@ namespace {
 
 // Shift, Ctrl, Alt and the Windows keys go down for the viewer's keys as often as for the
 // program: alone, they are not told as waiting.
+// The viewer's keys in lines of at most 48 characters, the width the state line has room for.
+constexpr std::string_view kKeysHelp =
+    "Ctrl+F1     these keys, on and off\n"
+    "Ctrl+F9     pause, resume\n"
+    "Ctrl+F10    one frame on, while paused\n"
+    "Ctrl+F7     one frame back, while paused\n"
+    "Ctrl+Right  5 s on        Ctrl+Left  5 s back\n"
+    "Ctrl+Home   the start     Ctrl+End   the end\n"
+    "Ctrl+F11    fast-forward, while held\n"
+    "Ctrl+F8     the inspector beside the picture\n"
+    "Ctrl+F12    a screenshot\n"
+    "Alt+Enter   fullscreen; a double-click too\n"
+    "Other keys go to the program.";
+
 bool IsModifier(std::string_view name) {
   return name == "lshift" || name == "rshift" || name == "lctrl" || name == "rctrl" ||
          name == "lalt" || name == "ralt" || name == "lwin" || name == "rwin";
@@ -209,11 +223,14 @@ void LivePlayer::UpdateState(const platform::Frame& frame, bool seeking, Nanosec
     words = "hidden";
   }
   if (now >= state_line_until_) screen_notice_.clear();
-  state_.over_picture = paused_ || hidden_ || seeking || fast_forward_ || now < state_line_until_;
+  state_.over_picture =
+      paused_ || hidden_ || seeking || fast_forward_ || keys_help_ || now < state_line_until_;
   // Most frames of a run show no state line: it is made only while it is to be seen.
   state_.line = !screen_notice_.empty() ? screen_notice_
                 : state_.over_picture   ? StateLineText(title_, frame.number, frame.tick, words)
                                         : std::string();
+  // The keys under the state line, while asked for.
+  if (keys_help_) state_.line.append("\n").append(kKeysHelp);
   state_.words = std::move(words);
   state_.paused = paused_;
 }
@@ -294,6 +311,9 @@ void LivePlayer::RunViewerAction(ViewerAction action) {
       return;
     case ViewerAction::kInspector:
       screen_->ToggleInspector();
+      return;
+    case ViewerAction::kKeysHelp:
+      keys_help_ = !keys_help_;
       return;
     case ViewerAction::kScreenshot:
     case ViewerAction::kFullscreen:

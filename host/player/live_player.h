@@ -113,6 +113,7 @@ class LivePlayer final : public FrontEnd, private ScreenInput {
   // What the screen said of its own viewer key (the screenshot's file), over the state line
   // while it is shown.
   std::string screen_notice_;
+  bool keys_help_ = false;  // the viewer's keys over the picture (Ctrl+F1)
   std::vector<std::string_view> pressed_this_frame_;
 
   Nanoseconds last_draw_ = 0;

@@ -316,6 +316,34 @@ TEST(LivePlayer, SaysWhatWaitsWhilePausedAndWhatTheScreenDid) {
             run.log.lines.end());
 }
 
+TEST(LivePlayer, CtrlF1ShowsTheKeysUnderTheStateLineUntilPressedAgain) {
+  PlayerRun run;
+  run.screen().keys_at[1] = {Key("f1", KeyTransition::kPress, true),
+                             Key("f1", KeyTransition::kRelease, true)};
+  run.screen().keys_at[4] = {Key("f1", KeyTransition::kPress, true),
+                             Key("f1", KeyTransition::kRelease, true)};
+  run.screen().keys_at[5] = {Key("f1", KeyTransition::kPress),
+                             Key("f1", KeyTransition::kRelease)};
+  run.Run(6);
+  ASSERT_EQ(run.log.lines.size(), 7u);
+  // Shown from the frame after the key, as every state change is; every line fits the band.
+  for (const std::size_t frame : {2u, 3u, 4u}) {
+    const std::string& line = run.log.lines[frame];
+    EXPECT_EQ(line.rfind("test  ", 0), 0u) << line;
+    EXPECT_NE(line.find("\nCtrl+F9     pause, resume\n"), std::string::npos) << line;
+    std::size_t start = 0;
+    for (std::size_t end; (end = line.find('\n', start)) != std::string::npos; start = end + 1) {
+      EXPECT_LE(end - start, 48u) << line.substr(start, end - start);
+    }
+  }
+  // Pressed again, the keys go; the state line stays its two seconds after a viewer key.
+  EXPECT_EQ(run.log.lines[5].find('\n'), std::string::npos) << run.log.lines[5];
+  // Ctrl+F1 is the viewer's; F1 alone is the program's.
+  const std::vector<std::string> recorded = RecordedTexts(run.record);
+  ASSERT_FALSE(recorded.empty());
+  EXPECT_EQ(recorded.front().rfind("f1:down@5f", 0), 0u) << recorded.front();
+}
+
 TEST(LivePlayer, SeekingForwardHurriesToTheTargetThenPaces) {
   PlayerRun run;
   run.screen().keys_at[10] = {Key("right", KeyTransition::kPress, true)};
