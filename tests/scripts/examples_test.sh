@@ -22,7 +22,7 @@ program_pattern="(build/[a-z]+/(blocksmoke|cheerfire|bannershow)/)?(blocksmoke|c
 
 # Lines "FILE<TAB>COMMAND", one for each example.
 {
-  for file in "$source_dir"/README.md "$source_dir"/docs/*.md "$source_dir"/packaging/README.user.md; do
+  for file in "$source_dir"/README.md "$source_dir"/CONTRIBUTING.md "$source_dir"/docs/*.md "$source_dir"/packaging/README.user.md; do
     name=${file#"$source_dir"/}
     # Indented command blocks, then commands in backquotes.
     grep -E "^    +$program_pattern( |$)" "$file" | sed -E 's/^ +//; s/ +#.*$//' |
