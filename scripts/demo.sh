@@ -183,7 +183,9 @@ status=0
 "$binary" "${extra[@]}" "$@" || status=$?
 if [ "$status" -eq 0 ] && [ -n "$png" ]; then
   echo "demo: frames in $png/; into a 1280 x 960 video at the retrace rate:"
-  echo "  ffmpeg -framerate 125875/1796 -i $(printf %q "$png")/%06d.png -vf scale=1280:960:flags=neighbor -pix_fmt yuv420p $program.mp4"
+  # Converted with the BT.709 matrix and tagged with it, as --video does, so that players show
+  # the frames' own colours.
+  echo "  ffmpeg -framerate 125875/1796 -i $(printf %q "$png")/%06d.png -vf scale=1280:960:flags=neighbor:out_color_matrix=bt709:out_range=tv,format=yuv420p -crf 16 -colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv $program.mp4"
   echo "  or in one step: $0 $program --video $program.mp4"
   command -v ffmpeg >/dev/null || echo "  (ffmpeg is not installed: apt-get install ffmpeg)"
 fi

@@ -21,7 +21,7 @@ desktop_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   console-data
   xvfb xdotool imagemagick
-  ffmpeg
+  ffmpeg mpv
   tmux
   help2man file dpkg-dev lintian desktop-file-utils appstream man-db
 )
@@ -35,7 +35,11 @@ only_demo=yes
 for group in "$@"; do
   case $group in
     demo) continue ;;
-    web) packages+=(emscripten python3 nodejs) ;;
+    web)
+      # npm installs the page's encoders from web/encoders/package-lock.json.
+      packages+=(emscripten python3 nodejs)
+      command -v npm >/dev/null || packages+=(npm)
+      ;;
     web-test)
       packages+=(chromium nodejs)
       # Node.js from elsewhere (NodeSource) brings its own npm, which Debian's npm conflicts with.

@@ -26,6 +26,13 @@ case "${1:-}" in
 esac
 
 scripts/setup.sh web
+# The page's encoders (its exports), as web/encoders/package-lock.json pins them; anew only when
+# the lock file has changed since they were put in.
+lock_sum=$(sha256sum web/encoders/package-lock.json | cut -d' ' -f1)
+if [ "$(cat web/encoders/node_modules/.vga-lock-sum 2>/dev/null)" != "$lock_sum" ]; then
+  npm ci --prefix web/encoders --no-audit --no-fund --loglevel=error
+  echo "$lock_sum" >web/encoders/node_modules/.vga-lock-sum
+fi
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$(nproc)"
 

@@ -39,6 +39,12 @@ EM_JS(void, ShowOnPage,
                         paused != 0);
       });
 
+// The 320 x 200 RGBA picture as the desktop's files hold it, before the inspector shades in
+// what changed: the page keeps it to save as a PNG (web/page/script/export.js).
+EM_JS(void, PictureOnPage, (const std::uint8_t* pixels, double frame), {
+  Module.vga.picture(HEAPU8.subarray(pixels, pixels + 320 * 200 * 4), frame);
+});
+
 // Whether a picture (RGBA words) has something to see in it: the programs end in text mode,
 // which is black here, and cheerfire fades to white and to black first. A picture is one with
 // both dark and bright pixels, which no step of a fade is once it has taken the whole screen.
@@ -238,6 +244,8 @@ class WebScreen final : public Screen {
     }
     // Whether a picture is worth keeping is judged before the changed pixels are shaded in.
     const bool keep = HasSomethingToSee(pixels_);
+    PictureOnPage(reinterpret_cast<const std::uint8_t*>(pixels_.data()),
+                  static_cast<double>(frame.number));
     inspector_.Mark(pixels_.data(), platform::kScreenWidth, kWholePicture);
     if (crt != nullptr) {
       inspector_.Mark(crt_pixels_.data(), static_cast<std::size_t>(crt_width_),

@@ -8,7 +8,7 @@ import { check, HEIGHT, WIDTH } from './checks.mjs';
 
 // The desktop's build (--native) and its CRT converter, as run.mjs found them. The dumps go to
 // a directory of their own, which run.mjs removes at the end.
-let native;
+export let native;
 let crtFrame;
 export let dumps;
 export function useDesktop(nativeDir, crtFrameFile) {

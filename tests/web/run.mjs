@@ -27,6 +27,7 @@ import layout from './cases/layout.mjs';
 import urlWords from './cases/url_words.mjs';
 import recordings from './cases/recordings.mjs';
 import embedding, { embedderPages } from './cases/embedding.mjs';
+import exports from './cases/exports.mjs';
 
 const SKIP = 77;
 const required = process.env.VGA_REQUIRE_WEB === '1';
@@ -105,7 +106,7 @@ const server = await serve(site, embedderPages);
 const { browser, close } = await launch(puppeteer, chromium);
 usePages({ server, browser, keep });
 const tests = [...runs, ...crt, ...seek, ...inspector, ...layout, ...urlWords, ...recordings,
-               ...embedding];
+               ...exports, ...embedding];
 
 // --- Run ------------------------------------------------------------------------------------
 

@@ -20,6 +20,12 @@ function onKey(event, down) {
     if (down && !event.repeat) toggleFullscreen();
     return;
   }
+  if (event.ctrlKey && !event.altKey && event.code === 'F12') {
+    // The window's screenshot key: here, the picture saved as a PNG.
+    event.preventDefault();
+    if (down && !event.repeat) savePicture();
+    return;
+  }
   if (!browsersOwn(event)) event.preventDefault();
   if (down) {
     held.add(event.code);

@@ -134,6 +134,9 @@ function start(words, source = null, first = { words, source }) {
         if (!stale()) drawPanel(pixels, width, height);
       },
       restarting(target) { thisRun.typed = thisRun.typed.filter((e) => frameOf(e) < target); },
+      picture(pixels, frame) {
+        if (!stale()) keepPicture(pixels, frame);
+      },
       // `visible`: the picture has something to see in it; the run keeps the last that had
       // for the end.
       show(pixels, crtPixels, crtWidth, crtHeight, visible, frame, seconds, state, paused) {
@@ -231,6 +234,7 @@ function update() {
   for (const [id, enabled] of Object.entries(can)) {
     if (control[id].disabled === enabled) control[id].disabled = !enabled;
   }
+  updateExports();
   const paused = !!run && run.paused;
   if (pauseButton.classList.contains('paused') !== paused) {
     pauseButton.classList.toggle('paused', paused);
