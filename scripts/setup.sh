@@ -41,7 +41,9 @@ for group in "$@"; do
       command -v npm >/dev/null || packages+=(npm)
       ;;
     web-test)
-      packages+=(chromium nodejs)
+      # Firefox ESR through puppeteer (WebDriver BiDi) and WebKitGTK through its WebDriver,
+      # under Xvfb: tests/web/other_browsers.mjs.
+      packages+=(chromium nodejs firefox-esr webkit2gtk-driver xvfb)
       # Node.js from elsewhere (NodeSource) brings its own npm, which Debian's npm conflicts with.
       command -v npm >/dev/null || packages+=(npm)
       ;;

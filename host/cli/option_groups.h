@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/cli/key_script.h"
 #include "host/cli/options.h"
 
 namespace host {
@@ -58,6 +59,10 @@ std::vector<OptionEntry> RunOptionEntries(RunValues& run, HostOptions& options);
 // line leaves them out, so that CheckRun judges those as if they had been given, naming the
 // file and the line of any it refuses. A stop signal during the reading sets `stop_signal`.
 std::string ReadRecording(RunValues& run, HostOptions& options);
+// A recording's events and options already parsed (the page's, fed to it in pieces), taken as
+// ReadRecording takes a file's; `where` leads a refusal ("--keys 'r.keys': ").
+std::string TakeRecording(RunValues& run, HostOptions& options, KeyScriptParse parse,
+                          const std::string& where);
 std::string CheckRun(const RunValues& run, HostOptions& options);
 
 // The outputs: the frame files, the video, the keys recorded and the screenshots.

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/cli/option_groups.h"
@@ -61,7 +62,8 @@ std::string PageOptionList() {
 
 }  // namespace
 
-std::variant<HostOptions, std::string> ReadPageWords(int argc, const char* const* argv) {
+std::variant<HostOptions, std::string> ReadPageWords(int argc, const char* const* argv,
+                                                     KeyScriptParse* recording) {
   HostOptions options;
   RunValues run;
   std::vector<std::string_view> given;
@@ -91,9 +93,12 @@ std::variant<HostOptions, std::string> ReadPageWords(int argc, const char* const
       return std::string(name) + ": missing " + std::string(option->value_name);
     }
   }
-  // A page has no files: its keys come in the URL itself.
+  // A page has no files: its keys come in the URL itself, or in the recording it handed over.
   if (run.keys && run.keys->starts_with('@')) {
-    return "--keys: " + Quoted(*run.keys) + ": the page reads no key files";
+    if (recording == nullptr) return "--keys: " + Quoted(*run.keys) + ": the page reads no key files";
+    std::string refusal = TakeRecording(run, options, std::move(*recording),
+                                        "--keys " + ShownPath(run.keys->substr(1)) + ": ");
+    if (!refusal.empty()) return refusal;
   }
   if (std::string refusal = CheckRun(run, options); !refusal.empty()) return refusal;
   return options;

@@ -104,10 +104,16 @@ std::string ReadRecording(RunValues& run, HostOptions& options) {
            ShownPath(path) + " for --keys";
   }
   if (!read.error.empty()) return "--keys: " + read.error;
-  const std::string where = "--keys " + ShownPath(path) + ": ";
-  if (!read.parse.error.empty()) return where + read.parse.error;
-  options.keys = std::move(read.parse.events);
-  for (const RecordedOption& recorded : read.parse.run_options) {
+  return TakeRecording(run, options, std::move(read.parse), "--keys " + ShownPath(path) + ": ");
+}
+
+std::string TakeRecording(RunValues& run, HostOptions& options, KeyScriptParse parse,
+                          const std::string& where) {
+  run.keys_from_file = true;
+  if (!parse.error.empty()) return where + parse.error;
+  options.keys = std::move(parse.events);
+  // The first value of an option stands, as on a command line read by the desktop.
+  for (const RecordedOption& recorded : parse.run_options) {
     const std::string& name = recorded.name;
     std::optional<std::string>* const option = name == "--time"     ? &run.time
                                                : name == "--speed"  ? &run.speed

@@ -332,6 +332,10 @@ void LivePlayer::RunViewerAction(ViewerAction action) {
   }
 }
 
+void LivePlayer::StopSeeking() {
+  if (frame_ != nullptr) seek_.StopAt(frame_->number);
+}
+
 void LivePlayer::SetPaused(bool paused) {
   paused_ = paused;
   screen_->PauseChanged(paused_);

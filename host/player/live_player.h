@@ -48,6 +48,7 @@ class LivePlayer final : public FrontEnd, private ScreenInput {
   void TogglePause() override { SetPaused(!paused_); }
   bool paused() const override { return paused_; }
   void SetHidden(bool hidden) override { hidden_ = hidden; }
+  void StopSeeking() override;
 
   void RunViewerAction(ViewerAction action);
   void SetPaused(bool paused);

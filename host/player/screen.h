@@ -86,6 +86,9 @@ class ScreenInput {
   virtual bool paused() const = 0;
   // A screen that cannot be seen (a hidden browser tab) holds the run until it can be again.
   virtual void SetHidden(bool hidden) = 0;
+  // A seek going on (--start-at, a seek key, the run to the end) ends at the frame reached,
+  // which is played, or held, from there: the page's way out of a seek that takes long.
+  virtual void StopSeeking() = 0;
 
  protected:
   ~ScreenInput() = default;

@@ -8,13 +8,13 @@ namespace host {
 
 SeekControl::Request SeekControl::Forward(std::uint64_t now) {
   to_end_ = false;
-  target_ = std::min(std::max(now, target_) + kStepFrames, kLastFrame);
+  target_ = std::min(From(now) + kStepFrames, kLastFrame);
   return Request::kNone;
 }
 
 SeekControl::Request SeekControl::Back(std::uint64_t now, std::uint64_t frames) {
   to_end_ = false;
-  const std::uint64_t from = std::max(now, target_);
+  const std::uint64_t from = From(now);
   const std::uint64_t to = from > frames ? from - frames : 0;
   if (to >= now) {
     target_ = to;
@@ -25,11 +25,12 @@ SeekControl::Request SeekControl::Back(std::uint64_t now, std::uint64_t frames) 
     return Request::kRefused;
   }
   target_ = to;
+  going_back_ = true;
   return Request::kGoBack;
 }
 
 SeekControl::Request SeekControl::StepBack(std::uint64_t now) {
-  if (std::max(now, target_) == 0) return Request::kAtStart;
+  if (From(now) == 0) return Request::kAtStart;
   return Back(now, 1);
 }
 
@@ -40,7 +41,15 @@ SeekControl::Request SeekControl::Restart(std::uint64_t now) {
     return Request::kRefused;
   }
   target_ = 0;
-  return now == 0 ? Request::kNone : Request::kGoBack;
+  if (now == 0) return Request::kNone;
+  going_back_ = true;
+  return Request::kGoBack;
+}
+
+void SeekControl::StopAt(std::uint64_t now) {
+  to_end_ = false;
+  going_back_ = false;
+  target_ = now;
 }
 
 void SeekControl::ToEnd(std::uint64_t now) {
@@ -52,6 +61,8 @@ void SeekControl::ToEnd(std::uint64_t now) {
 }
 
 bool SeekControl::Hurries(const platform::Frame& frame) {
+  // The fresh run has begun: its frames come before the target.
+  if (going_back_ && frame.number <= target_) going_back_ = false;
   if (to_end_) {
     if (!last_picture_.Same(frame)) {
       last_picture_.Remember(frame);

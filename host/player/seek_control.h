@@ -3,6 +3,7 @@
 // target with the keys recorded before it; going forward is running on without sleeping.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "host/player/frame_picture.h"
@@ -39,6 +40,8 @@ class SeekControl {
   Request Restart(std::uint64_t now);
   // Runs to the program's end, or stops doing so.
   void ToEnd(std::uint64_t now);
+  // Ends a seek where the run is: frame `now` is played (or held) from here on.
+  void StopAt(std::uint64_t now);
 
   // Called with every frame: true while the frame is to be gone through without waiting.
   bool Hurries(const platform::Frame& frame);
@@ -50,10 +53,14 @@ class SeekControl {
 
  private:
   Request Back(std::uint64_t now, std::uint64_t frames);
+  // Where the keys go on from: the target while a fresh run is yet to start towards it (the
+  // frame shown is then the old run's, after it), else the later of the two.
+  std::uint64_t From(std::uint64_t now) const { return going_back_ ? target_ : std::max(now, target_); }
 
   std::uint64_t target_;
   bool can_go_back_;
   bool to_end_ = false;
+  bool going_back_ = false;  // kGoBack asked, and the fresh run has not begun
   std::uint64_t end_search_from_ = 0;
   std::uint64_t last_change_ = 0;
   FramePicture last_picture_;

@@ -1,4 +1,5 @@
-// The browser build's command line: the page's words, which are all a page can give. The page's
+// The browser build's command line: the page's words, which are all a page can give, and the
+// recording it handed over, if any. The page's
 // exporter (web/page/export/) runs the same words again on a fresh machine, headless, with
 // "--clip FROM TO" before them: the frames FROM to TO (each in seconds or frames, as --start-at
 // takes them) are handed to it (host/web/no_files.cpp) and the run ends after TO.
@@ -12,6 +13,7 @@
 #include "host/cli/key_script.h"
 #include "host/cli/options.h"
 #include "host/cli/page_words.h"
+#include "host/web/page_recording.h"
 
 namespace host {
 
@@ -62,7 +64,7 @@ std::variant<HostOptions, int> ReadProcessCommandLine(const std::string& program
                                                       const char* const* argv) {
   std::variant<HostOptions, std::string> read =
       argc > 1 && std::string_view(argv[1]) == "--clip" ? ReadClipWords(argc, argv)
-                                                         : ReadPageWords(argc, argv);
+                                                         : ReadPageWords(argc, argv, PageRecording());
   if (HostOptions* options = std::get_if<HostOptions>(&read)) return std::move(*options);
   const std::string line = program + ": " + std::get<std::string>(read) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);

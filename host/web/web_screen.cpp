@@ -65,8 +65,11 @@ bool HasSomethingToSee(const std::vector<std::uint32_t>& pixels) {
 
 // The run's recording header (its lines joined by line breaks), its time of day as --time takes
 // it, and the script's key events (comma-separated, as a recording writes them).
-EM_JS(void, StartingOnPage, (const char* header, const char* time, const char* script), {
-  Module.vga.starting(UTF8ToString(header).split('\n'), UTF8ToString(time), UTF8ToString(script));
+// `frames`: the run's frame limit, or -1 for none (a recording's --frames, which the page's
+// runs of the same inputs, its clips and seeks, keep).
+EM_JS(void, StartingOnPage, (const char* header, const char* time, const char* script, double frames), {
+  Module.vga.starting(UTF8ToString(header).split('\n'), UTF8ToString(time), UTF8ToString(script),
+                      frames);
 });
 // A key event typed that entered the machine, as a recording writes it.
 EM_JS(void, TypedOnPage, (const char* event), { Module.vga.typed(UTF8ToString(event)); });
@@ -175,6 +178,9 @@ class WebScreen final : public Screen {
     return input_->paused();
   }
   void Stop() { stop_ = true; }
+  void StopSeeking() {
+    if (input_ != nullptr) input_->StopSeeking();
+  }
   void PointAtPicture(int x, int y, int width, int height, bool click) {
     if (inspector_.PointAtPicture(x, y, width, height, click)) redraw_ = true;
   }
@@ -204,7 +210,8 @@ class WebScreen final : public Screen {
       if (!script.empty()) script += ',';
       script += event.text();
     }
-    StartingOnPage(header.c_str(), time, script.c_str());
+    StartingOnPage(header.c_str(), time, script.c_str(),
+                   options_.frame_limit ? static_cast<double>(*options_.frame_limit) : -1.0);
     inspector_.Announce();
   }
   struct Pending {
@@ -350,6 +357,11 @@ EMSCRIPTEN_KEEPALIVE void vga_inspect_panel(int x, int y, int click) {
 // What the inspector's panel counts of the frame it shows, for the page's test.
 EMSCRIPTEN_KEEPALIVE const char* vga_inspect_counts() {
   return host::g_page != nullptr ? host::g_page->InspectorCounts() : "";
+}
+
+// A seek going on ends at the frame it has reached (Esc or a viewer key during a long one).
+EMSCRIPTEN_KEEPALIVE void vga_stop_seek() {
+  if (host::g_page != nullptr) host::g_page->StopSeeking();
 }
 
 // The run ends at its next frame, as a closed window ends it.

@@ -53,6 +53,7 @@ export async function serve(root, extra = {}) {
   const origin = `http://127.0.0.1:${server.address().port}`;
   return {
     origin,
+    root,
     seen,
     close: () => new Promise((resolve) => {
       server.closeAllConnections?.();

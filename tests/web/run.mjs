@@ -27,6 +27,7 @@ import layout from './cases/layout.mjs';
 import urlWords from './cases/url_words.mjs';
 import recordings from './cases/recordings.mjs';
 import embedding, { embedderPages } from './cases/embedding.mjs';
+import hands, { handsPages, useHandsPages } from './cases/hands.mjs';
 import exports from './cases/exports.mjs';
 
 const SKIP = 77;
@@ -102,11 +103,12 @@ function failureLine(name, elapsed, message) {
   return line.slice(0, Math.max(head.length + 40, 200 - whole.length)) + whole;
 }
 
-const server = await serve(site, embedderPages);
+const server = await serve(site, { ...embedderPages, ...handsPages });
+useHandsPages(server.origin);
 const { browser, close } = await launch(puppeteer, chromium);
 usePages({ server, browser, keep });
 const tests = [...runs, ...crt, ...seek, ...inspector, ...layout, ...urlWords, ...recordings,
-               ...exports, ...embedding];
+               ...hands, ...exports, ...embedding];
 
 // --- Run ------------------------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/cli/key_file.h"
 #include "host/cli/options.h"
 
 namespace {
@@ -194,6 +195,51 @@ TEST(PageWords, TheDesktopsOtherOptionsAndKeyFilesAreNotThePages) {
   ASSERT_TRUE(std::holds_alternative<std::string>(page));
   EXPECT_EQ(std::get<std::string>(page).rfind("--keys: '@", 0), 0u) << std::get<std::string>(page);
   EXPECT_NE(std::get<std::string>(page).find("the page reads no key files"), std::string::npos);
+}
+
+// A recording handed over by the page, in pieces, is read as the desktop reads the same file:
+// the first of a repeated "# run:" value stands, and a value it refuses is refused with the
+// desktop's line (after the file's name, which is the page's to give).
+TEST(PageWords, ARecordingHandedOverIsReadAsTheDesktopReadsItsFile) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("page_words_" + std::to_string(getpid()) + ".keys");
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"repeated values", "# run: --frames 5 --frames 6 --time 01:02:03.04\nesc@2\n# run: --frames 7\n"},
+      {"many taps, cut in odd places", [] {
+         std::string text = "# run: --time 12:00:00\n";
+         for (int i = 0; i < 20'000; ++i) text += "a@" + std::to_string(i % 300) + "f,";
+         return text + "\n";
+       }()},
+      {"a time refused", "# run: --time 24:00:00\nesc@2\n"},
+      {"an event refused", "esc@2\nnokey@3\n"},
+      {"no events", "# only a comment\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::FILE* out = std::fopen(file.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    std::fputs(c.text.c_str(), out);
+    std::fclose(out);
+    const std::vector<std::string> args = {"--keys", "@" + file.string()};
+    const auto desktop = Desktop(args);
+    host::KeyFileParser parser;
+    for (std::size_t at = 0; at < c.text.size(); at += 777) {
+      parser.Feed(std::string_view(c.text).substr(at, 777));
+    }
+    host::KeyScriptParse parse = parser.Finish();
+    const std::vector<const char*> argv = Argv(args);
+    const auto page = host::ReadPageWords(static_cast<int>(argv.size()), argv.data(), &parse);
+    ASSERT_EQ(page.index(), desktop.index());
+    if (const auto* options = std::get_if<host::HostOptions>(&page)) {
+      ExpectSameOptions(*options, std::get<host::HostOptions>(desktop), c.what);
+    } else {
+      EXPECT_EQ(std::get<std::string>(page), std::get<std::string>(desktop));
+    }
+  }
+  std::filesystem::remove(file);
 }
 
 }  // namespace

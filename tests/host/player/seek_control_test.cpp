@@ -45,6 +45,12 @@ TEST(HostSeekControl, KeysMoveTheTargetFromWhereTheRunIsOrIsGoing) {
        Request::kNone, 1000 - kStep - 1},
       {"step back while going forward", {{Key::kForward, 1000}, {Key::kStepBack, 1010}}, true,
        Request::kNone, 1000 + kStep - 1},
+      // Pressed again before the fresh run has begun (the old run's frame still shown), it
+      // goes one more frame back: held at 1000, two presses come to 998.
+      {"step back twice before the run goes back", {{Key::kStepBack, 1000}, {Key::kStepBack, 1000}},
+       true, Request::kGoBack, 998},
+      {"back, then step back before the run goes back", {{Key::kBack, 1000}, {Key::kStepBack, 1000}},
+       true, Request::kGoBack, 1000 - kStep - 1},
       {"step back with files", {{Key::kStepBack, 1000}}, false, Request::kRefused, 1000},
       {"restart", {{Key::kRestart, 1000}}, true, Request::kGoBack, 0},
       {"restart at the start", {{Key::kRestart, 0}}, true, Request::kNone, 0},
@@ -63,6 +69,17 @@ TEST(HostSeekControl, KeysMoveTheTargetFromWhereTheRunIsOrIsGoing) {
     EXPECT_EQ(last, c.last) << c.what;
     EXPECT_EQ(seek.target(), c.target) << c.what;
   }
+}
+
+TEST(HostSeekControl, StoppingASeekPlaysOnFromTheFrameThere) {
+  SeekControl seek(200'000, true);
+  EXPECT_TRUE(seek.WillHurry(5'000));
+  seek.StopAt(5'000);
+  EXPECT_FALSE(seek.WillHurry(5'000));
+  EXPECT_FALSE(seek.WillHurry(5'001));
+  // A step back pressed after it goes from where the run is, not from the old target.
+  EXPECT_EQ(seek.StepBack(5'000), Request::kGoBack);
+  EXPECT_EQ(seek.target(), 4'999u);
 }
 
 TEST(HostSeekControl, StartAtAndTargetsHurryTheFramesBeforeThem) {

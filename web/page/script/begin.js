@@ -14,4 +14,4 @@ if (matchMedia('(min-aspect-ratio: 3/2) and (min-width: 900px)').matches) {
 }
 // An embedded page leaves the focus where the embedding page has it; a page of its own gives
 // it to the picture once the first frame is on it.
-start(wordsOfUrl());
+start(startsHeld(wordsOfUrl()));

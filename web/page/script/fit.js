@@ -19,6 +19,7 @@ function place(width, height) {
   return { width, height: Math.max(1, Math.floor(width * 240 / 320)), whole: 0 };
 }
 let stageSize = null;  // in device pixels, as last observed
+let panelBelow = false;  // the inspector's panel is under the picture, past the stage's end
 function fit(deviceWidth, deviceHeight) {
   stageSize = [deviceWidth, deviceHeight];
   const ratio = window.devicePixelRatio || 1;
@@ -43,6 +44,7 @@ function sayScale() {
   if (crt && shownSize && shownSize.height < 400) {
     words.push(`The CRT lines need a picture 400 pixels tall; at ${shownSize.height} it is plain.`);
   }
+  if (inspecting && panelBelow) words.push('The inspector is under the picture: scroll the picture down to it.');
   scaleNote.textContent = words.join(' ');
 }
 // The picture in the stage, centred. With the inspector's panel, the two side by side where
@@ -56,18 +58,27 @@ function arrange(width, height, ratio) {
   const centred = (shown) => ({ shown, left: Math.floor((width - shown.width) / 2),
                                 top: Math.floor((height - shown.height) / 2) });
   stage.classList.toggle('scrolls', false);
+  panelBelow = false;
   if (!inspecting || !panel.width) return centred(place(width, height));
   const least = Math.max(1, Math.floor(ratio));
   const gap = Math.round(6 * ratio);
-  let best = null;
-  for (const beside of [true, false]) {
-    const across = beside ? (width - gap) / 2 : width;
-    const down = beside ? height : (height - gap) / 2;
-    const scale = Math.floor(Math.min(across / panel.width, down / panel.height));
-    if (scale < least) continue;
+  // Under the picture, the panel as large as leaves it half the height; beside it, the largest
+  // that leaves it half the width and the picture no smaller than under (a panel one step
+  // smaller beside it can leave the picture far larger than the panel under it does).
+  const option = (beside, scale) => {
     const size = [panel.width * scale, panel.height * scale];
     const shown = beside ? place(width - size[0] - gap, height) : place(width, height - size[1] - gap);
-    if (!best || shown.width > best.shown.width) best = { beside, size, shown };
+    return { beside, size, shown };
+  };
+  const under = Math.floor(Math.min(width / panel.width, (height - gap) / 2 / panel.height));
+  let best = under >= least ? option(false, under) : null;
+  const besideScale = Math.floor(Math.min((width - gap) / 2 / panel.width, height / panel.height));
+  for (let scale = besideScale; scale >= least; --scale) {
+    const candidate = option(true, scale);
+    if (!best || candidate.shown.width >= best.shown.width) {
+      best = candidate;
+      break;
+    }
   }
   if (!best) {
     const fits = Math.floor(width / panel.width);
@@ -76,6 +87,7 @@ function arrange(width, height, ratio) {
     best = { beside: false, size, shown: place(width, height) };
     stage.classList.toggle('scrolls', true);
   }
+  panelBelow = stage.classList.contains('scrolls');
   const { beside, size, shown } = best;
   const pair = beside ? [shown.width + gap + size[0], Math.max(shown.height, size[1])]
     : [Math.max(shown.width, size[0]), shown.height + gap + size[1]];
@@ -90,10 +102,13 @@ function arrange(width, height, ratio) {
   return { shown, left: beside ? left : Math.floor((width - shown.width) / 2), top };
 }
 // Whole device pixels within the stage: rounding up could stick out of it.
-new ResizeObserver((entries) => {
-  const { width, height } = entries[entries.length - 1].contentRect;
+function fitStage(width, height) {
   const ratio = window.devicePixelRatio || 1;
   fit(Math.floor(width * ratio + 1e-6), Math.floor(height * ratio + 1e-6));
+}
+new ResizeObserver((entries) => {
+  const { width, height } = entries[entries.length - 1].contentRect;
+  fitStage(width, height);
 }).observe(stage);
 
 function toggleFullscreen() {

@@ -8,7 +8,9 @@ const escape = (value) => encodeURIComponent(value).replace(/%3A/g, ':').replace
 // scripted ones of the same frame. With `before`, only those typed before that frame.
 function keysOfRun(before = Infinity) {
   const typed = run.typed.filter((event) => frameOf(event) < before);
-  return [...typed, ...(run.words.keys ? [run.words.keys] : [])].join(',');
+  // A recording's events are the run's script, as the run told them.
+  const scripted = run.words.keys ? [run.words.keys] : run.words.recording ? run.script : [];
+  return [...typed, ...scripted].join(',');
 }
 // Servers and proxies refuse longer requests; the fragment is never sent.
 const longestRequest = 8192;

@@ -30,37 +30,32 @@ button('save', () => {
   setTimeout(() => URL.revokeObjectURL(url), 1000);
 });
 
-// The run a recording holds, as --keys @FILE reads it: its events, one or more a line, and
-// the options its "# run:" line names.
-function wordsOfRecording(text) {
-  const words = {};
-  const events = [];
-  const named = { '--time': 'time', '--speed': 'speed', '--memory': 'memory', '--heap': 'heap',
-                  '--frames': 'frames' };
-  for (const line of text.split('\n')) {
-    if (line.startsWith('# run: ')) {
-      const parts = line.slice(7).trim().split(/ +/);
-      for (let i = 0; i + 1 < parts.length; i += 2) {
-        if (named[parts[i]]) words[named[parts[i]]] = parts[i + 1];
-      }
-    }
-    for (const item of line.split('#')[0].split(',')) {
-      if (item.trim()) events.push(item.trim());
-    }
+// A recording opened is handed to the run as its bytes, which the run reads as the desktop
+// reads --keys @FILE, with the desktop's limits (64 MiB, 8,388,608 events) and its rules (the
+// first of a repeated "# run:" value stands): never as one string, nor one argument.
+const pieceBytes = 1 << 20;
+function handRecording(module, bytes) {
+  if (!bytes.length) module._vga_recording_piece(0, 0);
+  for (let at = 0; at < bytes.length; at += pieceBytes) {
+    const piece = bytes.subarray(at, at + pieceBytes);
+    const place = module._malloc(piece.length);
+    module.HEAPU8.set(piece, place);
+    module._vga_recording_piece(place, piece.length);
+    module._free(place);
   }
-  if (events.length) words.keys = events.join(',');
-  return words;
 }
 function replay(file) {
   if (!file) return;
   if (file.size > 64 << 20) {
-    say(`${file.name} is too large for a recording.`);
+    say(`${file.name} is larger than 64 MiB, the largest recording a run reads: not replayed.`);
     return;
   }
-  file.text().then((text) => {
+  // Refused, it leaves "Run again" to run what played before it.
+  const before = run ? run.first : undefined;
+  file.arrayBuffer().then((buffer) => {
     say(`Replaying ${file.name}.`);
-    start(wordsOfRecording(text), file.name);
-  });
+    start({ recording: new Uint8Array(buffer) }, file.name, before);
+  }, () => say(`${file.name} could not be read.`));
 }
 button('open', () => fileInput.click());
 fileInput.addEventListener('change', () => {

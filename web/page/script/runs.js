@@ -17,7 +17,7 @@ function instantiateWasm(imports, receive) {
   compiled.then((module) => WebAssembly.instantiate(module, imports)
     .then((instance) => receive(instance, module)))
     .catch((error) => {
-      setStatus(`${program}: could not be loaded: ${error}`);
+      setStatus(loadFailure(error));
       settle();
     });
   return {};
@@ -30,7 +30,13 @@ function instantiateWasm(imports, receive) {
 // (giving it earlier would lay the page out at once).
 function settle() {
   if (!document.body.classList.contains('starting')) return;
-  document.body.classList.remove('starting');
+  // The picture, not seen until now, is fitted to the stage that the bar leaves it before it is
+  // seen, so that it never moves once seen: fitted later, as the stage's observer would, the
+  // browser counts its first place and its fitted one as a shift of the page.
+  document.body.classList.replace('starting', 'fitting');
+  const box = stage.getBoundingClientRect();
+  fitStage(box.width, box.height);
+  document.body.classList.remove('fitting');
   if (!embed) canvas.focus();
 }
 
@@ -79,7 +85,8 @@ function draw(pixels, width, height) {
 // Starts a run of `words`; `source` names the recording they came from, if any, and `first`
 // the run that "Run again" runs (a seek's run is the first one's, gone on elsewhere). A run
 // going on is replaced.
-function start(words, source = null, first = { words, source }) {
+function start(words, source = null, first = undefined) {
+  first ??= { words, source };
   if (run) stop(run);
   const args = argumentsOf(words);
   const thisRun = {
@@ -101,6 +108,11 @@ function start(words, source = null, first = { words, source }) {
     refuse(thisRun, 'keys: the page reads no files; open a recording with its button, or drop it on the page');
     return;
   }
+  const tooFar = seekTooFar(words);
+  if (tooFar) {
+    refuse(thisRun, tooFar);
+    return;
+  }
   const stale = () => thisRun !== run;
   const module = {
     arguments: args,
@@ -110,8 +122,9 @@ function start(words, source = null, first = { words, source }) {
       console.log(text);
       thisRun.lastError = text;
     },
-    // Before main, so that the first frame has the CRT look.
+    // Before main, so that the first frame has the CRT look, and main finds the recording.
     onRuntimeInitialized: () => {
+      if (words.recording) handRecording(module, words.recording);
       if (!stale()) tellCrt();
     },
     onExit: (code) => {
@@ -119,8 +132,19 @@ function start(words, source = null, first = { words, source }) {
       if (!stale()) ended(thisRun, code);
     },
     vga: {
-      starting(header, time, script) {
+      starting(header, time, script, frames) {
         if (stale()) return module._vga_stop();
+        // What a recording brought, which the run read, for the runs of the same inputs (a
+        // seek from the embedding page, a clip) and for links: its header's run line is
+        // "run: --time T --speed S --memory M --heap H".
+        if (words.recording) {
+          const line = (header[1] ?? '').split(' ');
+          for (const [option, name] of [['--speed', 'speed'], ['--memory', 'memory'], ['--heap', 'heap']]) {
+            const at = line.indexOf(option);
+            if (at > 0 && words[name] === undefined) words[name] = line[at + 1];
+          }
+          if (frames >= 0 && words.frames === undefined) words.frames = String(frames);
+        }
         thisRun.header = header;
         thisRun.time = time;
         thisRun.script = script ? script.split(',') : [];
@@ -157,9 +181,11 @@ function start(words, source = null, first = { words, source }) {
                    performance.now() - thisRun.statusAt >= statusPeriodMs) {
           thisRun.statusState = state;
           thisRun.statusAt = performance.now();
+          const words = seekingWords(thisRun, frame, state);
           setStatus(program + '  ' + seconds.toFixed(2) + ' s  frame ' + frame +
-                    (state ? '  ' + state : ''));
+                    (words ? '  ' + words : ''));
         }
+        keepAwake(!paused && state !== 'ended');
         update();
         answer();
       },
@@ -181,7 +207,8 @@ function refuse(thisRun, message) {
   thisRun.live = false;
   setStatus(`${program}: not run`);
   endText.textContent = message;
-  againButton.hidden = true;
+  // A recording refused leaves the run before it to be run again.
+  againButton.hidden = thisRun.first.words === thisRun.words;
   plainLink.hidden = false;
   endNote.hidden = false;
   startButton.hidden = true;
@@ -190,6 +217,7 @@ function refuse(thisRun, message) {
 
 function ended(thisRun, code) {
   settle();
+  keepAwake(false);
   thisRun.live = false;
   window.vgaExitCode = code;
   if (code === 2 && thisRun.frame < 0) {
@@ -211,7 +239,9 @@ function ended(thisRun, code) {
     picture.src = program + '.png';
   }
   document.body.classList.add('ended');
-  endText.textContent = !thisRun.byProgram
+  endText.textContent = !thisRun.byProgram && thisRun.frame < 0
+    ? 'The recording ends before its first frame (its run line says --frames 0): nothing to show.'
+    : !thisRun.byProgram
     ? `The run stops here, at frame ${thisRun.frame}, where its recording ends.`
     : code === 0 ? `${program} has ended.`
       : `${program} ended with exit code ${code}: ${thisRun.lastError.replace(/^[^:]*: /, '')}`;

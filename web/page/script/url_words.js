@@ -5,7 +5,8 @@
 // is never sent to a server, so that a link with many of them stays short.
 const query = new URLSearchParams(location.search);
 const fragment = new URLSearchParams(location.hash.slice(1));
-const known = ['time', 'keys', 't', 'speed', 'paused', 'integer', 'inspect', 'crt', 'embed'];
+const known = ['time', 'keys', 't', 'speed', 'paused', 'integer', 'inspect', 'crt', 'embed',
+               'origin'];
 const unknown = [...new Set([...[...query.keys()].filter((word) => !known.includes(word)),
                              ...[...fragment.keys()].filter((word) => word !== 'keys')])];
 const embed = query.has('embed');
@@ -43,6 +44,8 @@ function argumentsOf(words) {
   for (const [name, option] of Object.entries(options)) {
     if (words[name] !== undefined) args.push(option, words[name]);
   }
+  // A recording is handed to the run before its main (recordings.js), under this name.
+  if (words.recording) args.push('--keys', '@recording');
   if (words.paused) args.push('--paused');
   if (inspecting) args.push('--inspect');
   return args;
@@ -56,7 +59,14 @@ const howToWrite = {
   '--speed': ['speed', 'not a speed; write a number from 0.01 to 100, as speed=2 or speed=0.5'],
 };
 function refusal(words, source, error) {
-  const found = /^[^:]*: (--[a-z-]+)[: ](.*)$/.exec(error);
+  const line = error.replace(/^[^:]*: /, '');
+  if (source && line.startsWith('--keys recording: ')) {
+    // The recording's own line: its place in the file, and what is wrong there.
+    const detail = line.slice('--keys recording: '.length).replace(/(--[a-z-]+): /, '$1 ')
+      .replace(' (see --help for key names)', '');
+    return `${source} is not a recording this page can replay: ${detail}`;
+  }
+  const found = /^(--[a-z-]+):? (.*)$/.exec(line);
   if (!found) return `The program would not run: ${error}`;
   const [, option, detail] = found;
   if (source) return `${source} is not a recording this page can replay: ${option} ${detail}`;
