@@ -201,6 +201,7 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
     }
   }
   FrameOutputs outputs;
+  outputs.NamePhasesOf(program.name);
   if (std::string error = outputs.Open(options); !error.empty()) {
     WriteErrorLine(prefix + error);
     return 1;
@@ -211,6 +212,9 @@ int RunHostedProgram(const ProgramDescriptor& program, int argc, const char* con
   config.conventional_memory_kib = options.memory_kib;
   config.heap_bytes = options.heap_bytes;
   config.time_of_day_at_start = options.time_of_day ? *options.time_of_day : RealTimeOfDay();
+  // The program's own blocks are watched for what shows them: --events, and a live screen
+  // whose inspector may be opened. A plain headless run does without.
+  config.watch_blocks = options.events_path.has_value() || front_end != nullptr;
   // The terminal front-end draws where standard output goes: the console's lines (a run-time
   // error's) wait until it has given the terminal back.
   std::string console;

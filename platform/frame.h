@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "platform/clock.h"
 #include "platform/frame_events.h"
@@ -23,6 +24,11 @@ struct Frame {
   bool at_retrace;  // false for the final picture: the screen as the program left it
   // What the program did during this frame; null only for frames made outside a machine.
   const FrameEvents* events;
+  // The blocks of main memory handed to the program so far (their counts in events).
+  std::span<const WatchedBlock> blocks = {};
+  // For each byte of video memory, what wrote it last (VideoWriter); empty unless the machine
+  // watches.
+  std::span<const std::uint8_t> video_writers = {};
 };
 
 class FrameSink {

@@ -37,7 +37,7 @@ void EventRecorder::EndFrame(Tick at, const FrameCounts& counts) {
   // Only the latest operation can reach past the retrace; its rest belongs to the next frame.
   const bool carried = open_.kind != kNoKind && open_.end > at;
   const EventRun rest{open_.kind, 0, at, open_.end};
-  if (carried && open_.kind == EventKind::kWait) waiting_ -= open_.end - at;
+  if (carried && IsWait(open_.kind)) waiting_ -= open_.end - at;
 
   FrameEvents& done = *current_;
   Append(done, open_, at);
@@ -54,8 +54,9 @@ void EventRecorder::EndFrame(Tick at, const FrameCounts& counts) {
   next.dac_written = {};
   next.run_count = 0;
   next.capped = false;
+  next.block_count = 0;
   open_ = carried ? rest : EventRun{kNoKind, 0, at, at};
-  waiting_ = carried && rest.kind == EventKind::kWait ? rest.end - at : 0;
+  waiting_ = carried && IsWait(rest.kind) ? rest.end - at : 0;
 }
 
 const FrameEvents& EventRecorder::SoFar(Tick at, const FrameCounts& counts) {
@@ -67,6 +68,8 @@ const FrameEvents& EventRecorder::SoFar(Tick at, const FrameCounts& counts) {
   so_far_.dac_written = current.dac_written;
   so_far_.run_count = current.run_count;
   so_far_.capped = current.capped;
+  so_far_.block_count = current.block_count;
+  std::copy_n(current.blocks.begin(), current.block_count, so_far_.blocks.begin());
   std::copy_n(current.runs.begin(), current.run_count, so_far_.runs.begin());
   Append(so_far_, open_, at);
   return so_far_;

@@ -14,6 +14,7 @@
 #include <span>
 
 #include "platform/clock.h"
+#include "platform/memory_blocks.h"
 
 namespace platform {
 
@@ -22,9 +23,15 @@ enum class EventKind : std::uint8_t {
   kDacWrite,    // SetDacEntry
   kVideoWrite,  // pixel stores into VideoMemory
   kBlockMove,   // MoveBytes into VideoMemory
-  kWait,        // a retrace wait or a wait for a keystroke
+  kWait,        // a retrace wait: the polls of the status port
+  kKeyRead,     // ReadScanCode: a read of the keyboard port
+  kKeyWait,     // WaitForKey: the BIOS halted until a keystroke
 };
-inline constexpr std::size_t kEventKindCount = 4;
+inline constexpr std::size_t kEventKindCount = 6;
+
+constexpr bool IsWait(EventKind kind) {
+  return kind == EventKind::kWait || kind == EventKind::kKeyWait;
+}
 
 // Neighbouring operations of one kind, with nothing of another kind between them, make one run.
 struct EventRun {
@@ -57,6 +64,10 @@ struct FrameEvents {
   std::array<EventRun, kMaxEventRuns> runs{};
   std::uint32_t run_count = 0;
   bool capped = false;  // more runs than the list holds: the last ones are left out
+  // The program's blocks of main memory, in the order the machine handed them over; none
+  // unless the machine watches them.
+  std::array<BlockCounts, kMaxWatchedBlocks> blocks{};
+  std::uint32_t block_count = 0;
 
   Tick work_ticks() const { return length - wait_ticks; }
   bool DacWritten(std::uint8_t index) const {
@@ -88,9 +99,9 @@ class EventRecorder {
     }
     Open(kind, count, begin, end);
   }
-  void NoteWait(std::uint32_t count, Tick begin, Tick end) {
+  void NoteWait(std::uint32_t count, Tick begin, Tick end, EventKind kind = EventKind::kWait) {
     waiting_ += end - begin;
-    Note(EventKind::kWait, count, begin, end);
+    Note(kind, count, begin, end);
   }
   void NoteDacWrite(std::uint8_t index, Tick begin, Tick end) {
     current_->dac_written[index >> 6] |= std::uint64_t{1} << (index & 63u);
@@ -101,6 +112,8 @@ class EventRecorder {
   // the next one begins, carrying the rest of an operation that spans `at`.
   void EndFrame(Tick at, const FrameCounts& counts);
   const FrameEvents& finished() const { return *finished_; }
+  // The frame in progress, for the counts the machine makes at its end (the blocks').
+  FrameEvents& in_progress() { return *current_; }
   // The frame in progress as it stands at `at`, for the last picture of a run.
   const FrameEvents& SoFar(Tick at, const FrameCounts& counts);
 

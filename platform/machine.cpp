@@ -31,7 +31,10 @@ Machine::Machine(const MachineConfig& config, FrameSink* sink)
       time_of_day_at_start_(config.time_of_day_at_start),
       standard_output_(config.standard_output),
       standard_error_(config.standard_error),
-      sink_(sink) {
+      sink_(sink),
+      blocks_(config.watch_blocks),
+      video_writers_(config.watch_blocks ? kVideoMemorySize : 0,
+                     static_cast<std::uint8_t>(VideoWriter::kModeSet)) {
   clock_.set_retrace_handler([this] { HandOverFrame(); });
 }
 
@@ -46,6 +49,8 @@ Frame Machine::FrameAsItStands(std::uint64_t number, bool at_retrace,
       .palette_generation = video_.palette_generation(),
       .at_retrace = at_retrace,
       .events = &events,
+      .blocks = blocks_.watching() ? blocks_.blocks() : std::span<const WatchedBlock>{},
+      .video_writers = video_writers_,
   };
 }
 
@@ -67,6 +72,10 @@ FrameCounts Machine::CountsThisFrame() const {
 }
 
 void Machine::HandOverFrame() {
+  if (blocks_.watching()) {
+    FrameEvents& frame = events_.in_progress();
+    blocks_.EndFrame(frame.blocks, frame.block_count);
+  }
   events_.EndFrame(clock_.now(), CountsThisFrame());
   counts_at_frame_start_ = counts_;
   if (sink_ == nullptr) return;
@@ -75,6 +84,10 @@ void Machine::HandOverFrame() {
 }
 
 Frame Machine::CurrentFrame() {
+  if (blocks_.watching()) {
+    FrameEvents& frame = events_.in_progress();
+    blocks_.SoFar(frame.blocks, frame.block_count);
+  }
   return FrameAsItStands(clock_.retraces_begun(), false,
                          events_.SoFar(clock_.now(), CountsThisFrame()));
 }
@@ -85,6 +98,18 @@ Frame Machine::CurrentFrame() {
 void Machine::SetVideoMode(std::uint8_t mode) {
   if (mode == 0x13) video_.SetMode(VideoMode::kGraphics320x200);
   if (mode == 0x03) video_.SetMode(VideoMode::kText80x25);
+  if (mode == 0x13 || mode == 0x03) NoteVideoWriters(0, kVideoMemorySize, VideoWriter::kModeSet);
+}
+
+void Machine::NoteVideoWriters(std::uint16_t offset, std::size_t count, VideoWriter writer) {
+  if (video_writers_.empty()) return;
+  // Offsets wrap at 64 KiB, as the writes themselves do.
+  for (std::size_t done = 0; done < count;) {
+    const auto at = static_cast<std::uint16_t>(offset + done);
+    const std::size_t run = std::min(count - done, video_writers_.size() - at);
+    std::memset(video_writers_.data() + at, static_cast<int>(writer), run);
+    done += run;
+  }
 }
 
 void Machine::SetDacEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green,
@@ -137,6 +162,9 @@ std::uint8_t Machine::ReadVideoMemory(std::uint16_t offset) {
 void Machine::WriteVideoMemory(std::uint16_t offset, std::uint8_t value) {
   video_.memory()[offset] = value;
   ++counts_.video_writes;
+  if (!video_writers_.empty()) {
+    video_writers_[offset] = static_cast<std::uint8_t>(VideoWriter::kCpuStore);
+  }
   events_.Note(EventKind::kVideoWrite, 1, clock_.now(), clock_.now() + costs_.video_write);
   clock_.Advance(costs_.video_write);
 }
@@ -148,6 +176,7 @@ std::uint8_t Machine::ReadScanCode() {
   const std::uint8_t value = keyboard_.port_value();
   ++counts_.port_reads;
   ++counts_.keyboard_reads;
+  events_.Note(EventKind::kKeyRead, 1, clock_.now(), clock_.now() + costs_.port_read);
   clock_.Advance(costs_.port_read);
   return value;
 }
@@ -158,7 +187,7 @@ Keystroke Machine::WaitForKey() {
   ++counts_.key_waits;
   for (std::uint32_t begun = 1;; begun = 0) {
     if (const auto keystroke = keyboard_.TakeKeystroke()) return *keystroke;
-    events_.NoteWait(begun, clock_.now(), clock_.next_retrace_start());
+    events_.NoteWait(begun, clock_.now(), clock_.next_retrace_start(), EventKind::kKeyWait);
     clock_.AdvanceTo(clock_.next_retrace_start());
   }
 }
@@ -171,11 +200,15 @@ std::uint16_t Machine::GetPspSegment() {
 }
 
 DosReply Machine::ResizeProgramBlock(std::uint16_t segment, std::uint16_t paragraphs) {
-  return dos_.Resize(segment, paragraphs);
+  const DosReply reply = dos_.Resize(segment, paragraphs);
+  if (reply.granted && !reply.bytes.empty()) blocks_.Resized(segment, reply.bytes);
+  return reply;
 }
 
 DosReply Machine::AllocateParagraphs(std::uint16_t paragraphs) {
-  return dos_.Allocate(paragraphs);
+  const DosReply reply = dos_.Allocate(paragraphs);
+  if (reply.granted) blocks_.Handed(BlockOrigin::kDos, reply.segment, reply.bytes);
+  return reply;
 }
 
 void Machine::WriteErrorLine(std::string_view line) {
@@ -210,13 +243,17 @@ void Machine::RuntimeError(std::uint8_t code, std::source_location caller) {
 }
 
 std::span<std::uint8_t> Machine::HeapAllocate(std::uint16_t size, std::source_location caller) {
-  if (auto block = heap_.Allocate(size)) return *block;
+  if (auto block = heap_.Allocate(size)) {
+    blocks_.Handed(BlockOrigin::kHeap, 0, *block);
+    return *block;
+  }
   RuntimeError(203, caller);  // heap overflow
 }
 
 void Machine::HeapRelease(std::span<std::uint8_t> block, std::uint16_t size,
                           std::source_location caller) {
   if (!heap_.Release(block, size)) RuntimeError(204, caller);  // invalid pointer operation
+  blocks_.Released(block.data());
 }
 
 TimeOfDay Machine::TimeOfDayNow() const {
@@ -262,6 +299,11 @@ void Machine::MoveBytes(std::uint16_t source_offset, std::uint16_t destination_o
     const std::uint8_t value = memory[static_cast<std::uint16_t>(source_offset + k)];
     clock_.Advance(costs_.video_read);
     memory[static_cast<std::uint16_t>(destination_offset + k)] = value;
+    // Byte by byte, as they are written: a frame handed over during the move sees which.
+    if (!video_writers_.empty()) {
+      video_writers_[static_cast<std::uint16_t>(destination_offset + k)] =
+          static_cast<std::uint8_t>(VideoWriter::kBlockMove);
+    }
     clock_.Advance(costs_.video_block_write);
   }
 }
@@ -270,6 +312,7 @@ void Machine::MoveBytes(std::span<const std::uint8_t> source, std::uint16_t dest
   auto& memory = video_.memory();
   const Tick cost = costs_.video_block_write;
   counts_.video_block_writes += source.size();
+  blocks_.MovedOut(source.data(), source.size());
   events_.Note(EventKind::kBlockMove, static_cast<std::uint32_t>(source.size()), clock_.now(),
                clock_.now() + cost * source.size());
   std::size_t done = 0;
@@ -290,6 +333,8 @@ void Machine::MoveBytes(std::span<const std::uint8_t> source, std::uint16_t dest
       std::memcpy(memory.data() + at, source.data() + done + copied, run);
       copied += run;
     }
+    NoteVideoWriters(static_cast<std::uint16_t>(destination_offset + done), chunk,
+                     VideoWriter::kBlockMove);
     done += chunk;
     clock_.Advance(cost * chunk);
   }
@@ -297,6 +342,8 @@ void Machine::MoveBytes(std::span<const std::uint8_t> source, std::uint16_t dest
 
 void Machine::MoveBytes(std::span<const std::uint8_t> source, std::span<std::uint8_t> destination) {
   const std::size_t count = std::min(source.size(), destination.size());
+  blocks_.MovedOut(source.data(), count);
+  blocks_.MovedIn(destination.data(), count);
   if (count > 0) std::memmove(destination.data(), source.data(), count);
 }
 

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/cost_table.h"
@@ -18,6 +19,7 @@
 #include "platform/frame.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
+#include "platform/memory_blocks.h"
 #include "platform/program_end.h"
 #include "platform/random.h"
 #include "platform/video.h"
@@ -34,6 +36,9 @@ struct MachineConfig {
   // library's streams out, a third of its download.
   std::string* standard_output = nullptr;
   std::string* standard_error = nullptr;
+  // Whether the machine watches the program's blocks of main memory (memory_blocks.h): a copy
+  // and a compare of each a frame, for --events and the inspector.
+  bool watch_blocks = false;
 };
 
 // How often each kind of operation ran; tests count waits and DAC writes with it.
@@ -111,6 +116,7 @@ class Machine {
   const VirtualClock& clock() const { return clock_; }
   Tick now() const { return clock_.now(); }
   const OperationCounts& counts() const { return counts_; }
+  std::span<const WatchedBlock> blocks() const { return blocks_.blocks(); }
   TimeOfDay TimeOfDayNow() const;
   // The screen as it stands now, for the last picture of a run.
   Frame CurrentFrame();
@@ -136,6 +142,10 @@ class Machine {
   MachineProbe* probe_ = nullptr;
   OperationCounts counts_;
   OperationCounts counts_at_frame_start_;
+  BlockWatch blocks_;
+  // A VideoWriter a byte of video memory while the blocks are watched; empty otherwise.
+  std::vector<std::uint8_t> video_writers_;
+  void NoteVideoWriters(std::uint16_t offset, std::size_t count, VideoWriter writer);
   EventRecorder events_;
 };
 

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Draws a run's events file (--events FILE) as a PNG: per frame, the time the program worked,
 the DAC entries it wrote (and read), the bytes of video memory it wrote, by the CPU and by
-block transfer, and the waits it began (for the retrace or a key), against virtual time.
+block transfer, the bytes that changed in the program's own buffers (its DOS and heap blocks),
+the waits it began and the keyboard port reads, and the retrace status port reads, against
+virtual time; the parts of the show (the file's phase column) are shaded and named.
 
     plot_events.py EVENTS.tsv OUT.png [--title TEXT] [--frames A-B]... [--label TEXT]...
 
@@ -13,6 +15,7 @@ run is drawn. --label names the columns, in order. Needs python3-matplotlib
 
 import argparse
 import csv
+import re
 import sys
 
 import matplotlib
@@ -33,7 +36,37 @@ def read_rows(path):
         missing = needed - set(reader.fieldnames or [])
         if missing:
             sys.exit(f"plot_events: {path} has no column {', '.join(sorted(missing))}")
-        return [{key: int(value) for key, value in row.items()} for row in reader]
+        return [{key: value if key == "phase" else int(value) for key, value in row.items()}
+                for row in reader]
+
+
+def block_names(rows):
+    """The program's blocks, named by their columns: dos1, heap1, heap2, ..."""
+    return [key[: -len("_bytes_changed")] for key in rows[0] if key.endswith("_bytes_changed")]
+
+
+def phase_spans(rows):
+    """(first edge index, last edge index, name) for each run of frames of one part. A part is
+    a phase's words before its comma; where a column holds more than 12 of them, the counts
+    are left out, so that blocksmoke's steps read as one part, "step k of 200"."""
+    if "phase" not in rows[0]:
+        return []
+
+    def part(row, plain):
+        words = row["phase"].split(",")[0]
+        return re.sub(r"\d+(?= of)", "k", words) if plain else words
+
+    for plain in (False, True):
+        spans = []
+        for index, row in enumerate(rows):
+            name = part(row, plain)
+            if spans and spans[-1][2] == name:
+                spans[-1][1] = index + 1
+            else:
+                spans.append([index, index + 1, name])
+        if len(spans) <= 12:
+            break
+    return spans
 
 
 def frame_range(text):
@@ -57,15 +90,23 @@ def draw_column(axes, rows, label, shared_ylim):
         ax.stairs(values, edges, color=colour, linewidth=1.1, label=name,
                   linestyle="-" if fill else "--")
 
-    work, dac, video, waits = axes
+    work, dac, video, buffers, waits, status = axes
     steps(work, "work_us", "tab:red", "work")
     work.axhline(FRAME_US, color="grey", linestyle=":", linewidth=1, label="one frame")
     steps(dac, "dac_writes", "tab:purple", "DAC writes")
     if any(row["dac_reads"] for row in rows):
         steps(dac, "dac_reads", "black", "DAC reads", fill=False)
-    steps(video, "block_bytes_moved", "tab:blue", "block transfer")
-    steps(video, "video_bytes_written", "tab:orange", "CPU")
+    steps(video, "block_bytes_moved", "tab:blue", "by block transfer")
+    steps(video, "video_bytes_written", "tab:orange", "by the CPU")
+    colours = ["tab:brown", "tab:cyan", "tab:olive", "tab:pink"]
+    for index, name in enumerate(block_names(rows)):
+        steps(buffers, f"{name}_bytes_changed", colours[index % len(colours)], f"{name} changed")
+    if not block_names(rows):
+        buffers.text(0.5, 0.5, "no buffers of its own: it draws in video memory",
+                     transform=buffers.transAxes, ha="center", va="center", color="grey")
     steps(waits, "waits", "tab:green", "waits begun")
+    steps(waits, "keyboard_reads", "tab:blue", "keyboard port reads", fill=False)
+    steps(status, "status_reads", "tab:gray", "status port reads")
 
     work.set_title(label, fontsize=11)
     for ax, ylim in zip(axes, shared_ylim):
@@ -77,10 +118,19 @@ def draw_column(axes, rows, label, shared_ylim):
         if len(rows) <= 120:
             for edge in edges:
                 ax.axvline(edge, color="grey", linewidth=0.4, alpha=0.35)
-    waits.set_xlabel("virtual time (s)")
+    # The parts of the show: every other one shaded, each named at the top.
+    for number, (first, last, name) in enumerate(phase_spans(rows)):
+        for ax in axes:
+            if number % 2 == 1:
+                ax.axvspan(edges[first], edges[last], color="tab:blue", alpha=0.06, linewidth=0)
+        if edges[last] - edges[first] >= 0.012 * (edges[-1] - edges[0]):
+            work.text(edges[first], shared_ylim[0] * 0.97, " " + name, rotation=90, va="top",
+                      ha="left", fontsize=7, color="dimgrey", clip_on=True)
+    status.set_xlabel("virtual time (s)")
     # Frame numbers along the top, each at its frame's start, for finding a frame in the file.
-    work.secondary_xaxis("top", functions=(lambda s: s * FRAMES_PER_SECOND,
-                                           lambda f: f / FRAMES_PER_SECOND))
+    top_axis = work.secondary_xaxis("top", functions=(lambda s: s * FRAMES_PER_SECOND,
+                                                      lambda f: f / FRAMES_PER_SECOND))
+    top_axis.set_xlabel("frame", fontsize=8)
 
 
 def main():
@@ -111,17 +161,24 @@ def main():
         peak = max(max(row[key] for key in key_list) for chosen, _ in columns for row in chosen)
         return max(peak, 1) * 1.12
 
+    changed = [f"{name}_bytes_changed" for name in block_names(rows)]
     ylims = (max(top(["work_us"]), FRAME_US * 1.12), top(["dac_writes", "dac_reads"]),
-             top(["block_bytes_moved", "video_bytes_written"]), top(["waits"]))
+             top(["block_bytes_moved", "video_bytes_written"]), top(changed) if changed else 1,
+             top(["waits", "keyboard_reads"]), top(["status_reads"]))
 
-    figure, grid = plt.subplots(4, len(columns), figsize=(6.4 * len(columns) + 1.2, 9.4),
+    panels = len(ylims)
+    figure, grid = plt.subplots(panels, len(columns), figsize=(6.4 * len(columns) + 1.4, 13.5),
                                 squeeze=False, sharey="row")
     for index, (chosen, label) in enumerate(columns):
-        draw_column([grid[row][index] for row in range(4)], chosen, label, ylims)
-    for row, name in enumerate(["work per frame (µs)", "DAC accesses", "video bytes written",
-                                "waits"]):
-        grid[row][0].set_ylabel(name)
-        grid[row][0].legend(loc="upper left", fontsize=8, framealpha=0.9)
+        draw_column([grid[row][index] for row in range(panels)], chosen, label, ylims)
+    for row, name in enumerate(["work (µs per frame)", "DAC entries per frame",
+                                "video memory\n(bytes written per frame)",
+                                "own buffers\n(bytes changed per frame)",
+                                "waits begun, key reads\n(per frame)",
+                                "status port reads\n(per frame)"]):
+        grid[row][0].set_ylabel(name, fontsize=9)
+        if grid[row][0].get_legend_handles_labels()[0]:
+            grid[row][0].legend(loc="upper left", fontsize=8, framealpha=0.9)
     if args.title:
         figure.suptitle(args.title, fontsize=13)
     figure.tight_layout()

@@ -9,7 +9,7 @@
 # CHEERFIRE defaults to build/release/cheerfire/cheerfire, RUNS to 5, SECONDS to 10. The two
 # commands of a kind run in turn, round by round, so that a drift in the machine's speed falls on
 # both alike; a first round captures ffmpeg's frames and arguments and is not counted. The error
-# columns are the mean absolute difference, of 255, at frames 350 and 700 (at 10 s), read with
+# columns are the mean absolute difference, of 255, at frames 350 and 690, read with
 # Debian's python3-numpy and python3-pil (scripts/setup.sh plots).
 set -euo pipefail
 
@@ -93,7 +93,7 @@ probe = subprocess.check_output(['ffprobe', '-v', 'error', '-select_streams', 'v
 w, h = int(probe[0]), int(probe[1])
 corner = gif or video.endswith('.apng')
 out = []
-for frame in (350, 700):
+for frame in (350, 690):
     shown = frame * 89800 // 125875 if gif else frame
     source = (shown * 125875 + 89799) // 89800 if gif else frame
     src = np.asarray(Image.open(f'{pngs}/{source:06d}.png').convert('RGB')).astype(int)
@@ -118,7 +118,7 @@ PY
 printf '%s, %s runs a kind after a capture round, %s s of virtual time each\n' \
   "$(basename "$program")" "$runs" "$seconds"
 printf '%-14s %-17s %-17s %-8s %-9s %s\n' kind 'x real time' 'ours / ffmpeg' 'MB' 'Mbit/s' \
-  'error ffmpeg/mpv at 350, 700'
+  'error ffmpeg/mpv at 350, 690'
 for kind in "${kinds[@]}"; do
   read -r smin smed smax < <(awk -v s="$seconds" '{ print s / $1 }' "$work/$kind.ours" | spread)
   read -r rmin rmed rmax < <(paste "$work/$kind.ours" "$work/$kind.alone" |

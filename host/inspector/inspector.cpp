@@ -67,11 +67,65 @@ void Inspector::TakeFrame(const platform::Frame& frame) {
   std::swap(taken_, before_);
   has_before_ = has_taken_ && taken_number_ + 1 == frame.number;
   std::copy(frame.video_memory.begin(), frame.video_memory.end(), taken_.begin());
+  const std::size_t blocks = std::min(frame.blocks.size(), platform::kMaxWatchedBlocks);
+  if (blocks_.size() < blocks) blocks_.resize(blocks);
+  for (std::size_t i = 0; i < blocks; ++i) {
+    HeldBlock& held = blocks_[i];
+    held.name = platform::BlockName(frame.blocks[i]);
+    std::swap(held.taken, held.before);
+    held.taken.assign(frame.blocks[i].bytes.begin(), frame.blocks[i].bytes.end());
+    // A block not held the frame before (new, or given new bytes) compares with itself.
+    if (held.before.size() != held.taken.size()) held.before = held.taken;
+  }
   taken_number_ = frame.number;
   has_taken_ = true;
   if (pinned_) {
-    PushHistory(taken_[static_cast<std::size_t>(pinned_->y * kWidth + pinned_->x)]);
+    if (const auto byte = TakenByte(*pinned_)) {
+      PushHistory(*byte, frame.number, WriterOf(*pinned_, frame));
+    }
   }
+}
+
+const char* Inspector::WriterOf(const Spot& spot, const platform::Frame& frame) const {
+  const auto offset = static_cast<std::size_t>(spot.at.y * kWidth + spot.at.x);
+  if (spot.block < 0) {
+    if (offset >= frame.video_writers.size()) return "";
+    switch (static_cast<platform::VideoWriter>(frame.video_writers[offset])) {
+      case platform::VideoWriter::kModeSet: return "mode set";
+      case platform::VideoWriter::kCpuStore: return "CPU store";
+      case platform::VideoWriter::kBlockMove: return "block move";
+    }
+    return "";
+  }
+  const auto block = static_cast<std::size_t>(spot.block);
+  if (frame.events == nullptr || block >= frame.events->block_count) return "";
+  const platform::BlockCounts& counts = frame.events->blocks[block];
+  const bool moved_in = offset >= counts.moved_in_first && offset < counts.moved_in_end;
+  return moved_in ? "moved in" : "program's stores";
+}
+
+std::optional<std::uint8_t> Inspector::TakenByte(const Spot& spot) const {
+  const auto offset = static_cast<std::size_t>(spot.at.y * kWidth + spot.at.x);
+  if (spot.block < 0) return taken_[offset];
+  const auto block = static_cast<std::size_t>(spot.block);
+  if (block >= blocks_.size() || offset >= blocks_[block].taken.size()) return std::nullopt;
+  return blocks_[block].taken[offset];
+}
+
+void Inspector::CompareBlock() {
+  block_changed_.clear();
+  block_changed_count_ = 0;
+  if (selected_block_ >= blocks_.size()) return;
+  const HeldBlock& held = blocks_[selected_block_];
+  block_changed_.resize(held.shown.size());
+  if (held.previous.size() != held.shown.size() || !has_frame_) return;
+  std::uint32_t count = 0;
+  for (std::size_t i = 0; i < held.shown.size(); ++i) {
+    const std::uint8_t differs = held.previous[i] != held.shown[i] ? 1 : 0;
+    block_changed_[i] = differs;
+    count += differs;
+  }
+  block_changed_count_ = count;
 }
 
 void Inspector::ShowFrame(const platform::Frame& frame) {
@@ -93,6 +147,16 @@ void Inspector::ShowFrame(const platform::Frame& frame) {
   } else {
     std::fill(changed_.begin(), changed_.end(), std::uint8_t{0});
   }
+  for (HeldBlock& held : blocks_) {
+    if (has_before_) {
+      held.previous = held.before;
+    } else if (held.shown.size() == held.taken.size()) {
+      held.previous = held.shown;
+    } else {
+      held.previous = held.taken;
+    }
+    held.shown = held.taken;
+  }
   std::copy(taken_.begin(), taken_.end(), shown_bytes_.begin());
   shown_number_ = frame.number;
   has_frame_ = true;
@@ -103,14 +167,20 @@ void Inspector::ShowFrame(const platform::Frame& frame) {
   } else {
     events_.reset();
   }
+  picked_run_.reset();
+  CompareBlock();
   Changed();
 }
 
-void Inspector::PushHistory(std::uint8_t byte) {
+void Inspector::PushHistory(std::uint8_t byte, std::uint64_t frame, const char* writer) {
   if (history_count_ == kPinnedHistory) {
     std::move(history_.begin() + 1, history_.end(), history_.begin());
+    std::move(history_frames_.begin() + 1, history_frames_.end(), history_frames_.begin());
+    std::move(history_writers_.begin() + 1, history_writers_.end(), history_writers_.begin());
     --history_count_;
   }
+  history_frames_[history_count_] = frame;
+  history_writers_[history_count_] = writer;
   history_[history_count_++] = byte;
 }
 
@@ -128,25 +198,83 @@ void Inspector::PointAtPixel(std::optional<PixelPoint> pixel) {
     hovered_entry_.reset();
     Changed();
   }
-  if (pixel == cursor_) return;
-  cursor_ = pixel;
+  const std::optional<Spot> spot = pixel ? std::optional(Spot{-1, *pixel}) : std::nullopt;
+  if (spot == cursor_) return;
+  cursor_ = spot;
   Changed();
 }
 
 void Inspector::ClickPixel(PixelPoint pixel) {
   if (!InPicture(pixel)) return;
   history_count_ = 0;
-  if (pinned_ == pixel) {
+  const Spot spot{-1, pixel};
+  if (pinned_ == spot) {
     pinned_.reset();
   } else {
-    pinned_ = pixel;
-    if (has_taken_) PushHistory(taken_[static_cast<std::size_t>(pixel.y * kWidth + pixel.x)]);
+    pinned_ = spot;
+    if (has_taken_) PushHistory(*TakenByte(spot), taken_number_, "");
   }
   Changed();
 }
 
+void Inspector::PointAtBlock(std::optional<std::uint32_t> offset) {
+  std::optional<Spot> spot;
+  if (offset && selected_block_ < blocks_.size() &&
+      *offset < blocks_[selected_block_].shown.size()) {
+    spot = Spot{static_cast<int>(selected_block_),
+                {static_cast<int>(*offset % platform::kScreenWidth),
+                 static_cast<int>(*offset / platform::kScreenWidth)}};
+  }
+  if (hovered_entry_) {
+    hovered_entry_.reset();
+    Changed();
+  }
+  if (spot == cursor_) return;
+  cursor_ = spot;
+  Changed();
+}
+
+void Inspector::ClickBlock(std::uint32_t offset) {
+  if (selected_block_ >= blocks_.size() || offset >= blocks_[selected_block_].shown.size()) return;
+  history_count_ = 0;
+  const Spot spot{static_cast<int>(selected_block_),
+                  {static_cast<int>(offset % platform::kScreenWidth),
+                   static_cast<int>(offset / platform::kScreenWidth)}};
+  if (pinned_ == spot) {
+    pinned_.reset();
+  } else {
+    pinned_ = spot;
+    if (has_taken_) {
+      if (const auto byte = TakenByte(spot)) PushHistory(*byte, taken_number_, "");
+    }
+  }
+  Changed();
+}
+
+void Inspector::SelectBlock(std::size_t index) {
+  if (index >= blocks_.size() || index == selected_block_) return;
+  selected_block_ = index;
+  if (cursor_ && cursor_->block >= 0) cursor_.reset();
+  CompareBlock();
+  Changed();
+}
+
+std::span<const std::uint8_t> Inspector::block_bytes() const {
+  if (selected_block_ >= blocks_.size()) return {};
+  return blocks_[selected_block_].shown;
+}
+
+std::optional<platform::BlockCounts> Inspector::block_counts() const {
+  if (!events_ || selected_block_ >= events_->block_count) return std::nullopt;
+  return events_->blocks[selected_block_];
+}
+
 void Inspector::PointAtPanel(int x, int y) {
   const PanelHit hit = HitTestPanel(x, y);
+  if (hit.kind == PanelHit::Kind::kBlockByte) {
+    PointAtBlock(hit.offset);
+    return;
+  }
   std::optional<std::uint8_t> entry;
   if (hit.kind == PanelHit::Kind::kSwatch) entry = hit.entry;
   if (entry == hovered_entry_ && !cursor_) return;
@@ -172,6 +300,18 @@ void Inspector::ClickPanel(int x, int y) {
     case PanelHit::Kind::kOffscreenToggle:
       set_show_offscreen(!show_offscreen_);
       return;
+    case PanelHit::Kind::kStrip: {
+      const auto run = events_ ? RunAt(*events_, x, y) : std::nullopt;
+      picked_run_ = run == picked_run_ ? std::nullopt : run;
+      Changed();
+      return;
+    }
+    case PanelHit::Kind::kBlockTab:
+      SelectBlock(hit.entry);
+      return;
+    case PanelHit::Kind::kBlockByte:
+      ClickBlock(hit.offset);
+      return;
     case PanelHit::Kind::kNone:
       return;
   }
@@ -181,6 +321,12 @@ void Inspector::PointerLeft() {
   if (!cursor_ && !hovered_entry_) return;
   cursor_.reset();
   hovered_entry_.reset();
+  Changed();
+}
+
+void Inspector::set_phase(std::string phase) {
+  if (phase == phase_) return;
+  phase_ = std::move(phase);
   Changed();
 }
 
@@ -196,11 +342,18 @@ void Inspector::set_show_offscreen(bool on) {
   Changed();
 }
 
-PixelReadout Inspector::Readout(PixelPoint at) const {
+PixelReadout Inspector::Readout(const Spot& spot) const {
   PixelReadout readout;
-  readout.at = at;
-  readout.offset = static_cast<std::uint16_t>(at.y * kWidth + at.x);
-  readout.index = shown_bytes_[readout.offset];
+  readout.at = spot.at;
+  const auto offset = static_cast<std::size_t>(spot.at.y * kWidth + spot.at.x);
+  readout.offset = static_cast<std::uint16_t>(offset);
+  if (spot.block < 0) {
+    readout.index = shown_bytes_[offset];
+  } else {
+    const HeldBlock& held = blocks_[static_cast<std::size_t>(spot.block)];
+    readout.source = held.name;
+    readout.index = offset < held.shown.size() ? held.shown[offset] : 0;
+  }
   readout.entry = palette_[readout.index];
   return readout;
 }

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "host/picture/picture_geometry.h"
@@ -34,10 +35,13 @@ struct PixelPoint {
   friend bool operator==(const PixelPoint&, const PixelPoint&) = default;
 };
 
-// One pixel as the frame on the screen has it.
+// One pixel as the frame on the screen has it: of video memory, or of one of the program's
+// blocks of main memory, which have the same 320-byte rows (rows 200 and on: the band past the
+// picture).
 struct PixelReadout {
+  std::string source;  // the block's name ("dos1", "heap2"); empty for video memory
   PixelPoint at;
-  std::uint16_t offset = 0;  // in video memory: y * 320 + x
+  std::uint16_t offset = 0;  // in its memory: y * 320 + x
   std::uint8_t index = 0;    // the byte there: a DAC entry
   platform::DacEntry entry;  // that entry's 6-bit components
 };
@@ -68,6 +72,12 @@ class Inspector {
   void PointAtPixel(std::optional<PixelPoint> pixel);
   // Pins `pixel`, to follow its byte frame to frame; a click on the pinned pixel lets it go.
   void ClickPixel(PixelPoint pixel);
+  // The pointer over the picture of the selected block at byte `offset` of it (none: off it),
+  // and a click there, which pins that byte as ClickPixel pins one of video memory.
+  void PointAtBlock(std::optional<std::uint32_t> offset);
+  void ClickBlock(std::uint32_t offset);
+  // Which of the program's blocks the panel pictures.
+  void SelectBlock(std::size_t index);
   // The pointer over the panel at (x, y) in panel pixels (inspector_panel.h's kPanelWidth x
   // kPanelHeight).
   void PointAtPanel(int x, int y);
@@ -79,6 +89,11 @@ class Inspector {
   bool show_offscreen() const { return show_offscreen_; }
   void set_shade_changed(bool on);
   void set_show_offscreen(bool on);
+
+  // The part of the show the shown frame belongs to (phases.h), told by the front-end, which
+  // tracks it over every frame of the run, the panel open or not.
+  void set_phase(std::string phase);
+  const std::string& phase() const { return phase_; }
 
   // Changes whenever anything the panel or the tint shows does.
   std::uint64_t version() const { return version_; }
@@ -98,20 +113,60 @@ class Inspector {
   std::uint32_t changed_count() const { return changed_count_; }
   bool changed_since_previous() const { return compared_with_previous_; }
 
+  // The program's blocks of main memory as the shown frame has them, in the order the machine
+  // handed them over; the selected one's bytes, and the flags (one a byte) of those that differ
+  // from the frame before, as changed_mask() is for video memory.
+  std::size_t block_count() const { return blocks_.size(); }
+  const std::string& block_name(std::size_t index) const { return blocks_[index].name; }
+  std::size_t selected_block() const { return selected_block_; }
+  std::span<const std::uint8_t> block_bytes() const;
+  std::span<const std::uint8_t> block_changed_mask() const { return block_changed_; }
+  std::uint32_t block_changed_count() const { return block_changed_count_; }
+  // The machine's counts of the selected block in the shown frame; none when it has none.
+  std::optional<platform::BlockCounts> block_counts() const;
+
   std::optional<PixelReadout> cursor_pixel() const;
   std::optional<PixelReadout> pinned_pixel() const;
   // The pinned byte in up to kPinnedHistory frames up to the one shown, oldest first.
   std::span<const std::uint8_t> pinned_history() const { return {history_.data(), history_count_}; }
+  // The frame each of those was taken from.
+  std::span<const std::uint64_t> pinned_history_frames() const {
+    return {history_frames_.data(), history_count_};
+  }
+  // What wrote the byte last as of each of those frames, as the machine saw it: in video
+  // memory "CPU store", "block move" or "mode set"; in a block "moved in" (a block move into
+  // it that frame) or "program's stores" (its own code; the machine sees only the value
+  // changed). Empty where the frame does not say.
+  std::span<const char* const> pinned_history_writers() const {
+    return {history_writers_.data(), history_count_};
+  }
   std::optional<std::uint8_t> hovered_entry() const { return hovered_entry_; }
+  // The run of the shown frame's event strip picked by a click (another click there, or the
+  // next frame, lets it go): its index in events()->run_list().
+  std::optional<std::size_t> picked_run() const { return picked_run_; }
   std::optional<std::uint8_t> picked_entry() const { return picked_entry_; }
   // The entry the panel describes: the swatch under the pointer, else the picked one, else that
   // of the pixel under the pointer, else that of the pinned pixel.
   std::optional<std::uint8_t> described_entry() const;
 
  private:
-  PixelReadout Readout(PixelPoint at) const;
+  // A byte the pointer or the pin is on: in video memory (block -1) or in a block.
+  struct Spot {
+    int block = -1;
+    PixelPoint at;
+    friend bool operator==(const Spot&, const Spot&) = default;
+  };
+  struct HeldBlock {
+    std::string name;
+    // The newest frame taken and the one before; the one shown and the one before it.
+    std::vector<std::uint8_t> taken, before, shown, previous;
+  };
+  PixelReadout Readout(const Spot& spot) const;
   void Changed() { ++version_; }
-  void PushHistory(std::uint8_t byte);
+  void PushHistory(std::uint8_t byte, std::uint64_t frame, const char* writer);
+  std::optional<std::uint8_t> TakenByte(const Spot& spot) const;
+  const char* WriterOf(const Spot& spot, const platform::Frame& frame) const;
+  void CompareBlock();
 
   // The newest frame taken, and the one before it.
   std::vector<std::uint8_t> taken_;
@@ -130,13 +185,22 @@ class Inspector {
   std::uint32_t changed_count_ = 0;
   bool compared_with_previous_ = false;
 
-  std::optional<PixelPoint> cursor_;
-  std::optional<PixelPoint> pinned_;
+  std::vector<HeldBlock> blocks_;
+  std::size_t selected_block_ = 0;
+  std::vector<std::uint8_t> block_changed_;
+  std::uint32_t block_changed_count_ = 0;
+
+  std::optional<Spot> cursor_;
+  std::optional<Spot> pinned_;
   std::array<std::uint8_t, kPinnedHistory> history_{};
+  std::array<std::uint64_t, kPinnedHistory> history_frames_{};
+  std::array<const char*, kPinnedHistory> history_writers_{};
   std::size_t history_count_ = 0;
   std::uint64_t history_last_frame_ = 0;
   std::optional<std::uint8_t> hovered_entry_;
   std::optional<std::uint8_t> picked_entry_;
+  std::optional<std::size_t> picked_run_;
+  std::string phase_;
   bool shade_changed_ = false;
   bool show_offscreen_ = false;
   std::uint64_t version_ = 0;

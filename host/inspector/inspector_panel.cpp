@@ -22,22 +22,46 @@ constexpr std::array<std::uint32_t, platform::kEventKindCount> kKindColour = {
     0xFFC83C,  // DAC writes: as the written swatches' outline
     0x4FD0E8,  // video memory writes
     0xF0643C,  // block moves
-    0x6C7888,  // waits
+    0x6C7888,  // retrace waits, polling the status port
+    0x7CE07C,  // keyboard port reads
+    0x4E8A4E,  // waits for a keystroke
 };
-constexpr std::array<const char*, platform::kEventKindCount> kKindName = {"DAC", "video", "block",
-                                                                          "wait"};
+constexpr std::array<const char*, platform::kEventKindCount> kKindName = {
+    "DAC", "video", "block", "poll", "key", "kwait"};
+// What a picked run is, in words.
+constexpr std::array<const char*, platform::kEventKindCount> kKindWords = {
+    "DAC writes", "stores", "move", "retrace wait", "key read", "key wait"};
 
 constexpr int kMargin = 8;
-constexpr int kRight = kPanelWidth - kMargin;
+// Two columns: the frame (palette, pixels, counts, strip) on the left, the program's own
+// blocks and the pinned byte's story on the right.
+constexpr int kColumnWidth = kPanelWidth / 2;
+constexpr int kRight = kColumnWidth - kMargin;
+constexpr int kBlocksX = kColumnWidth + kMargin;
+constexpr int kBlocksRight = kPanelWidth - kMargin;
 constexpr int kCell = 12;
 constexpr int kGridTop = 32;
 constexpr int kSideX = kMargin + 16 * kCell + 10;  // the described entry, right of the grid
 constexpr int kPixelTop = 234;
 constexpr int kHistoryTop = 294;
 constexpr int kFrameTop = 316;
-constexpr int kStripTop = 392;
-constexpr int kLaneHeight = 5;
+constexpr int kStripTop = 390;
+constexpr int kLaneHeight = 4;
 constexpr int kToggleTop = 436;
+constexpr int kBlocksTop = 5;
+constexpr int kBlockTabTop = 17;
+constexpr int kBlockTabWidth = 44;
+constexpr int kBlockPictureTop = 32;
+constexpr int kPinnedTop = 300;
+constexpr int kAccessLane = 4;
+// The access map's lanes, 0xRRGGBB: changed as video stores, moves as block moves.
+constexpr std::array<std::uint32_t, 3> kAccessColour = {0x4FD0E8, 0xF0643C, 0xB07CF0};
+constexpr std::array<const char*, 3> kAccessName = {"changed", "moved in", "moved out"};
+
+// Half the colour and half magenta, as TintChanged shades the picture.
+constexpr std::uint32_t TintRgb(std::uint32_t rgb) {
+  return ((rgb & 0xFEFEFEu) >> 1) + 0x7F007Fu;
+}
 
 std::uint32_t Rgb(const platform::DacEntry& entry) {
   return std::uint32_t{platform::WidenDacComponent(entry.red)} << 16 |
@@ -66,10 +90,11 @@ std::string Hex(std::uint32_t rgb) {
   return Format("#%06X", static_cast<unsigned>(rgb));
 }
 
-void Heading(PanelCanvas& canvas, int y, const char* title, const std::string& note) {
-  canvas.Fill({kMargin, y - 5, kPanelWidth - 2 * kMargin, 1}, kRule);
-  canvas.Text(kMargin, y, title, kHeading);
-  canvas.TextRight(kRight, y, note, kDim);
+void Heading(PanelCanvas& canvas, int y, const char* title, const std::string& note,
+             int left = kMargin, int right = kRight) {
+  canvas.Fill({left, y - 5, right - left, 1}, kRule);
+  canvas.Text(left, y, title, kHeading);
+  canvas.TextRight(right, y, note, kDim);
 }
 
 // A swatch of `rgb` in a thin frame, or an empty well.
@@ -168,12 +193,22 @@ void DrawPixelRow(PanelCanvas& canvas, int y, const char* label,
     Swatch(canvas, swatch, std::nullopt);
     return;
   }
-  int x = canvas.Text(after, y, "x ", kDim);
-  x = canvas.Text(x, y, Format("%3d", pixel->at.x), kInk);
-  x = canvas.Text(x, y, "  y ", kDim);
-  x = canvas.Text(x, y, Format("%3d", pixel->at.y), kInk);
-  x = canvas.Text(x, y, "  offset ", kDim);
-  canvas.Text(x, y, Format("%04Xh", unsigned{pixel->offset}), kInk);
+  if (!pixel->source.empty()) {
+    // A block's byte: its name and offset first; the rows run on past 200 into its band.
+    int x = canvas.Text(after, y, pixel->source + " ", kHeading);
+    x = canvas.Text(x, y, Format("+%04Xh", unsigned{pixel->offset}), kInk);
+    x = canvas.Text(x, y, " x", kDim);
+    x = canvas.Text(x, y, Format("%d", pixel->at.x), kInk);
+    x = canvas.Text(x, y, " y", kDim);
+    canvas.Text(x, y, Format("%d", pixel->at.y), kInk);
+  } else {
+    int x = canvas.Text(after, y, "x ", kDim);
+    x = canvas.Text(x, y, Format("%3d", pixel->at.x), kInk);
+    x = canvas.Text(x, y, "  y ", kDim);
+    x = canvas.Text(x, y, Format("%3d", pixel->at.y), kInk);
+    x = canvas.Text(x, y, "  offset ", kDim);
+    canvas.Text(x, y, Format("%04Xh", unsigned{pixel->offset}), kInk);
+  }
   const int index_x = canvas.Text(after, y + 11, "index ", kDim);
   const std::uint32_t rgb = Rgb(pixel->entry);
   canvas.Text(
@@ -221,8 +256,8 @@ void DrawCounts(PanelCanvas& canvas, const Inspector& inspector) {
       {"status port", c.status_reads},
       {"waits", c.waits},
       {"runs", events->run_count},
-      {"work us", platform::TicksToMicroseconds(events->work_ticks())},
-      {"wait us", platform::TicksToMicroseconds(events->wait_ticks)},
+      {"work \xB5s", platform::TicksToMicroseconds(events->work_ticks())},
+      {"wait \xB5s", platform::TicksToMicroseconds(events->wait_ticks)},
   }};
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const int x = kMargin + static_cast<int>(i % 2) * 8 * 20;
@@ -235,8 +270,8 @@ void DrawCounts(PanelCanvas& canvas, const Inspector& inspector) {
 // The frame as a bar, a lane a kind, each run drawn at its time (at least a pixel wide).
 void DrawStrip(PanelCanvas& canvas, const Inspector& inspector) {
   const auto& events = inspector.events();
-  const int width = kPanelWidth - 2 * kMargin;
-  const PanelRect bar{kMargin, kStripTop, width, 4 * kLaneHeight + 2};
+  const int width = kColumnWidth - 2 * kMargin;
+  const PanelRect bar = StripRect();
   canvas.Fill(bar, kWell);
   if (!events) return;
   const platform::Tick length = std::max<platform::Tick>(events->length, 1);
@@ -251,20 +286,38 @@ void DrawStrip(PanelCanvas& canvas, const Inspector& inspector) {
   }
   canvas.Fill({kMargin, kStripTop, std::max(1, column(platform::kRetraceTicks)), bar.height},
               kRule);
-  for (const platform::EventRun& run : events->run_list()) {
+  const auto runs = events->run_list();
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const platform::EventRun& run = runs[i];
     const auto kind = static_cast<std::size_t>(run.kind);
-    const int from = column(run.begin);
-    const int to = std::max(from + 1, column(run.end));
-    canvas.Fill(
-        {kMargin + std::min(from, width - 1), kStripTop + 1 + static_cast<int>(kind) * kLaneHeight,
-         std::min(to, width) - std::min(from, width - 1), kLaneHeight},
-        kKindColour[kind]);
+    const int from = std::min(column(run.begin), width - 1);
+    const int to = std::min(std::max(from + 1, column(run.end)), width);
+    const PanelRect lane{kMargin + from, kStripTop + 1 + static_cast<int>(kind) * kLaneHeight,
+                         to - from, kLaneHeight};
+    canvas.Fill(lane, kKindColour[kind]);
+    if (inspector.picked_run() == i) {
+      canvas.Outline({lane.x - 1, lane.y - 1, lane.width + 2, lane.height + 2}, kCursorOutline);
+    }
+  }
+  const int y = kStripTop + bar.height + 3;
+  if (const auto picked = inspector.picked_run(); picked && *picked < runs.size()) {
+    // The run clicked: its kind, start and length in the frame, and how many operations.
+    const platform::EventRun& run = runs[*picked];
+    const auto ms = [](platform::Tick t) { return platform::TicksToSeconds(t) * 1e3; };
+    std::string words = kKindWords[static_cast<std::size_t>(run.kind)];
+    words += Format(" %.2f ms +%.2f ms", ms(run.begin), ms(run.end - run.begin));
+    if (run.count > 0 && !platform::IsWait(run.kind)) {
+      words += ": " + Grouped(run.count);
+      if (run.kind == platform::EventKind::kBlockMove) words += " bytes";
+    }
+    if (platform::IsWait(run.kind) && run.count > 1) words += ": " + Grouped(run.count);
+    canvas.Text(kMargin, y, words, kInk);
+    return;
   }
   int x = kMargin;
-  const int y = kStripTop + bar.height + 4;
   for (std::size_t kind = 0; kind < platform::kEventKindCount; ++kind) {
     canvas.Fill({x, y, 8, 8}, kKindColour[kind]);
-    x = canvas.Text(x + 11, y, kKindName[kind], kDim) + 10;
+    x = canvas.Text(x + 11, y, kKindName[kind], kDim) + 6;
   }
   if (events->capped) canvas.TextRight(kRight, y, "capped", kWrittenOutline);
 }
@@ -277,7 +330,7 @@ void DrawToggle(PanelCanvas& canvas, const PanelRect& row, bool on, const std::s
 }
 
 void DrawToggles(PanelCanvas& canvas, const Inspector& inspector) {
-  canvas.Fill({kMargin, kToggleTop - 4, kPanelWidth - 2 * kMargin, 1}, kRule);
+  canvas.Fill({kMargin, kToggleTop - 4, kColumnWidth - 2 * kMargin, 1}, kRule);
   DrawToggle(canvas, ShadeToggleRect(), inspector.shade_changed(), "shade the changed pixels");
   DrawToggle(canvas, OffscreenToggleRect(), inspector.show_offscreen(),
              "bytes 64,000-65,535 below");
@@ -294,7 +347,190 @@ void DrawToggles(PanelCanvas& canvas, const Inspector& inspector) {
   }
 }
 
+void DrawBlocks(PanelCanvas& canvas, const Inspector& inspector) {
+  const std::size_t count = inspector.block_count();
+  const std::span<const std::uint8_t> bytes = inspector.block_bytes();
+  const std::optional<platform::BlockCounts> counts = inspector.block_counts();
+  // The part of the show at the top, then the blocks.
+  const int after = canvas.Text(kBlocksX, kBlocksTop, "PHASE ", kHeading);
+  std::string phase = inspector.phase().empty() ? std::string("-") : inspector.phase();
+  const std::size_t room = static_cast<std::size_t>(kBlocksRight - after) / 8;
+  if (phase.size() > room) phase.resize(room);
+  canvas.Text(after, kBlocksTop, phase, inspector.phase().empty() ? kDim : kInk);
+  const PanelRect picture = BlockPictureRect();
+  const PanelRect band = BlockBandRect();
+  const PanelRect map = BlockAccessMapRect();
+  canvas.Fill({picture.x - 1, picture.y - 1, picture.width + 2, picture.height + 2}, kRule);
+  canvas.Fill(picture, kWell);
+  canvas.Fill({band.x - 1, band.y - 1, band.width + 2, band.height + 2}, kRule);
+  canvas.Fill(band, kWell);
+  canvas.Fill(map, kWell);
+  if (count == 0) {
+    canvas.Text(kBlocksX, kBlockTabTop + 2, "no blocks of main memory", kDim);
+    canvas.Text(picture.x + 8, picture.y + 8, "this program draws in video", kDim);
+    canvas.Text(picture.x + 8, picture.y + 19, "memory alone", kDim);
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const PanelRect tab = BlockTabRect(i);
+    if (tab.x + tab.width > kBlocksRight) break;
+    const bool selected = i == inspector.selected_block();
+    canvas.Fill(tab, selected ? kHeading : kWell);
+    canvas.Text(tab.x + 2, tab.y + 2, inspector.block_name(i), selected ? kPanelBackground : kInk);
+  }
+  const std::span<const std::uint8_t> changed = inspector.block_changed_mask();
+  const bool shade = inspector.shade_changed() && changed.size() == bytes.size();
+  const platform::Palette& palette = inspector.palette();
+  // Row by row: the palette converted once, a row of colours handed over at a time.
+  std::array<std::uint32_t, 256> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = Rgb(palette[i]);
+  std::array<std::uint32_t, platform::kScreenWidth> row{};
+  for (std::size_t first = 0; first < bytes.size(); first += platform::kScreenWidth) {
+    const std::size_t across = std::min<std::size_t>(platform::kScreenWidth, bytes.size() - first);
+    for (std::size_t x = 0; x < across; ++x) {
+      const std::size_t i = first + x;
+      row[x] = shade && changed[i] != 0 ? TintRgb(colours[bytes[i]]) : colours[bytes[i]];
+    }
+    const auto line = static_cast<int>(first / platform::kScreenWidth);
+    if (first < platform::kVisibleBytes) {
+      canvas.Row(picture.x, picture.y + line, row.data(), static_cast<int>(across));
+    } else {
+      const int band_row = band.y + 2 * (line - static_cast<int>(platform::kScreenHeight));
+      canvas.Row(band.x, band_row, row.data(), static_cast<int>(across));
+      canvas.Row(band.x, band_row + 1, row.data(), static_cast<int>(across));
+    }
+  }
+  // The access map: a column a 320th of the block, lit in a lane where any byte of it was.
+  std::array<std::array<bool, 320>, 3> lit{};
+  const std::size_t size = std::max<std::size_t>(bytes.size(), 1);
+  auto column = [&](std::size_t offset) { return std::min<std::size_t>(offset * 320 / size, 319); };
+  for (std::size_t i = 0; i < changed.size(); ++i) {
+    if (changed[i] != 0) lit[0][column(i)] = true;
+  }
+  if (counts) {
+    const std::array<std::pair<std::uint32_t, std::uint32_t>, 2> moves = {{
+        {counts->moved_in_first, counts->moved_in_end},
+        {counts->moved_out_first, counts->moved_out_end},
+    }};
+    for (std::size_t lane = 0; lane < 2; ++lane) {
+      for (std::size_t i = moves[lane].first; i < moves[lane].second; ++i) {
+        lit[lane + 1][column(i)] = true;
+      }
+    }
+  }
+  for (std::size_t lane = 0; lane < 3; ++lane) {
+    for (int c = 0; c < 320; ++c) {
+      if (!lit[lane][static_cast<std::size_t>(c)]) continue;
+      canvas.Fill({map.x + c, map.y + static_cast<int>(lane) * kAccessLane, 1, kAccessLane - 1},
+                  kAccessColour[lane]);
+    }
+  }
+  int x = kBlocksX;
+  const int legend = map.y + map.height + 4;
+  for (std::size_t lane = 0; lane < 3; ++lane) {
+    canvas.Fill({x, legend, 8, 8}, kAccessColour[lane]);
+    x = canvas.Text(x + 11, legend, kAccessName[lane], kDim) + 10;
+  }
+  const int y = legend + 12;
+  int at = canvas.Text(kBlocksX, y, inspector.block_name(inspector.selected_block()) + ": ",
+                       kHeading);
+  at = canvas.Text(at, y, Grouped(inspector.block_changed_count()), kInk);
+  at = canvas.Text(at, y, " of ", kDim);
+  at = canvas.Text(at, y, Grouped(bytes.size()), kInk);
+  canvas.Text(at, y, " bytes changed", kDim);
+  if (counts) {
+    at = canvas.Text(kBlocksX, y + 10, "moved in ", kDim);
+    at = canvas.Text(at, y + 10, Grouped(counts->bytes_moved_in), kInk);
+    at = canvas.Text(at, y + 10, "  moved out ", kDim);
+    canvas.Text(at, y + 10, Grouped(counts->bytes_moved_out), kInk);
+  }
+}
+
+// The pinned byte, wherever it is: each of its last values with the frame it was taken from,
+// and the frames where it took a new one.
+void DrawPinnedStory(PanelCanvas& canvas, const Inspector& inspector) {
+  const auto pinned = inspector.pinned_pixel();
+  Heading(canvas, kPinnedTop, "PINNED BYTE",
+          pinned ? (pinned->source.empty() ? std::string("video") : pinned->source) +
+                       Format(" +%04Xh", unsigned{pinned->offset})
+                 : std::string(),
+          kBlocksX, kBlocksRight);
+  if (!pinned) {
+    canvas.Text(kBlocksX, kPinnedTop + 14, "click the picture or a buffer", kDim);
+    return;
+  }
+  const auto history = inspector.pinned_history();
+  const auto frames = inspector.pinned_history_frames();
+  const auto writers = inspector.pinned_history_writers();
+  // Newest first, as many as the column holds: the frame, the value, and where the value is
+  // new, what wrote it.
+  constexpr std::size_t kLines = 14;
+  for (std::size_t k = 0; k < std::min(history.size(), kLines); ++k) {
+    const std::size_t i = history.size() - 1 - k;
+    const int y = kPinnedTop + 13 + static_cast<int>(k) * 11;
+    const std::uint32_t rgb = Rgb(inspector.palette()[history[i]]);
+    canvas.Fill({kBlocksX, y - 1, 10, 10}, rgb);
+    int at = canvas.Text(kBlocksX + 14, y, "frame ", kDim);
+    canvas.TextRight(at + 7 * 8, y, Grouped(frames[i]), kInk);
+    at += 7 * 8 + 16;
+    const bool changed = i > 0 && history[i] != history[i - 1];
+    at = canvas.Text(at, y, Format("%02Xh", unsigned{history[i]}),
+                     changed ? kWrittenOutline : kInk);
+    if (i == 0) continue;
+    canvas.Text(at + 16, y, changed ? std::string(writers[i]) : std::string("same"),
+                changed ? kInk : kDim);
+  }
+}
+
 }  // namespace
+
+PanelRect StripRect() {
+  return {kMargin, kStripTop, kColumnWidth - 2 * kMargin,
+          static_cast<int>(platform::kEventKindCount) * kLaneHeight + 2};
+}
+
+std::optional<std::size_t> RunAt(const platform::FrameEvents& events, int x, int y) {
+  const PanelRect strip = StripRect();
+  if (!strip.Contains(x, y)) return std::nullopt;
+  const int lane = std::clamp((y - kStripTop - 1) / kLaneHeight, 0,
+                              static_cast<int>(platform::kEventKindCount) - 1);
+  const platform::Tick length = std::max<platform::Tick>(events.length, 1);
+  auto column = [&](platform::Tick t) {
+    return static_cast<int>(std::min<platform::Tick>(t, length) *
+                            static_cast<platform::Tick>(strip.width) / length);
+  };
+  // The run of that lane under the pointer, or the nearest within two pixels: a short run is
+  // drawn a pixel wide.
+  std::optional<std::size_t> best;
+  int best_distance = 3;
+  const auto runs = events.run_list();
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (static_cast<int>(runs[i].kind) != lane) continue;
+    const int from = column(runs[i].begin);
+    const int to = std::max(from + 1, column(runs[i].end));
+    const int at = x - strip.x;
+    const int distance = at < from ? from - at : at >= to ? at - to + 1 : 0;
+    if (distance < best_distance) {
+      best = i;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+PanelRect BlockTabRect(std::size_t index) {
+  return {kBlocksX + static_cast<int>(index) * (kBlockTabWidth + 2), kBlockTabTop, kBlockTabWidth,
+          12};
+}
+PanelRect BlockPictureRect() {
+  return {kBlocksX, kBlockPictureTop, 320, 200};
+}
+PanelRect BlockBandRect() {
+  return {kBlocksX, kBlockPictureTop + 203, 320, 10};
+}
+PanelRect BlockAccessMapRect() {
+  return {kBlocksX, kBlockPictureTop + 217, 320, 3 * kAccessLane};
+}
 
 PanelRect SwatchRect(std::uint8_t index) {
   return {kMargin + (index % 16) * kCell, kGridTop + (index / 16) * kCell, kCell, kCell};
@@ -309,10 +545,10 @@ PanelRect PinnedSwatchRect() {
   return {kRight - 32, kPixelTop + 35, 32, 20};
 }
 PanelRect ShadeToggleRect() {
-  return {kMargin, kToggleTop, kPanelWidth - 2 * kMargin, 12};
+  return {kMargin, kToggleTop, kColumnWidth - 2 * kMargin, 12};
 }
 PanelRect OffscreenToggleRect() {
-  return {kMargin, kToggleTop + 12, kPanelWidth - 2 * kMargin, 12};
+  return {kMargin, kToggleTop + 12, kColumnWidth - 2 * kMargin, 12};
 }
 PanelRect OffscreenStripRect() {
   return {kMargin + 0, kToggleTop + 28, 320, 10};
@@ -326,7 +562,24 @@ PanelHit HitTestPanel(int x, int y) {
     return {PanelHit::Kind::kSwatch, static_cast<std::uint8_t>(row * 16 + column)};
   }
   if (ShadeToggleRect().Contains(x, y)) return {PanelHit::Kind::kShadeToggle, 0};
+  if (StripRect().Contains(x, y)) return {PanelHit::Kind::kStrip, 0};
   if (OffscreenToggleRect().Contains(x, y)) return {PanelHit::Kind::kOffscreenToggle, 0};
+  for (std::size_t i = 0; i < platform::kMaxWatchedBlocks; ++i) {
+    if (BlockTabRect(i).Contains(x, y)) {
+      return {PanelHit::Kind::kBlockTab, static_cast<std::uint8_t>(i)};
+    }
+  }
+  const PanelRect picture = BlockPictureRect();
+  if (picture.Contains(x, y)) {
+    return {PanelHit::Kind::kBlockByte, 0,
+            static_cast<std::uint32_t>((y - picture.y) * 320 + (x - picture.x))};
+  }
+  const PanelRect band = BlockBandRect();
+  if (band.Contains(x, y)) {
+    return {PanelHit::Kind::kBlockByte, 0,
+            platform::kVisibleBytes +
+                static_cast<std::uint32_t>((y - band.y) / 2 * 320 + (x - band.x))};
+  }
   return {};
 }
 
@@ -343,6 +596,10 @@ void DrawInspectorPanel(const Inspector& inspector, std::uint32_t* pixels, std::
   DrawCounts(canvas, inspector);
   DrawStrip(canvas, inspector);
   DrawToggles(canvas, inspector);
+  // A rule between the columns.
+  canvas.Fill({kColumnWidth, 0, 1, kPanelHeight}, kRule);
+  DrawBlocks(canvas, inspector);
+  DrawPinnedStory(canvas, inspector);
 }
 
 }  // namespace host

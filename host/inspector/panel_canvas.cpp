@@ -40,12 +40,27 @@ void PanelCanvas::Fill(const PanelRect& rect, std::uint32_t rgb) {
   }
 }
 
+void PanelCanvas::Row(int x, int y, const std::uint32_t* rgb, int count) {
+  if (y < 0 || y >= height_) return;
+  std::uint32_t* row = pixels_ + static_cast<std::size_t>(y) * pitch_;
+  for (int i = std::max(0, -x); i < count && x + i < width_; ++i) {
+    row[x + i] = Pixel(rgb[i]);
+  }
+}
+
 void PanelCanvas::Outline(const PanelRect& rect, std::uint32_t rgb, int thickness) {
   Fill({rect.x, rect.y, rect.width, thickness}, rgb);
   Fill({rect.x, rect.y + rect.height - thickness, rect.width, thickness}, rgb);
   Fill({rect.x, rect.y, thickness, rect.height}, rgb);
   Fill({rect.x + rect.width - thickness, rect.y, thickness, rect.height}, rgb);
 }
+
+namespace {
+
+// The micro sign in the manner of the ROM's own 'u', its stem down the left.
+constexpr std::uint8_t kMicroGlyph[8] = {0x00, 0x00, 0x66, 0x66, 0x66, 0x7C, 0x60, 0xC0};
+
+}  // namespace
 
 int PanelCanvas::Text(int x, int y, std::string_view text, std::uint32_t rgb) {
   const std::uint32_t pixel = Pixel(rgb);
@@ -55,7 +70,9 @@ int PanelCanvas::Text(int x, int y, std::string_view text, std::uint32_t rgb) {
     for (int row = 0; row < kGlyph; ++row) {
       const int py = y + row;
       if (py < 0 || py >= height_) continue;
-      const std::uint8_t bits = platform::RomGlyphRow(code, static_cast<std::uint8_t>(row));
+      const std::uint8_t bits =
+          c == kMicroSign ? kMicroGlyph[row]
+                          : platform::RomGlyphRow(code, static_cast<std::uint8_t>(row));
       for (int column = 0; column < kGlyph; ++column) {
         const int px = x + column;
         if ((bits & (0x80u >> column)) == 0 || px < 0 || px >= width_) continue;

@@ -23,6 +23,10 @@ struct PanelRect {
   friend bool operator==(const PanelRect&, const PanelRect&) = default;
 };
 
+// The one character the panel draws beyond the ROM's 128: the micro sign, at its Latin-1 code,
+// for the microseconds the panel counts in.
+inline constexpr char kMicroSign = '\xB5';
+
 class PanelCanvas {
  public:
   PanelCanvas(std::uint32_t* pixels, std::size_t pitch, int width, int height, PixelOrder order)
@@ -32,9 +36,12 @@ class PanelCanvas {
   std::uint32_t Pixel(std::uint32_t rgb) const;
 
   void Fill(const PanelRect& rect, std::uint32_t rgb);
+  // `count` pixels from (x, y) rightwards, colour by colour (0xRRGGBB), clipped to the buffer.
+  void Row(int x, int y, const std::uint32_t* rgb, int count);
   // A ring `thickness` pixels wide just inside `rect`.
   void Outline(const PanelRect& rect, std::uint32_t rgb, int thickness = 1);
-  // Text from (x, y), its top left, one 8 x 8 glyph a byte; bytes past 127 show as '?'.
+  // Text from (x, y), its top left, one 8 x 8 glyph a byte; bytes past 127 other than
+  // kMicroSign show as '?'.
   // Returns where the next character would go.
   int Text(int x, int y, std::string_view text, std::uint32_t rgb);
   // The text ending at `right`.

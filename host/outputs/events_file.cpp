@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,13 +24,23 @@ unsigned long long Number(std::uint64_t value) {
 
 }  // namespace
 
-std::string EventsHeader() {
-  return "frame\ttime_us\tvideo_bytes_read\tvideo_bytes_written\tblock_bytes_moved\tdac_writes\t"
-         "dac_reads\tkeyboard_reads\tstatus_reads\twaits\tdac_entries\twork_us\twait_us\truns\t"
-         "capped";
+std::string EventsHeader(std::span<const platform::WatchedBlock> blocks) {
+  std::string header =
+      "frame\ttime_us\tvideo_bytes_read\tvideo_bytes_written\tblock_bytes_moved\tdac_writes\t"
+      "dac_reads\tkeyboard_reads\tstatus_reads\twaits\tdac_entries\twork_us\twait_us\truns\t"
+      "capped";
+  for (std::size_t i = 0; i < std::min(blocks.size(), platform::kMaxWatchedBlocks); ++i) {
+    const std::string name = platform::BlockName(blocks[i]);
+    for (const char* column : {"_bytes_changed", "_bytes_moved_in", "_bytes_moved_out"}) {
+      header += '\t';
+      header += name;
+      header += column;
+    }
+  }
+  return header;
 }
 
-std::string EventsRow(const platform::Frame& frame) {
+std::string EventsRow(const platform::Frame& frame, std::size_t block_columns) {
   // A frame made outside a machine has no events: a row of zeros.
   static const platform::FrameEvents kNone{};
   const platform::FrameEvents& events = frame.events != nullptr ? *frame.events : kNone;
@@ -46,7 +57,18 @@ std::string EventsRow(const platform::Frame& frame) {
       Number(platform::TicksToMicroseconds(events.work_ticks())),
       Number(platform::TicksToMicroseconds(events.wait_ticks)), unsigned{events.run_count},
       events.capped ? 1 : 0);
-  return std::string(row, static_cast<std::size_t>(length));
+  std::string text(row, static_cast<std::size_t>(length));
+  if (block_columns == 0) return text;
+  text.pop_back();
+  for (std::size_t i = 0; i < block_columns; ++i) {
+    const platform::BlockCounts blocks =
+        i < events.block_count ? events.blocks[i] : platform::BlockCounts{};
+    std::snprintf(row, sizeof row, "\t%llu\t%llu\t%llu", Number(blocks.bytes_changed),
+                  Number(blocks.bytes_moved_in), Number(blocks.bytes_moved_out));
+    text += row;
+  }
+  text += '\n';
+  return text;
 }
 
 EventsFile::~EventsFile() {
@@ -69,7 +91,24 @@ std::string EventsFile::Open(const std::filesystem::path& path) {
 
 std::string EventsFile::Append(const platform::Frame& frame) {
   if (fd_ < 0) return {};
-  batch_ += EventsRow(frame);
+  if (!header_final_) {
+    header_final_ = true;
+    block_columns_ = std::min(frame.blocks.size(), platform::kMaxWatchedBlocks);
+    if (block_columns_ > 0 || phases_) {
+      // No row is in the file yet: the header alone is replaced, by one naming the blocks.
+      while (::ftruncate(fd_, 0) != 0) {
+        if (errno != EINTR) return "cannot write " + ShownPath(path_) + ": " + std::strerror(errno);
+      }
+      size_ = 0;
+      batch_ = EventsHeader(frame.blocks) + (phases_ ? "\tphase\n" : "\n");
+    }
+  }
+  batch_ += EventsRow(frame, block_columns_);
+  if (phases_) {
+    batch_.back() = '\t';
+    batch_ += phases_->phase();
+    batch_ += '\n';
+  }
   if (batch_.size() < kBatchBytes) return {};
   return Flush();
 }

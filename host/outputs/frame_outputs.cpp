@@ -81,6 +81,8 @@ std::string FrameOutputs::WriteDump(const platform::Frame& frame) {
 }
 
 std::string FrameOutputs::Write(const platform::Frame& frame) {
+  // Every frame, in the range or not: where the show is depends on all the frames before.
+  events_.Track(frame);
   if (!range_.Contains(frame.number)) return {};
   if (dump_dir_) {
     if (auto error = WriteDump(frame); !error.empty()) return error;

@@ -23,6 +23,9 @@ class FrameOutputs {
   // Creates the output directories, clears an earlier run's frames out of them and starts the
   // video; an error message when one of them cannot be had.
   std::string Open(const HostOptions& options);
+  // Names each row of --events by the part of `program`'s show it belongs to (a last column,
+  // `phase`); set before the first frame.
+  void NamePhasesOf(std::string_view program) { events_.NamePhasesOf(program); }
   // Writes the frame if it lies in the range; an error message when a file cannot be written.
   std::string Write(const platform::Frame& frame);
   // Completes the video; an error message when it cannot be finished.

@@ -123,14 +123,14 @@ struct LossyLevel {
 // rate under 6 Mbit/s, so that 10 s of the fire, the hardest picture the programs make, fit in
 // 8 MB.
 constexpr LossyLevel kH264[] = {
-    {false, "-c:v libx264 -preset ultrafast -crf 20"},
+    {false, "-c:v libx264 -preset ultrafast -crf 18"},
     {false, "-c:v libx264 -preset superfast -crf 16"},
     {true, "-c:v libx264 -preset veryfast -tune animation -crf 14"},
     {false, "-c:v libx264 -preset medium -crf 26 -maxrate 6M -bufsize 12M"},
 };
 // VP9 profile 0 (8-bit 4:2:0), the one that phones, browsers and hardware decoders all play.
 constexpr LossyLevel kVp9[] = {
-    {false, "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -row-mt 1 -crf 32 -b:v 0"},
+    {false, "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -row-mt 1 -crf 28 -b:v 0"},
     {false, "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -row-mt 1 -crf 20 -b:v 0"},
     {true, "-c:v libvpx-vp9 -deadline realtime -cpu-used 5 -row-mt 1 -crf 16 -b:v 0"},
     {false, "-c:v libvpx-vp9 -deadline good -cpu-used 4 -row-mt 1 -crf 34 -b:v 6M"},
@@ -169,7 +169,7 @@ std::optional<VideoEncoding> VideoEncodingFor(const VideoContainer& container, V
       encoding.feed = VideoFeed::kRgbScaled;
       AddWords(arguments,
                "-vf settb=1/25175,setpts=floor(N*1796/5) -fps_mode passthrough "
-               "-enc_time_base 1/25175 -c:v apng -pred mixed -plays 0");
+               "-enc_time_base 1/25175 -c:v apng -plays 0");
       return encoding;
     case VideoCodec::kH264:
     case VideoCodec::kVp9:

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "host/inspector/inspector_panel.h"
@@ -36,12 +37,15 @@ void PageInspector::Announce() const {
 }
 
 void PageInspector::Take(const platform::Frame& frame) {
+  phases_.Take(frame);
   if (shown_) model().TakeFrame(frame);
 }
 
 void PageInspector::Show(const platform::Frame& frame) {
+  phases_.Take(frame);
   if (!shown_) return;
   Inspector& inspector = model();
+  inspector.set_phase(phases_.phase());
   inspector.ShowFrame(frame);
   if (drawn_ && inspector.version() == drawn_version_) return;
   panel_.resize(static_cast<std::size_t>(kPanelWidth) * kPanelHeight);
@@ -85,7 +89,7 @@ bool PageInspector::PointAtPanel(int x, int y, bool click) {
 }
 
 const char* PageInspector::Counts() const {
-  static char text[400];
+  static char text[1200];
   text[0] = '\0';
   if (!model_ || !model_->has_frame() || !model_->events()) return text;
   const platform::FrameEvents& events = *model_->events();
@@ -102,6 +106,19 @@ const char* PageInspector::Counts() const {
       number(c.keyboard_reads), number(c.status_reads), number(c.waits), entries,
       number(platform::TicksToMicroseconds(events.work_ticks())),
       number(platform::TicksToMicroseconds(events.wait_ticks)), unsigned{events.run_count});
+  // The program's blocks, as --events names their columns.
+  std::size_t used = std::strlen(text);
+  for (std::uint32_t i = 0; i < events.block_count && i < model_->block_count(); ++i) {
+    const platform::BlockCounts& b = events.blocks[i];
+    const char* name = model_->block_name(i).c_str();
+    const int wrote = std::snprintf(text + used, sizeof text - used,
+                                    " %s_bytes_changed=%llu %s_bytes_moved_in=%llu"
+                                    " %s_bytes_moved_out=%llu",
+                                    name, number(b.bytes_changed), name, number(b.bytes_moved_in),
+                                    name, number(b.bytes_moved_out));
+    if (wrote < 0 || static_cast<std::size_t>(wrote) >= sizeof text - used) break;
+    used += static_cast<std::size_t>(wrote);
+  }
   return text;
 }
 

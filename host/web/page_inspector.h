@@ -6,16 +6,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "host/inspector/inspector.h"
+#include "host/inspector/phases.h"
 #include "platform/frame.h"
 
 namespace host {
 
 class PageInspector {
  public:
-  explicit PageInspector(bool shown) : shown_(shown) {}
+  PageInspector(bool shown, std::string_view program) : shown_(shown), phases_(program) {}
 
   bool shown() const { return shown_; }
   // Shows the panel or puts it away, and tells the page.
@@ -49,6 +51,8 @@ class PageInspector {
   Inspector& model();
 
   bool shown_;
+  // Fed every frame, shown or not: where the run is in its show.
+  PhaseTracker phases_;
   // Made when first shown: a run never inspected has none.
   std::unique_ptr<Inspector> model_;
   std::vector<std::uint32_t> panel_;

@@ -98,7 +98,7 @@ constexpr PictureRect kWholePicture{0, 0, static_cast<int>(platform::kScreenWidt
 class WebScreen final : public Screen {
  public:
   WebScreen(const std::string& program, const HostOptions& options)
-      : program_(program), options_(options), inspector_(options.window.inspect) {
+      : program_(program), options_(options), inspector_(options.window.inspect, program) {
     g_page = this;
   }
   ~WebScreen() override { g_page = nullptr; }

@@ -22,7 +22,15 @@ WindowLayout LayOutWindow(int width, int height, int panel_scale, bool aspect_co
 }
 
 int PanelScaleWithin(int width, int height) {
-  return std::max(1, std::min(height / kPanelHeight, width / (2 * kPanelWidth)));
+  // No wider than the picture's area beside it, or, on a screen wide enough, as large as
+  // leaves the picture three times its own width.
+  int scale = 1;
+  for (int larger = 2; kPanelHeight * larger <= height; ++larger) {
+    const int panel = kPanelWidth * larger;
+    if (2 * panel > width && width - panel < 3 * 320) break;
+    scale = larger;
+  }
+  return scale;
 }
 
 WindowSize InspectorView::Open(WindowSize window, int usable_width, bool grows) {
@@ -51,19 +59,21 @@ WindowSize InspectorView::Close(WindowSize window, bool grows) {
 
 void InspectorView::Resized(WindowSize window) {
   if (!open()) return;
-  const bool fits =
-      kPanelHeight * scale_ <= window.height && 2 * kPanelWidth * scale_ <= window.width;
-  if (fits || scale_ == 1) return;
+  if (scale_ <= PanelScaleWithin(window.width, window.height) || scale_ == 1) return;
   scale_ = PanelScaleWithin(window.width, window.height);
   ++version_;
 }
 
 void InspectorView::TakeFrame(const platform::Frame& frame) {
+  phases_.Take(frame);
   if (open()) inspector_.TakeFrame(frame);
 }
 
 void InspectorView::ShowFrame(const platform::Frame& frame) {
-  if (open()) inspector_.ShowFrame(frame);
+  phases_.Take(frame);
+  if (!open()) return;
+  inspector_.set_phase(phases_.phase());
+  inspector_.ShowFrame(frame);
 }
 
 void InspectorView::Pointer(int x, int y, bool click, WindowSize window) {

@@ -8,10 +8,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "host/cli/options.h"
 #include "host/inspector/inspector.h"
+#include "host/inspector/phases.h"
 #include "host/picture/picture_geometry.h"
 
 namespace host {
@@ -30,7 +32,8 @@ WindowLayout LayOutWindow(int width, int height, int panel_scale, bool aspect_co
                           bool integer_scaling);
 
 // The panel's scale for a window that keeps its size: the largest whole number whose panel is
-// no taller than the window and no wider than the picture's area left beside it; at least 1.
+// no taller than the window and either no wider than the picture's area left beside it or
+// leaving that area 960 pixels (the picture at three times) or more; at least 1.
 int PanelScaleWithin(int width, int height);
 
 struct WindowSize {
@@ -40,7 +43,8 @@ struct WindowSize {
 
 class InspectorView {
  public:
-  explicit InspectorView(const WindowOptions& options) : options_(options) {}
+  InspectorView(const WindowOptions& options, std::string_view program)
+      : options_(options), phases_(program) {}
 
   bool open() const { return scale_ > 0; }
   int scale() const { return scale_; }
@@ -57,7 +61,8 @@ class InspectorView {
     return LayOutWindow(width, height, scale_, options_.aspect_correct, options_.integer_scaling);
   }
 
-  // The frames and the pointer, passed on to the model while the panel is open.
+  // The frames and the pointer, passed on to the model while the panel is open; every frame
+  // to the phase tracking, open or not.
   void TakeFrame(const platform::Frame& frame);
   void ShowFrame(const platform::Frame& frame);
   // The pointer at (x, y) in a window of `window` size; `click` for a press of its first button.
@@ -81,6 +86,7 @@ class InspectorView {
  private:
   const WindowOptions& options_;
   Inspector inspector_;
+  PhaseTracker phases_;
   int scale_ = 0;
   // The window's size added for the panel, given back when it closes.
   WindowSize added_{};

@@ -37,7 +37,7 @@ constexpr Nanoseconds kVsyncMargin = 2'000'000;
 class WindowScreen final : public Screen {
  public:
   WindowScreen(std::string title, const HostOptions& options)
-      : title_(std::move(title)), options_(options.window), inspector_(options_) {}
+      : title_(std::move(title)), options_(options.window), inspector_(options_, title_) {}
   ~WindowScreen() override;
 
   std::string Open();

@@ -78,7 +78,7 @@ TEST(PlatformFrameEvents, AFrameHoldsItsCountsRunsAndTimesAndTheWaitGoesOnIntoTh
   EXPECT_TRUE(first.DacWritten(200));
   EXPECT_FALSE(first.DacWritten(4));
   ExpectRuns(first, {{EventKind::kVideoWrite, 11}, {EventKind::kDacWrite, 2},
-                     {EventKind::kWait, 1}});
+                     {EventKind::kKeyRead, 1}, {EventKind::kWait, 1}});
   EXPECT_EQ(first.run_list().back().end, kTicksPerFrame);  // cut at the retrace
 
   // The second frame begins with the rest of the first one's wait: its last poll's read.
@@ -150,3 +150,28 @@ TEST(PlatformFrameEvents, TheLastPictureHoldsTheEventsSinceTheLastRetrace) {
 }
 
 }  // namespace
+
+// A wait for a keystroke has its own kind, apart from the retrace waits' polls, and is counted
+// as waiting in every frame it spans; begun once, in its first frame.
+TEST(PlatformFrameEvents, AKeyWaitIsItsOwnKindAndWaitsThroughWholeFrames) {
+  class KeyAfterTwoFrames : public platform::FrameSink {
+   public:
+    Next OnFrame(const platform::Frame& frame, platform::Keyboard& keyboard) override {
+      frames.push_back(std::make_unique<FrameEvents>(*frame.events));
+      if (frame.number == 1) keyboard.ReceiveScanCode(0x39);  // Space pressed: a keystroke
+      return Next::kContinue;
+    }
+    std::vector<std::unique_ptr<FrameEvents>> frames;
+  };
+  KeyAfterTwoFrames sink;
+  Machine pc({}, &sink);
+  (void)pc.WaitForKey();
+  pc.WaitRetraceStart();
+  ASSERT_GE(sink.frames.size(), 3u);
+  ExpectRuns(*sink.frames[0], {{EventKind::kKeyWait, 1}});
+  ExpectRuns(*sink.frames[1], {{EventKind::kKeyWait, 0}});
+  EXPECT_EQ(sink.frames[1]->wait_ticks, kTicksPerFrame);
+  EXPECT_EQ(sink.frames[0]->counts.waits, 1u);
+  EXPECT_EQ(sink.frames[1]->counts.waits, 0u);
+  EXPECT_EQ(sink.frames[2]->run_list()[0].kind, EventKind::kWait);  // the retrace wait after it
+}

@@ -20,6 +20,8 @@ RecordedFrame Record(const platform::Frame& frame, bool keep_picture, bool keep_
     recorded.runs = events->run_count;
     recorded.capped = events->capped;
     recorded.dac_written = events->dac_written;
+    recorded.blocks = events->blocks;
+    recorded.block_count = events->block_count;
     if (keep_runs) recorded.run_list.assign(events->run_list().begin(), events->run_list().end());
   }
   if (keep_picture) recorded.video.assign(frame.video_memory.begin(), frame.video_memory.end());

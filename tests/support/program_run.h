@@ -33,6 +33,9 @@ struct RecordedFrame {
   bool capped = false;
   std::array<std::uint64_t, 4> dac_written{};  // a bit per colour register
   std::vector<platform::EventRun> run_list;    // empty unless the run keeps them
+  // The program's blocks' counts, when the machine watches them.
+  std::array<platform::BlockCounts, platform::kMaxWatchedBlocks> blocks{};
+  std::uint32_t block_count = 0;
   bool DacWritten(std::uint8_t index) const {
     return ((dac_written[index >> 6] >> (index & 63u)) & 1u) != 0;
   }

@@ -22,19 +22,22 @@ TEST(InspectorView, LaysThePanelBesideThePicture) {
   };
   const Case cases[] = {
       // --scale 2: the panel at 1:1 beside the 640 x 480 picture, which stays as it was.
-      {{640, 480}, 1280, true, {976, 480}, 1, {0, 0, 640, 480}},
+      {{640, 480}, 1280, true, {1312, 480}, 1, {0, 0, 640, 480}},
       // --scale 4: twice the size where the desktop has room for it, else at 1:1.
-      {{1280, 960}, 2600, true, {1952, 960}, 2, {0, 0, 1280, 960}},
-      {{1280, 960}, 1920, true, {1616, 960}, 1, {0, 0, 1280, 960}},
+      {{1280, 960}, 2700, true, {2624, 960}, 2, {0, 0, 1280, 960}},
+      {{1280, 960}, 1920, true, {1952, 960}, 1, {0, 0, 1280, 960}},
       // A window lower than the panel grows to its height; the picture keeps its size.
-      {{320, 240}, 1280, true, {656, kPanelHeight}, 1, {0, 118, 320, 240}},
+      {{320, 240}, 1280, true, {992, kPanelHeight}, 1, {0, 118, 320, 240}},
       // Fullscreen keeps the screen's size: the picture fits what the panel leaves.
-      {{1920, 1080}, 1920, false, {1920, 1080}, 2, {0, 72, 1248, 936}},
+      {{1920, 1080}, 1920, false, {1920, 1080}, 1, {0, 72, 1248, 936}},
+      // On a wider screen twice the size, as long as the picture keeps three times its own.
+      {{2560, 1440}, 2560, false, {2560, 1440}, 2, {0, 264, 1216, 912}},
+      {{3840, 2160}, 3840, false, {3840, 2160}, 4, {0, 648, 1152, 864}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.window.width << " x " << c.window.height);
     WindowOptions options;
-    InspectorView view(options);
+    InspectorView view(options, "cheerfire");
     const WindowSize opened = view.Open(c.window, c.usable_width, c.grows);
     EXPECT_EQ(opened.width, c.opened.width);
     EXPECT_EQ(opened.height, c.opened.height);
@@ -52,8 +55,8 @@ TEST(InspectorView, LaysThePanelBesideThePicture) {
 
 TEST(InspectorView, ShrinksThePanelAndRoutesThePointer) {
   WindowOptions options;
-  InspectorView view(options);
-  WindowSize window = view.Open({1280, 960}, 2600, true);
+  InspectorView view(options, "cheerfire");
+  WindowSize window = view.Open({1280, 960}, 2700, true);
   ASSERT_EQ(view.scale(), 2);
   window = {1000, 700};  // made smaller by the user: the panel no longer fits at 2
   view.Resized(window);

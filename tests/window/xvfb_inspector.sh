@@ -10,13 +10,14 @@ inspector_case() {
   local renderer=$1
   "$program" --headless --frames 6 --dump "$work/headless" --png "$work/headless_png" \
     --dump-frames 5-5 2>"$work/headless.log" || fail "the headless run failed"
-  start_xvfb
+  # A screen wide enough for the 640-pixel picture and the panel's two columns beside it.
+  start_xvfb_in "$work" 1600x1024 || fail "Xvfb did not start"
   start_program --scale 2 --inspect --start-at 5f --paused --renderer "$renderer" \
     --screenshots "$work/shots"
   # 640 x 480 of picture and the panel at 1:1 beside it.
   read -r width height < <(xdotool getwindowgeometry "$window" |
     sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
-  [ "$width x $height" = "976 x 480" ] || fail "the window with the panel is $width x $height"
+  [ "$width x $height" = "1312 x 480" ] || fail "the window with the panel is $width x $height"
   for at in "0 0" "123 45" "319 199 pin"; do
     read -r x y pin <<<"$at"
     read -r wx wy < <("$INSPECTOR_CHECK" --point "$width" "$height" 1 "$x" "$y")

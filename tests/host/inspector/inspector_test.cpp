@@ -209,6 +209,13 @@ TEST(InspectorPanel, HitTestsSwatchesAndToggles) {
       {OffscreenToggleRect().x + 100,
        OffscreenToggleRect().y,
        {PanelHit::Kind::kOffscreenToggle, 0}},
+      {BlockTabRect(1).x + 2, BlockTabRect(1).y + 2, {PanelHit::Kind::kBlockTab, 1}},
+      // The block's picture byte by byte, its band two panel rows a byte row.
+      {BlockPictureRect().x + 5, BlockPictureRect().y + 2, {PanelHit::Kind::kBlockByte, 0, 645}},
+      {BlockPictureRect().x + 319, BlockPictureRect().y + 199,
+       {PanelHit::Kind::kBlockByte, 0, 63'999}},
+      {BlockBandRect().x + 3, BlockBandRect().y + 3, {PanelHit::Kind::kBlockByte, 0, 64'323}},
+      {BlockPictureRect().x - 1, BlockPictureRect().y, {}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(HitTestPanel(c.x, c.y), c.hit) << "at " << c.x << ", " << c.y;
@@ -230,6 +237,134 @@ TEST(InspectorPanel, HitTestsSwatchesAndToggles) {
   inspector.ClickPanel(OffscreenToggleRect().x + 1, OffscreenToggleRect().y + 1);
   EXPECT_TRUE(inspector.shade_changed());
   EXPECT_TRUE(inspector.show_offscreen());
+}
+
+// Two blocks of main memory as the machine hands them over with a frame: the second picked by
+// its tab, drawn in the palette with its changed bytes shaded, its moves on the access map,
+// and a byte of it under the pointer and pinned, followed frame by frame.
+TEST(Inspector, ShowsTheProgramsBlocks) {
+  HandFrame hand;
+  for (int i = 0; i < 256; ++i) {
+    hand.palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i & 63),
+                                                 static_cast<std::uint8_t>(i >> 2),
+                                                 static_cast<std::uint8_t>(63 - (i & 63))};
+  }
+  std::vector<std::uint8_t> dos(65'536, 0);
+  std::vector<std::uint8_t> heap(64'000, 0xA5);
+  const std::array<platform::WatchedBlock, 2> blocks = {{
+      {platform::BlockOrigin::kDos, 1, 0x1000, dos, true},
+      {platform::BlockOrigin::kHeap, 1, 0, heap, true},
+  }};
+  platform::FrameEvents events;
+  events.block_count = 2;
+  // The heap block's bytes 0-63,999 moved out: every column of the map's third lane.
+  events.blocks[1] = {.bytes_moved_out = 64'000, .moved_out_first = 0,
+                             .moved_out_end = 64'000};
+  auto frame = [&](std::uint64_t number) {
+    platform::Frame made = hand.Make(number);
+    made.events = &events;
+    made.blocks = blocks;
+    return made;
+  };
+  Inspector inspector;
+  inspector.ShowFrame(frame(0));
+  ASSERT_EQ(inspector.block_count(), 2u);
+  EXPECT_EQ(inspector.block_name(0), "dos1");
+  EXPECT_EQ(inspector.block_name(1), "heap1");
+  const PanelRect tab = BlockTabRect(1);
+  inspector.ClickPanel(tab.x + 1, tab.y + 1);
+  EXPECT_EQ(inspector.selected_block(), 1u);
+
+  // A byte and a run of 100 change in the next frame.
+  const std::uint32_t offset = 320 * 50 + 70;
+  heap[offset] = 0x3C;
+  std::fill_n(heap.begin() + 1'000, 100, std::uint8_t{7});
+  inspector.ShowFrame(frame(1));
+  EXPECT_EQ(inspector.block_changed_count(), 101u);
+  const PanelRect picture = BlockPictureRect();
+  inspector.PointAtPanel(picture.x + 70, picture.y + 50);
+  const std::optional<PixelReadout> cursor = inspector.cursor_pixel();
+  ASSERT_TRUE(cursor.has_value());
+  EXPECT_EQ(cursor->source, "heap1");
+  EXPECT_EQ(cursor->offset, offset);
+  EXPECT_EQ(cursor->index, 0x3C);
+
+  inspector.set_shade_changed(true);
+  std::vector<std::uint32_t> panel = DrawPanel(inspector);
+  const std::uint32_t plain = Rgb(hand.palette[0xA5]);
+  const std::uint32_t changed = Rgb(hand.palette[0x3C]);
+  EXPECT_EQ(At(panel, picture.x + 69, picture.y + 50), plain);  // unchanged: as it is
+  EXPECT_EQ(At(panel, picture.x + 70, picture.y + 50),
+            0xFF000000u | (((changed & 0xFEFEFEu) >> 1) + 0x7F007Fu));  // changed: tinted
+  const PanelRect map = BlockAccessMapRect();
+  const std::uint32_t moved_out = At(panel, map.x + 200, map.y + 8);
+  EXPECT_NE(moved_out, At(panel, map.x + 200, map.y));  // the changed lane is dark there
+  EXPECT_EQ(At(panel, map.x, map.y + 8), moved_out);
+  EXPECT_EQ(At(panel, map.x + 319, map.y + 8), moved_out);
+
+  // Pinned: its value frame by frame, with the frame each came from.
+  inspector.ClickPanel(picture.x + 70, picture.y + 50);
+  for (std::uint64_t n = 2; n <= 4; ++n) {
+    heap[offset] = static_cast<std::uint8_t>(n);
+    inspector.TakeFrame(frame(n));
+  }
+  const auto history = inspector.pinned_history();
+  const auto frames = inspector.pinned_history_frames();
+  EXPECT_EQ(std::vector<std::uint8_t>(history.begin(), history.end()),
+            (std::vector<std::uint8_t>{0x3C, 2, 3, 4}));
+  EXPECT_EQ(std::vector<std::uint64_t>(frames.begin(), frames.end()),
+            (std::vector<std::uint64_t>{1, 2, 3, 4}));
+  inspector.ShowFrame(frame(4));
+  ASSERT_TRUE(inspector.pinned_pixel().has_value());
+  EXPECT_EQ(inspector.pinned_pixel()->source, "heap1");
+  EXPECT_EQ(inspector.pinned_pixel()->index, 4);
+}
+
+// A click on the event strip picks the run drawn there, in its kind's lane, or the nearest in
+// that lane within two pixels (a short run is a pixel wide); again, or off the runs, lets it go.
+TEST(InspectorPanel, PicksARunOfTheStrip) {
+  HandFrame hand;
+  platform::FrameEvents events;
+  events.length = platform::kTicksPerFrame;
+  const platform::Tick tenth = platform::kTicksPerFrame / 10;
+  auto add = [&](platform::EventKind kind, platform::Tick begin, platform::Tick end) {
+    events.runs[events.run_count++] = {kind, 1, begin, end};
+  };
+  add(platform::EventKind::kBlockMove, 0, 4 * tenth);
+  add(platform::EventKind::kKeyRead, 4 * tenth, 4 * tenth + 8);  // a fraction of a pixel
+  add(platform::EventKind::kWait, 4 * tenth + 8, 10 * tenth);
+  platform::Frame frame = hand.Make(3);
+  frame.events = &events;
+  Inspector inspector;
+  inspector.ShowFrame(frame);
+  const PanelRect strip = StripRect();
+  const int lane = 4;  // of each kind, 4 panel pixels
+  auto y_of = [&](platform::EventKind kind) {
+    return strip.y + 1 + static_cast<int>(kind) * lane + 1;
+  };
+  const int key_x = strip.x + strip.width * 4 / 10;
+  struct Case {
+    int x, y;
+    std::optional<std::size_t> run;
+  };
+  const Case cases[] = {
+      {strip.x + 20, y_of(platform::EventKind::kBlockMove), 0},
+      {key_x + 2, y_of(platform::EventKind::kKeyRead), 1},  // the nearest, two pixels off
+      {key_x + 6, y_of(platform::EventKind::kKeyRead), std::nullopt},
+      {strip.x + 200, y_of(platform::EventKind::kWait), 2},
+      {strip.x + 200, y_of(platform::EventKind::kDacWrite), std::nullopt},  // an empty lane
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunAt(events, c.x, c.y), c.run) << "at " << c.x << ", " << c.y;
+  }
+  inspector.ClickPanel(strip.x + 20, y_of(platform::EventKind::kBlockMove));
+  EXPECT_EQ(inspector.picked_run(), 0u);
+  inspector.ClickPanel(strip.x + 20, y_of(platform::EventKind::kBlockMove));
+  EXPECT_EQ(inspector.picked_run(), std::nullopt);
+  inspector.ClickPanel(strip.x + 200, y_of(platform::EventKind::kWait));
+  EXPECT_EQ(inspector.picked_run(), 2u);
+  inspector.ShowFrame(hand.Make(4));  // another frame, other runs
+  EXPECT_EQ(inspector.picked_run(), std::nullopt);
 }
 
 }  // namespace

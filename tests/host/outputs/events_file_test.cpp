@@ -37,6 +37,9 @@ std::string ReadAll(const fs::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// cheerfire's two canvases, FireCanvas and DisplayCanvas, from the heap.
+constexpr std::size_t kFireBlocks = 2;
+
 // The row the file is documented to hold for a frame, from the machine's own record of it.
 std::string ExpectedRow(const testing_support::RecordedFrame& frame) {
   const platform::FrameCounts& c = frame.counts;
@@ -61,6 +64,13 @@ std::string ExpectedRow(const testing_support::RecordedFrame& frame) {
   for (const std::uint64_t field : fields) {
     if (!row.empty()) row += '\t';
     row += std::to_string(field);
+  }
+  for (std::size_t i = 0; i < kFireBlocks; ++i) {
+    const platform::BlockCounts& b = frame.blocks[i];
+    for (const std::uint64_t field : {b.bytes_changed, b.bytes_moved_in, b.bytes_moved_out}) {
+      row += '\t';
+      row += std::to_string(field);
+    }
   }
   return row;
 }
@@ -100,6 +110,7 @@ TEST_F(EventsFile, TheRowsOfACheerfireRunAreTheMachinesCountsOfEachFrame) {
   options.keys = {{kEscFrame, testing_support::kEscPress},
                   {kEscFrame + 1, testing_support::kEscRelease}};
   options.config.time_of_day_at_start = kNoon;
+  options.config.watch_blocks = true;
   const testing_support::ProgramRun run = testing_support::RunProgram(&cheerfire::Run, options);
   ASSERT_EQ(run.exit_code, 0);
 
@@ -108,13 +119,20 @@ TEST_F(EventsFile, TheRowsOfACheerfireRunAreTheMachinesCountsOfEachFrame) {
   EXPECT_EQ(rows[0],
             "frame\ttime_us\tvideo_bytes_read\tvideo_bytes_written\tblock_bytes_moved\tdac_writes\t"
             "dac_reads\tkeyboard_reads\tstatus_reads\twaits\tdac_entries\twork_us\twait_us\truns\t"
-            "capped");
+            "capped\theap1_bytes_changed\theap1_bytes_moved_in\theap1_bytes_moved_out\t"
+            "heap2_bytes_changed\theap2_bytes_moved_in\theap2_bytes_moved_out\tphase");
+  // Each row ends with the part of the show (host/inspector/phases.h, tested on its own).
+  const auto counts_of = [](const std::string& row) { return row.substr(0, row.rfind('\t')); };
+  const auto phase_of = [](const std::string& row) { return row.substr(row.rfind('\t') + 1); };
   for (std::size_t i = 0; i < run.frames.size(); ++i) {
-    EXPECT_EQ(rows[1 + i], ExpectedRow(run.frames[i])) << "frame " << i;
+    EXPECT_EQ(counts_of(rows[1 + i]), ExpectedRow(run.frames[i])) << "frame " << i;
   }
+  EXPECT_EQ(phase_of(rows[1 + 1]), "message 1 of 16, crisp");
+  EXPECT_EQ(phase_of(rows[1 + kEscFrame + 2]), "fade to white, pass 1 of 64");
   // The last picture, taken as the program left the screen, holds the events since the last
   // retrace: the fade's last pass.
-  EXPECT_EQ(rows.back(), ExpectedRow(run.final_frame));
+  EXPECT_EQ(counts_of(rows.back()), ExpectedRow(run.final_frame));
+  EXPECT_EQ(phase_of(rows.back()), "back in text mode");  // shut down after its last pass
   EXPECT_EQ(run.final_frame.counts.dac_writes, 256u);
 
   // Together the rows hold every operation of the run.
@@ -168,6 +186,7 @@ TEST_F(EventsFile, ALiveRunThroughThePlayerWritesTheRowsOfAHeadlessOne) {
   options.events_path = dir_ / "live.tsv";
   options.time_of_day = kNoon;
   host::FrameOutputs outputs;
+  outputs.NamePhasesOf("cheerfire");
   ASSERT_EQ(outputs.Open(options), "");
   host::LivePlayer player("cheerfire", options, std::make_unique<TypingScreen>());
   host::KeyRecord record;
@@ -176,6 +195,7 @@ TEST_F(EventsFile, ALiveRunThroughThePlayerWritesTheRowsOfAHeadlessOne) {
   host::RunSession session(outputs, &player, no_keys, 1000, record);
   platform::MachineConfig config;
   config.time_of_day_at_start = kNoon;
+  config.watch_blocks = true;  // as the host asks for a run with --events
   platform::Machine machine(config, &session);
   EXPECT_THROW(cheerfire::Run(machine), platform::ProgramExit);
   ASSERT_EQ(outputs.Write(machine.CurrentFrame()), "");

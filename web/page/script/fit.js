@@ -51,9 +51,11 @@ function sayScale() {
 // the stage is wide, one under the other where it is tall, whichever leaves the picture
 // larger, the pair centred. The panel has a whole number of device pixels to each of its own,
 // so that its letters stay crisp, and at least a CSS pixel's worth: as many as leave the
-// picture half the stage's width (or height). Where not even that fits, the picture takes
-// the stage's width and the panel goes under it, as wide as the stage allows, and the stage
-// scrolls to it.
+// picture half the stage's width (or height), else beside it at the least scale where the
+// picture keeps 320 CSS pixels of width. Where not even that fits, the picture takes
+// the stage's width and the panel goes under it, as wide as the stage allows (at a whole CSS
+// pixel to each of its own where the width holds that, else the stage's width: a phone's), and
+// the stage scrolls to it.
 function arrange(width, height, ratio) {
   const centred = (shown) => ({ shown, left: Math.floor((width - shown.width) / 2),
                                 top: Math.floor((height - shown.height) / 2) });
@@ -80,9 +82,17 @@ function arrange(width, height, ratio) {
       break;
     }
   }
+  // Where neither leaves the picture half the stage, the panel beside it at the least scale
+  // still, as long as the picture keeps its own 320 pixels of width.
+  const besideAtLeast = width - gap - panel.width * least;
+  if (!best && besideAtLeast >= 320 * ratio && height >= panel.height * least) {
+    best = { beside: true, size: [panel.width * least, panel.height * least],
+             shown: place(besideAtLeast, height) };
+  }
   if (!best) {
     const fits = Math.floor(width / panel.width);
-    const scale = fits >= 1 ? Math.min(fits, least) : width / panel.width;
+    // A whole number of CSS pixels where the stage's width holds one; else its width.
+    const scale = fits >= least ? least : width / panel.width;
     const size = [Math.floor(panel.width * scale), Math.floor(panel.height * scale)];
     best = { beside: false, size, shown: place(width, height) };
     stage.classList.toggle('scrolls', true);

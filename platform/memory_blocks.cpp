@@ -1,0 +1,133 @@
+#include "platform/memory_blocks.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// How many of the eight bytes of `x` are not zero: each byte folded to its lowest bit, and the
+// eight bits summed by one multiplication (no popcount instruction on the baseline x86-64).
+std::uint64_t NonzeroBytes(std::uint64_t x) {
+  x |= x >> 4;
+  x |= x >> 2;
+  x |= x >> 1;
+  return ((x & 0x0101010101010101u) * 0x0101010101010101u) >> 56;
+}
+
+// Bytes of `now` that differ from `before`, the same length; with `keep`, `before` becomes
+// `now`. A frame often leaves a block alone: the plain compare first. Then eight bytes at a
+// time, without a branch: a fire rewrites bytes all over its canvas.
+std::uint64_t BytesDiffering(std::uint8_t* before, const std::uint8_t* now, std::size_t size,
+                             bool keep) {
+  if (std::memcmp(before, now, size) == 0) return 0;
+  std::uint64_t differing = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    std::memcpy(&a, before + i, 8);
+    std::memcpy(&b, now + i, 8);
+    differing += NonzeroBytes(a ^ b);
+  }
+  for (; i < size; ++i) differing += before[i] != now[i] ? 1u : 0u;
+  if (keep) std::memcpy(before, now, size);
+  return differing;
+}
+
+void Widen(std::uint32_t& first, std::uint32_t& end, std::uint32_t from, std::uint32_t to) {
+  if (end == 0) {
+    first = from;
+    end = to;
+    return;
+  }
+  first = std::min(first, from);
+  end = std::max(end, to);
+}
+
+}  // namespace
+
+std::string BlockName(BlockOrigin origin, std::uint32_t order) {
+  return (origin == BlockOrigin::kDos ? "dos" : "heap") + std::to_string(order);
+}
+
+void BlockWatch::Handed(BlockOrigin origin, std::uint16_t segment,
+                        std::span<const std::uint8_t> bytes) {
+  const auto order = static_cast<std::uint32_t>(
+      1 + std::count_if(blocks_.begin(), blocks_.end(),
+                        [origin](const WatchedBlock& b) { return b.origin == origin; }));
+  blocks_.push_back(WatchedBlock{origin, order, segment, bytes, true});
+  // Counted from what the block held when handed over: a heap block's fill, DOS's zeros.
+  before_.emplace_back(watching_ ? std::vector<std::uint8_t>(bytes.begin(), bytes.end())
+                                 : std::vector<std::uint8_t>{});
+}
+
+void BlockWatch::Resized(std::uint16_t segment, std::span<const std::uint8_t> bytes) {
+  for (std::size_t i = 0; i < blocks_.size(); ++i) {
+    WatchedBlock& block = blocks_[i];
+    if (!block.live || block.origin != BlockOrigin::kDos || block.segment != segment) continue;
+    block.bytes = bytes;
+    if (watching_) before_[i].resize(bytes.size(), 0);
+  }
+}
+
+void BlockWatch::Released(const std::uint8_t* data) {
+  for (std::size_t i = 0; i < blocks_.size(); ++i) {
+    if (!blocks_[i].live || blocks_[i].bytes.data() != data) continue;
+    blocks_[i].live = false;
+    blocks_[i].bytes = {};
+    before_[i] = {};
+  }
+}
+
+void BlockWatch::NoteMove(const std::uint8_t* data, std::size_t count, bool into) {
+  const std::size_t watched = std::min(blocks_.size(), kMaxWatchedBlocks);
+  for (std::size_t i = 0; i < watched; ++i) {
+    const WatchedBlock& block = blocks_[i];
+    if (!block.live || block.bytes.empty()) continue;
+    // Compared as addresses: the range lies inside the block or not at all.
+    const auto begin = reinterpret_cast<std::uintptr_t>(block.bytes.data());
+    const auto at = reinterpret_cast<std::uintptr_t>(data);
+    if (at < begin || at >= begin + block.bytes.size()) continue;
+    const auto from = static_cast<std::uint32_t>(at - begin);
+    const auto to = static_cast<std::uint32_t>(std::min<std::size_t>(from + count,
+                                                                     block.bytes.size()));
+    BlockCounts& moves = moves_[i];
+    if (into) {
+      moves.bytes_moved_in += to - from;
+      Widen(moves.moved_in_first, moves.moved_in_end, from, to);
+    } else {
+      moves.bytes_moved_out += to - from;
+      Widen(moves.moved_out_first, moves.moved_out_end, from, to);
+    }
+    return;
+  }
+}
+
+void BlockWatch::Count(std::array<BlockCounts, kMaxWatchedBlocks>& counts, std::uint32_t& count,
+                       bool keep) {
+  count = 0;
+  if (!watching_) return;
+  count = static_cast<std::uint32_t>(std::min(blocks_.size(), kMaxWatchedBlocks));
+  for (std::uint32_t i = 0; i < count; ++i) {
+    counts[i] = moves_[i];
+    const WatchedBlock& block = blocks_[i];
+    if (block.live) {
+      counts[i].bytes_changed =
+          BytesDiffering(before_[i].data(), block.bytes.data(), block.bytes.size(), keep);
+    }
+  }
+}
+
+void BlockWatch::SoFar(std::array<BlockCounts, kMaxWatchedBlocks>& counts, std::uint32_t& count) {
+  Count(counts, count, false);
+}
+
+void BlockWatch::EndFrame(std::array<BlockCounts, kMaxWatchedBlocks>& counts,
+                          std::uint32_t& count) {
+  Count(counts, count, true);
+  moves_ = {};
+}
+
+}  // namespace platform
