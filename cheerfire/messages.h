@@ -40,6 +40,6 @@ static_assert([] {
     if (text.size() > kGridColumns / kGlyphCells) return false;
   }
   return true;
-}());
+}(), "a message of the fire is longer than 20 characters, the grid's width in glyphs");
 
 }  // namespace cheerfire

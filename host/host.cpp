@@ -157,6 +157,18 @@ void Play(const ProgramDescriptor& program, const HostOptions& options,
   }
 }
 
+// A headless run goes as fast as it can and has no keyboard: with no limit and no key events,
+// a program that ends only on a key would run on in silence until it is killed.
+std::string EndlessRunRefusal(const ProgramDescriptor& program, const HostOptions& options) {
+  if (!options.headless || options.frame_limit || !options.keys.empty()) return {};
+  platform::MachineConfig config;
+  config.conventional_memory_kib = options.memory_kib;
+  config.heap_bytes = options.heap_bytes;
+  if (program.ends_without_a_key && program.ends_without_a_key(config)) return {};
+  return "--headless would never end: " + program.name +
+         " ends only on a key; give --seconds S, --frames N or --keys (as in --seconds 10)";
+}
+
 }  // namespace
 
 // The run, out of the guard below. Named after it, so that the browser build's list of the
@@ -166,8 +178,12 @@ static int RunHostedProgramUnguarded(const ProgramDescriptor& program, int argc,
   auto parsed = ReadProcessCommandLine(program.name, program.summary, argc, argv);
   if (const int* exit_code = std::get_if<int>(&parsed)) return *exit_code;
   const HostOptions& options = std::get<HostOptions>(parsed);
-  if (options.check_only) return 0;
   const std::string prefix = program.name + ": ";
+  if (std::string refusal = EndlessRunRefusal(program, options); !refusal.empty()) {
+    WriteErrorLine(prefix + refusal);
+    return 2;
+  }
+  if (options.check_only) return 0;
 
   // Every output is this run's alone before anything is shown or written.
   OutputLocks locks;

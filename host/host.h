@@ -15,6 +15,10 @@ struct ProgramDescriptor {
   std::string name;     // "blocksmoke"
   std::string summary;  // one line for --help
   ProgramEntry entry;
+  // Whether a run on this machine ends with no key: each of the programs ends only on a key,
+  // unless it cannot start. A headless run with no limit and no keys that would never end is
+  // refused before it starts. Null: never without a key.
+  bool (*ends_without_a_key)(const platform::MachineConfig&) = nullptr;
 };
 
 // Runs the program as the command line asks and gives the process's exit code.

@@ -88,6 +88,8 @@ std::string HelpFooter() {
     keys += "  " + combination + "  " + WrapText(key.what, kWidth, 14, 14) + "\n";
   }
   const std::string paragraphs[] = {
+      "A double-click on the picture toggles fullscreen, as Alt+Enter does. A key typed for the "
+      "program while paused waits, and enters when the run goes on. "
       "Closing the window ends the run (exit code 0). With VGA_WINDOW_STATS=FILE in the "
       "environment the window writes its pacing figures to FILE at the end.",
       "In the terminal (--terminal) the same keys work, but for Ctrl+F12 and Alt+Enter, which are "

@@ -1,6 +1,7 @@
 #include "host/player/live_player.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "host/player/live_clock.h"
@@ -8,6 +9,31 @@
 #include "host/run_session.h"
 
 namespace host {
+
+namespace {
+
+// Shift, Ctrl, Alt and the Windows keys go down for the viewer's keys as often as for the
+// program: alone, they are not told as waiting.
+// The viewer's keys in lines of at most 48 characters, the width the state line has room for.
+constexpr std::string_view kKeysHelp =
+    "Ctrl+F1     these keys, on and off\n"
+    "Ctrl+F9     pause, resume\n"
+    "Ctrl+F10    one frame on, while paused\n"
+    "Ctrl+F7     one frame back, while paused\n"
+    "Ctrl+Right  5 s on        Ctrl+Left  5 s back\n"
+    "Ctrl+Home   the start     Ctrl+End   the end\n"
+    "Ctrl+F11    fast-forward, while held\n"
+    "Ctrl+F8     the inspector beside the picture\n"
+    "Ctrl+F12    a screenshot\n"
+    "Alt+Enter   fullscreen; a double-click too\n"
+    "Other keys go to the program.";
+
+bool IsModifier(std::string_view name) {
+  return name == "lshift" || name == "rshift" || name == "lctrl" || name == "rctrl" ||
+         name == "lalt" || name == "ralt" || name == "lwin" || name == "rwin";
+}
+
+}  // namespace
 
 LivePlayer::LivePlayer(std::string title, const HostOptions& options,
                        std::unique_ptr<Screen> screen)
@@ -53,6 +79,7 @@ FrontEnd::Status LivePlayer::Present(const platform::Frame& frame, KeyInput& key
   frame_ = &frame;
   keys_ = &keys;
   SendWaitingKeys();
+  presses_while_held_ = 0;
   if (const Status status = ScreenStatus(); status != Status::kRunning) return status;
   screen_->FrameTaken(frame, *this);
   const Nanoseconds cpu_start = ThreadCpuNow();
@@ -185,17 +212,25 @@ void LivePlayer::UpdateState(const platform::Frame& frame, bool seeking, Nanosec
   // At most 18 characters, so that the line fits the window's 48 columns.
   std::string words = seek_keys_.Words(seeking);
   if (words.empty() && fast_forward_) {
-    words = hurry_rate_ >= 1 ? "x" + std::to_string(static_cast<std::uint64_t>(hurry_rate_))
-                             : "fast-forward";
+    words = hurry_rate_ >= 1
+                ? std::string("x").append(std::to_string(static_cast<std::uint64_t>(hurry_rate_)))
+                : "fast-forward";
   } else if (words.empty() && paused_) {
-    words = "paused";
+    words = presses_while_held_ == 0 ? "paused"
+            : presses_while_held_ == 1 ? "paused: key waits"
+                                       : "paused: keys wait";
   } else if (words.empty() && hidden_) {
     words = "hidden";
   }
-  state_.over_picture = paused_ || hidden_ || seeking || fast_forward_ || now < state_line_until_;
+  if (now >= state_line_until_) screen_notice_.clear();
+  state_.over_picture =
+      paused_ || hidden_ || seeking || fast_forward_ || keys_help_ || now < state_line_until_;
   // Most frames of a run show no state line: it is made only while it is to be seen.
-  state_.line =
-      state_.over_picture ? StateLineText(title_, frame.number, frame.tick, words) : std::string();
+  state_.line = !screen_notice_.empty() ? screen_notice_
+                : state_.over_picture   ? StateLineText(title_, frame.number, frame.tick, words)
+                                        : std::string();
+  // The keys under the state line, while asked for.
+  if (keys_help_) state_.line.append("\n").append(kKeysHelp);
   state_.words = std::move(words);
   state_.paused = paused_;
 }
@@ -228,6 +263,9 @@ KeyRoute LivePlayer::RouteKey(const ScreenKey& key) {
 
 void LivePlayer::ToMachine(const PcKey& key, KeyTransition transition) {
   if (keys_ == nullptr) return;
+  if (transition == KeyTransition::kPress && held() && !IsModifier(key.name)) {
+    ++presses_while_held_;
+  }
   const bool pressed_here =
       std::find(pressed_this_frame_.begin(), pressed_this_frame_.end(), key.name) !=
       pressed_this_frame_.end();
@@ -274,9 +312,15 @@ void LivePlayer::RunViewerAction(ViewerAction action) {
     case ViewerAction::kInspector:
       screen_->ToggleInspector();
       return;
+    case ViewerAction::kKeysHelp:
+      keys_help_ = !keys_help_;
+      return;
     case ViewerAction::kScreenshot:
     case ViewerAction::kFullscreen:
       if (screen_->RunAction(action, *frame_)) pacer_.Reanchor(frame_->tick, MonotonicNow());
+      screen_notice_ = screen_->TakeNotice();
+      // Shown for as long from now, after the time the action took.
+      state_line_until_ = MonotonicNow() + kStateLineShown;
       return;
     case ViewerAction::kSeekForward:
     case ViewerAction::kSeekBack:

@@ -108,6 +108,13 @@ class LivePlayer final : public FrontEnd, private ScreenInput {
   // so does every key after it, to keep their order; a tap that came while the process was not
   // running (a loaded machine) is seen as a tap all the same.
   std::vector<MachineKey> waiting_keys_;
+  // Presses for the machine typed while the run is held: they enter after the frame shown,
+  // once it goes on, and the state line says they wait.
+  std::uint32_t presses_while_held_ = 0;
+  // What the screen said of its own viewer key (the screenshot's file), over the state line
+  // while it is shown.
+  std::string screen_notice_;
+  bool keys_help_ = false;  // the viewer's keys over the picture (Ctrl+F1)
   std::vector<std::string_view> pressed_this_frame_;
 
   Nanoseconds last_draw_ = 0;

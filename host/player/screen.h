@@ -149,6 +149,9 @@ class Screen {
     (void)frame;
     return false;
   }
+  // What the last RunAction did, in a line for the state line ("saved cheerfire-000225.png");
+  // empty when it has nothing to say. Taking it clears it.
+  virtual std::string TakeNotice() { return {}; }
   virtual void PauseChanged(bool paused) { (void)paused; }
   // The inspector's panel beside the picture, shown or put away; a screen without one ignores
   // the key.

@@ -8,6 +8,9 @@ namespace host {
 namespace {
 
 constexpr std::array kViewerKeys = {
+    // Ctrl+F1, not F1 alone: every plain key is the program's (bannershow ends on any).
+    ViewerKey{ViewerAction::kKeysHelp, ViewerModifier::kCtrl, "f1",
+              "these keys over the picture, on or off (the window only)"},
     ViewerKey{ViewerAction::kStepBack, ViewerModifier::kCtrl, "f7",
               "while paused, one frame back, by a fresh run as for Ctrl+Left"},
     ViewerKey{ViewerAction::kInspector, ViewerModifier::kCtrl, "f8", "inspector on or off"},

@@ -11,6 +11,7 @@ namespace host {
 
 enum class ViewerAction {
   kNone,
+  kKeysHelp,
   kPauseResume,
   kStepFrame,
   kStepBack,

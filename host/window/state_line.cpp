@@ -39,23 +39,36 @@ int StateLineHeight(int scale) {
   return (kGlyphSize + 2) * scale;
 }
 
+int StateLinesHeight(std::string_view text, int scale) {
+  return static_cast<int>(1 + std::count(text.begin(), text.end(), '\n')) * StateLineHeight(scale);
+}
+
 void RenderStateLine(std::string_view text, int scale, int width, std::uint32_t* pixels,
                      std::size_t pitch) {
-  const int height = StateLineHeight(scale);
+  const int height = StateLinesHeight(text, scale);
   for (int y = 0; y < height; ++y) {
     std::fill_n(pixels + static_cast<std::size_t>(y) * pitch, std::max(0, width),
                 kStateLineBackground);
   }
   const int cell = kGlyphSize * scale;
   int left = cell / 2;
-  for (std::size_t at = 0; at < text.size() && left + cell <= width;) {
+  int top = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    if (text[at] == '\n') {
+      ++at;
+      left = cell / 2;
+      top += StateLineHeight(scale);
+      continue;
+    }
     std::uint8_t code = 0;
     at = NextCode(text, at, code);
+    if (left + cell > width) continue;
     for (int row = 0; row < kGlyphSize; ++row) {
       const std::uint8_t bits = platform::RomGlyphRow(code, static_cast<std::uint8_t>(row));
       if (bits == 0) continue;
       for (int dy = 0; dy < scale; ++dy) {
-        std::uint32_t* out = pixels + static_cast<std::size_t>(scale + row * scale + dy) * pitch +
+        std::uint32_t* out = pixels +
+                             static_cast<std::size_t>(top + scale + row * scale + dy) * pitch +
                              static_cast<std::size_t>(left);
         for (int column = 0; column < kGlyphSize; ++column) {
           if ((bits & (0x80u >> column)) == 0) continue;

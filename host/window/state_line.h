@@ -20,11 +20,15 @@ int StateLineScale(int picture_width, int picture_height);
 
 // The band's height at `scale`: a glyph's 8 rows with one row above and below it.
 int StateLineHeight(int scale);
+// The height of the band of `text`, a line of StateLineHeight for each line of it ('\n' starts
+// the next: the keys' help is lines of it).
+int StateLinesHeight(std::string_view text, int scale);
 
-// Writes the band, `width` x StateLineHeight(scale) words (row y at pixels + y * pitch): the
-// background, and in it the text from half a glyph in, each font pixel scale x scale ink. Each
-// ASCII byte is drawn as its glyph, each other character as '?' (a UTF-8 sequence is one
-// character). Only whole characters are drawn: the text is cut at the last one that fits.
+// Writes the band, `width` x StateLinesHeight(text, scale) words (row y at pixels + y * pitch):
+// the background, and in it each line of the text from half a glyph in, each font pixel scale x
+// scale ink. Each ASCII byte is drawn as its glyph, each other character as '?' (a UTF-8
+// sequence is one character). Only whole characters are drawn: a line is cut at the last one
+// that fits.
 void RenderStateLine(std::string_view text, int scale, int width, std::uint32_t* pixels,
                      std::size_t pitch);
 

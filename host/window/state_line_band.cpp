@@ -9,8 +9,8 @@ namespace host {
 bool StateLineBand::Prepare(const std::string& text, const PictureRect& place) {
   const int scale = StateLineScale(place.width, place.height);
   if (text_ == text && width_ == place.width && scale_ == scale) return false;
-  band_.resize(static_cast<std::size_t>(place.width) *
-               static_cast<std::size_t>(StateLineHeight(scale)));
+  height_ = StateLinesHeight(text, scale);
+  band_.resize(static_cast<std::size_t>(place.width) * static_cast<std::size_t>(height_));
   RenderStateLine(text, scale, place.width, band_.data(), static_cast<std::size_t>(place.width));
   text_ = text;
   width_ = place.width;
@@ -19,7 +19,7 @@ bool StateLineBand::Prepare(const std::string& text, const PictureRect& place) {
 }
 
 int StateLineBand::RowsOver(const PictureRect& place) const {
-  return std::min(StateLineHeight(scale_), place.height);
+  return std::min(height_, place.height);
 }
 
 void StateLineBand::BlendInto(std::uint32_t* pixels, std::size_t pitch,

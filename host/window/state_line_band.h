@@ -35,6 +35,7 @@ class StateLineBand {
   std::vector<std::uint32_t> band_;
   std::string text_;
   int width_ = 0;
+  int height_ = 0;
   int scale_ = 0;
 };
 

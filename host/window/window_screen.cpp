@@ -51,6 +51,7 @@ class WindowScreen final : public Screen {
   ShowResult Show(const ShownFrame& shown) override;
   bool NeedsRedraw() const override { return redraw_needed_; }
   bool RunAction(ViewerAction action, const platform::Frame& frame) override;
+  std::string TakeNotice() override { return std::exchange(notice_, {}); }
   void PauseChanged(bool paused) override;
   void ToggleInspector() override;
   void Finish(const ShownFrame& last) override;
@@ -67,8 +68,9 @@ class WindowScreen final : public Screen {
   void HandleEvents(ScreenInput& input);
   void HandleEvent(const SDL_Event& event, ScreenInput& input);
   void HandleKey(const SDL_KeyboardEvent& key, ScreenInput& input);
-  // The pointer, for the inspector; a redraw when what it shows has changed.
+  // The pointer, for the inspector and the double-click; a redraw when what it shows changed.
   void HandlePointer(const SDL_Event& event);
+  void ToggleFullscreen();
   // The frame shown, for the inspector's panel.
   void Inspect(const platform::Frame& frame);
   WindowSize Size() const;
@@ -92,6 +94,7 @@ class WindowScreen final : public Screen {
   bool display_lost_ = false;
   // The line drawn over the top of the picture; empty: none. It lives only in the window.
   std::string state_line_;
+  std::string notice_;  // what the last viewer key of the window's own did, for the state line
   Nanoseconds last_present_end_ = 0;
   Nanoseconds process_cpu_at_start_ = 0;
 };
@@ -310,6 +313,16 @@ WindowSize WindowScreen::Size() const {
 }
 
 void WindowScreen::HandlePointer(const SDL_Event& event) {
+  // A double-click on the picture toggles fullscreen, as in other players; on the inspector's
+  // panel it is the panel's.
+  if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT &&
+      event.button.clicks == 2) {
+    const WindowSize size = Size();
+    if (event.button.x < inspector_.LayOut(size.width, size.height).picture_area_width) {
+      ToggleFullscreen();
+      return;
+    }
+  }
   if (!inspector_.open()) return;
   const std::uint64_t before = inspector_.version();
   if (event.type == SDL_MOUSEMOTION) {
@@ -318,6 +331,13 @@ void WindowScreen::HandlePointer(const SDL_Event& event) {
     inspector_.Pointer(event.button.x, event.button.y, true, Size());
   }
   if (inspector_.version() != before) redraw_needed_ = true;
+}
+
+void WindowScreen::ToggleFullscreen() {
+  const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowCursor(fullscreen || inspector_.open() ? SDL_ENABLE : SDL_DISABLE);
+  redraw_needed_ = true;
 }
 
 void WindowScreen::ToggleInspector() {
@@ -349,20 +369,19 @@ bool WindowScreen::RunAction(ViewerAction action, const platform::Frame& frame) 
       const ScreenshotResult shot = SaveScreenshots(options_.screenshot_dir, title_, frame);
       if (!shot.error.empty()) {
         std::cerr << title_ << ": screenshot not saved: " << shot.error << '\n';
+        notice_ = "screenshot not saved: see the terminal";
       } else {
         std::cerr << title_ << ": screenshot " << shot.written.front().string() << " and "
                   << shot.written.back().string() << '\n';
+        // The file names, not their directory: the line has 48 columns.
+        notice_ = "saved " + shot.written.front().filename().string() + " and -4x3";
       }
       // Writing the large PNG takes several frames; the run goes on from here, not behind.
       return true;
     }
-    case ViewerAction::kFullscreen: {
-      const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-      SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-      SDL_ShowCursor(fullscreen || inspector_.open() ? SDL_ENABLE : SDL_DISABLE);
-      redraw_needed_ = true;
+    case ViewerAction::kFullscreen:
+      ToggleFullscreen();
       return false;
-    }
     default:
       return false;
   }

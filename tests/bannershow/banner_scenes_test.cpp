@@ -7,6 +7,7 @@
 
 #include "bannershow/bannershow.h"
 #include "tests/bannershow/screen_helpers.h"
+#include "tests/support/dac_entry_print.h"
 
 namespace {
 

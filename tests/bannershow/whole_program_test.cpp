@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bannershow/bannershow.h"
+#include "tests/support/dac_entry_print.h"
 #include "tests/support/program_run.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "blocksmoke/logo_image.h"
 #include "platform/machine.h"
 #include "tests/blocksmoke/work_buffer_fixture.h"
+#include "tests/support/dac_entry_print.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tests/cheerfire/cheerfire_fixtures.h"
+#include "tests/support/dac_entry_print.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "tests/cheerfire/cheerfire_fixtures.h"
+#include "tests/support/dac_entry_print.h"
 #include "tests/support/program_run.h"
 
 namespace {

@@ -25,8 +25,8 @@ fail() {
   exit 1
 }
 
-# A run that goes on until it is stopped, the same every time.
-endless=(--headless --time 12:34:56.78)
+# A run that goes on until it is stopped (a day of virtual time), the same every time.
+endless=(--headless --time 12:34:56.78 --seconds 86400)
 
 video_frames() {
   ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \

@@ -33,7 +33,7 @@ fail() {
   exit 1
 }
 
-endless=(--headless --time 12:34:56.78)
+endless=(--headless --time 12:34:56.78 --seconds 86400)
 index_rows() { echo $(($(wc -l <"$1/index.tsv") - 1)); }
 has_rows() { [ -s "$1/index.tsv" ] && [ "$(index_rows "$1")" -ge "$2" ]; }
 ends_in_line_break() { [ "$(tail -c 1 "$1" | od -An -c | tr -d ' ')" = '\n' ]; }

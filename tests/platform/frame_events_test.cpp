@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "tests/support/dac_entry_print.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "platform/machine.h"
 #include "platform/rom_font.h"
+#include "tests/support/dac_entry_print.h"
 
 namespace {
 

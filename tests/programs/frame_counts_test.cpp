@@ -13,6 +13,7 @@
 #include "bannershow/bannershow.h"
 #include "blocksmoke/block_smoke.h"
 #include "cheerfire/cheerfire.h"
+#include "tests/support/dac_entry_print.h"
 #include "tests/support/program_run.h"
 
 namespace {

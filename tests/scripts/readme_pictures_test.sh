@@ -6,8 +6,8 @@
 # Pictures: tools/make_readme_pictures.sh, run against BUILD_DIR, makes exactly the pictures that
 # are committed in docs/, pixel for pixel. Pixels rather than bytes: the runs are the same on
 # every machine, but another libpng or zlib may pack the same pixels into other bytes.
-# Links: every link and picture of README.md and docs/*.md that points into the repository
-# names a file that is there, and a heading of it where it names one.
+# Links: every link and picture of README.md, CONTRIBUTING.md and docs/*.md that points into
+# the repository names a file that is there, and a heading of it where it names one.
 # Exit 77 means a tool the case needs is missing (setup.sh installs it).
 set -uo pipefail
 
@@ -50,7 +50,7 @@ Pictures)
 Links)
   # GitHub's anchor for a heading: lower case, no punctuation but - and _, blanks as -.
   slug() { tr '[:upper:]' '[:lower:]' | sed -e 's/[^a-z0-9 _-]//g' -e 's/ /-/g'; }
-  for page in "$source_dir/README.md" "$source_dir"/docs/*.md; do
+  for page in "$source_dir/README.md" "$source_dir/CONTRIBUTING.md" "$source_dir"/docs/*.md; do
     dir=$(dirname "$page")
     name=${page#"$source_dir"/}
     # Code blocks and spans hold no links.

@@ -12,8 +12,9 @@
 // The cases are in cases/, a module for each thing they test, written with the desktop's frames
 // (desktop.mjs), the checks (checks.mjs) and the pages' moves (pages.mjs). This starts the
 // server and the browser and runs the cases in the order below: the last sees every request.
-import { existsSync, mkdirSync, rmSync } from 'node:fs';
-import { join, resolve } from 'node:path';
+import { existsSync, mkdirSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { dirname, join, relative, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { findChromium, launch, loadPuppeteer, serve } from './harness.mjs';
 import { Failure } from './checks.mjs';
 import { dumps, useDesktop } from './desktop.mjs';
@@ -59,6 +60,49 @@ for (const file of [...['blocksmoke', 'cheerfire', 'bannershow'].map((p) => join
 
 useDesktop(native, crtFrame);
 
+// A site built before the code last changed tests the old code: say so, for a failure then is
+// most likely that (scripts/web.sh builds the site again).
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+function newestSource() {
+  let newest = { path: '', time: 0 };
+  const walk = (dir) => {
+    for (const entry of readdirSync(dir, { withFileTypes: true })) {
+      const path = join(dir, entry.name);
+      if (entry.isDirectory()) walk(path);
+      else if (/\.(cpp|h|inc|js|css|html|cmake|txt)$/.test(entry.name)) {
+        const time = statSync(path).mtimeMs;
+        if (time > newest.time) newest = { path, time };
+      }
+    }
+  };
+  for (const dir of ['web', 'host', 'platform', 'blocksmoke', 'cheerfire', 'bannershow']) {
+    if (existsSync(join(root, dir))) walk(join(root, dir));
+  }
+  return newest;
+}
+const siteBuilt = Math.min(...readdirSync(site).filter((name) => /\.(wasm|js|html)$/.test(name))
+  .map((name) => statSync(join(site, name)).mtimeMs));
+const source = newestSource();
+const staleSite = source.time > siteBuilt
+  ? `web test: the site is older than the code (${relative(root, source.path)} changed after it ` +
+    'was built): scripts/web.sh builds it again'
+  : '';
+if (staleSite) console.log(staleSite);
+
+// A failure's line stays short enough to read; its whole message goes to a file beside it.
+const failuresDir = join(native, 'web-test-failures');
+rmSync(failuresDir, { recursive: true, force: true });
+function failureLine(name, elapsed, message) {
+  const head = `FAIL  ${name} (${elapsed} ms): `;
+  const line = head + message.replace(/\s*\n\s*/g, ' | ');
+  if (line.length <= 200) return line;
+  mkdirSync(failuresDir, { recursive: true });
+  const file = join(failuresDir, `${name.replace(/[^A-Za-z0-9]+/g, '_')}.txt`);
+  writeFileSync(file, `${name}\n${message}\n`);
+  const whole = ` ... (whole: ${file})`;
+  return line.slice(0, Math.max(head.length + 40, 200 - whole.length)) + whole;
+}
+
 const server = await serve(site, { ...embedderPages, ...handsPages });
 useHandsPages(server.origin);
 const { browser, close } = await launch(puppeteer, chromium);
@@ -82,8 +126,8 @@ try {
       console.log(`ok    ${name} (${Date.now() - t0} ms)`);
     } catch (error) {
       ++failures;
-      console.log(`FAIL  ${name} (${Date.now() - t0} ms): ` +
-                  (error instanceof Failure ? error.message : error.stack));
+      console.log(failureLine(name, Date.now() - t0,
+                              error instanceof Failure ? error.message : String(error.stack)));
     }
   }
 } finally {
@@ -94,4 +138,7 @@ try {
 }
 console.log(`web test: ${ran - failures} of ${ran} passed in ` +
             `${((Date.now() - started) / 1000).toFixed(1)} s`);
+// scripts/test.sh's summary counts the cases from here; ctest keeps no output of a test passed.
+if (process.env.VGA_WEB_SUMMARY) writeFileSync(process.env.VGA_WEB_SUMMARY, `${ran - failures} ${ran}\n`);
+if (failures && staleSite) console.log(staleSite);
 process.exit(failures ? 1 : 0);

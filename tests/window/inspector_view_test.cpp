@@ -6,6 +6,7 @@
 
 #include "host/inspector/inspector_panel.h"
 #include "host/window/inspector_view.h"
+#include "tests/support/dac_entry_print.h"
 
 namespace host {
 namespace {

@@ -86,6 +86,27 @@ TEST(WindowStateLine, DrawsTheRomGlyphsAtTheScale) {
   }
 }
 
+TEST(WindowStateLine, DrawsEachLineOfTheKeysHelpInABandOfItsOwn) {
+  const int scale = 2;
+  const int width = 60;
+  const std::string text = "A\ngA\n";  // three lines, the last one empty
+  ASSERT_EQ(StateLinesHeight(text, scale), 3 * StateLineHeight(scale));
+  Band whole{scale, width, {}};
+  whole.pixels.assign(static_cast<std::size_t>(width * StateLinesHeight(text, scale)), 0u);
+  RenderStateLine(text, scale, width, whole.pixels.data(), static_cast<std::size_t>(width));
+  // Each line's band as a one-line band of that line would be.
+  const std::vector<std::vector<const std::uint8_t*>> lines = {
+      {kGlyphA}, {kGlyphLowerG, kGlyphA}, {}};
+  const auto line_pixels = static_cast<std::size_t>(width * StateLineHeight(scale));
+  for (std::size_t line = 0; line < lines.size(); ++line) {
+    SCOPED_TRACE(::testing::Message() << "line " << line);
+    Band band{scale, width, {}};
+    band.pixels.assign(whole.pixels.begin() + static_cast<std::ptrdiff_t>(line * line_pixels),
+                       whole.pixels.begin() + static_cast<std::ptrdiff_t>((line + 1) * line_pixels));
+    ExpectGlyphs(band, lines[line]);
+  }
+}
+
 TEST(WindowStateLine, TakesTheScaleOfThePictureWith48ColumnsAndAtLeastOne) {
   EXPECT_EQ(StateLineScale(1280, 960), 3);
   EXPECT_EQ(StateLineScale(1600, 1200), 4);

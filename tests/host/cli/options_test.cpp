@@ -364,10 +364,16 @@ TEST(HostOptions, HelpNamesEveryOption) {
     EXPECT_NE(parsed.out.find(option), std::string::npos) << option;
   }
   // The kinds of video, as the help wraps them.
-  std::string help_words = parsed.out;
-  for (std::size_t at; (at = help_words.find("\n  ")) != std::string::npos;) {
-    const std::size_t end = help_words.find_first_not_of(' ', at + 1);
-    help_words.replace(at, end - at, " ");
+  // (Built by appending: GCC 12 at -O3 takes a replace in place for an overlapping copy.)
+  std::string help_words;
+  for (std::size_t at = 0; at < parsed.out.size();) {
+    const std::size_t wrap = parsed.out.find("\n  ", at);
+    if (wrap == std::string::npos) {
+      help_words.append(parsed.out, at);
+      break;
+    }
+    help_words.append(parsed.out, at, wrap - at).append(" ");
+    at = parsed.out.find_first_not_of(' ', wrap + 1);
   }
   EXPECT_NE(help_words.find(host::VideoContainerNames()), std::string::npos);
   EXPECT_NE(parsed.out.find(std::to_string(host::kLastFrame + 1)), std::string::npos);

@@ -43,7 +43,10 @@ std::variant<host::HostOptions, std::string> Desktop(const std::vector<std::stri
 
 std::string Shown(const std::vector<std::string>& args) {
   std::string shown;
-  for (const auto& a : args) shown += (shown.empty() ? "" : " ") + a.substr(0, 40);
+  for (const auto& a : args) {
+    if (!shown.empty()) shown += ' ';
+    shown += a.substr(0, 40);
+  }
   return shown;
 }
 
@@ -179,12 +182,13 @@ TEST(PageWords, TheDesktopsOtherOptionsAndKeyFilesAreNotThePages) {
   // A key file the desktop would replay: the page has no files, and says so rather than read
   // one of the browser's.
   const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("page_words_" + std::to_string(getpid()) + ".keys");
+      std::filesystem::temp_directory_path() /
+      std::string("page_words_").append(std::to_string(getpid())).append(".keys");
   std::FILE* out = std::fopen(file.c_str(), "w");
   ASSERT_NE(out, nullptr);
   std::fputs("esc@1\n", out);
   std::fclose(out);
-  const std::vector<std::string> args = {"--keys", "@" + file.string()};
+  const std::vector<std::string> args = {"--keys", std::string("@").append(file.string())};
   ASSERT_TRUE(std::holds_alternative<host::HostOptions>(Desktop(args)));
   const auto page = Page(args);
   std::filesystem::remove(file);
@@ -198,7 +202,8 @@ TEST(PageWords, TheDesktopsOtherOptionsAndKeyFilesAreNotThePages) {
 // desktop's line (after the file's name, which is the page's to give).
 TEST(PageWords, ARecordingHandedOverIsReadAsTheDesktopReadsItsFile) {
   const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("page_words_" + std::to_string(getpid()) + ".keys");
+      std::filesystem::temp_directory_path() /
+      std::string("page_words_").append(std::to_string(getpid())).append(".keys");
   const struct {
     const char* what;
     std::string text;
@@ -206,7 +211,9 @@ TEST(PageWords, ARecordingHandedOverIsReadAsTheDesktopReadsItsFile) {
       {"repeated values", "# run: --frames 5 --frames 6 --time 01:02:03.04\nesc@2\n# run: --frames 7\n"},
       {"many taps, cut in odd places", [] {
          std::string text = "# run: --time 12:00:00\n";
-         for (int i = 0; i < 20'000; ++i) text += "a@" + std::to_string(i % 300) + "f,";
+         for (int i = 0; i < 20'000; ++i) {
+           text.append("a@").append(std::to_string(i % 300)).append("f,");
+         }
          return text + "\n";
        }()},
       {"a time refused", "# run: --time 24:00:00\nesc@2\n"},
@@ -219,7 +226,7 @@ TEST(PageWords, ARecordingHandedOverIsReadAsTheDesktopReadsItsFile) {
     ASSERT_NE(out, nullptr);
     std::fputs(c.text.c_str(), out);
     std::fclose(out);
-    const std::vector<std::string> args = {"--keys", "@" + file.string()};
+    const std::vector<std::string> args = {"--keys", std::string("@").append(file.string())};
     const auto desktop = Desktop(args);
     host::KeyFileParser parser;
     for (std::size_t at = 0; at < c.text.size(); at += 777) {

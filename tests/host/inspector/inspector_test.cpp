@@ -11,6 +11,7 @@
 
 #include "host/inspector/inspector_panel.h"
 #include "platform/machine.h"
+#include "tests/support/dac_entry_print.h"
 
 namespace host {
 namespace {

@@ -61,11 +61,15 @@ std::string ExpectedRow(const testing_support::RecordedFrame& frame) {
                                   frame.runs,
                                   frame.capped ? 1u : 0u};
   std::string row;
-  for (const std::uint64_t field : fields) row += (row.empty() ? "" : "\t") + std::to_string(field);
+  for (const std::uint64_t field : fields) {
+    if (!row.empty()) row += '\t';
+    row += std::to_string(field);
+  }
   for (std::size_t i = 0; i < kFireBlocks; ++i) {
     const platform::BlockCounts& b = frame.blocks[i];
     for (const std::uint64_t field : {b.bytes_changed, b.bytes_moved_in, b.bytes_moved_out}) {
-      row += "\t" + std::to_string(field);
+      row += '\t';
+      row += std::to_string(field);
     }
   }
   return row;

@@ -11,6 +11,7 @@
 #include "host/picture/picture_geometry.h"
 #include "host/picture/scanlines.h"
 #include "platform/machine.h"
+#include "tests/support/dac_entry_print.h"
 
 namespace host {
 namespace {

@@ -29,6 +29,7 @@ struct ScreenLog {
   std::vector<Nanoseconds> ahead;    // how far ahead of the wait's start each deadline lay
   std::vector<std::uint64_t> shown;
   std::vector<std::string> words;  // the state's words with each frame shown
+  std::vector<std::string> lines;  // and its line
   std::vector<std::uint64_t> restarting;
   std::vector<KeyRoute> routes;
   int inspector_toggles = 0;
@@ -56,8 +57,16 @@ class ScriptedScreen final : public Screen {
   ShowResult Show(const ShownFrame& shown) override {
     log_.shown.push_back(shown.frame.number);
     log_.words.push_back(shown.state.words);
+    log_.lines.push_back(shown.state.line);
     return {};
   }
+  // What the screen says of its own viewer keys' work.
+  std::string notice;
+  bool RunAction(ViewerAction, const platform::Frame&) override {
+    pending_notice_ = notice;
+    return false;
+  }
+  std::string TakeNotice() override { return std::exchange(pending_notice_, {}); }
   bool ReportsKeyReleases() const override { return releases_; }
   void Restarting(std::uint64_t target) override { log_.restarting.push_back(target); }
   void ToggleInspector() override { ++log_.inspector_toggles; }
@@ -79,6 +88,7 @@ class ScriptedScreen final : public Screen {
   ScreenLog& log_;
   bool releases_;
   std::uint64_t frame_ = 0;
+  std::string pending_notice_;
 };
 
 // A run of frames 0, 1, ... through the player, as RunSession hands them over.
@@ -270,6 +280,68 @@ TEST(LivePlayer, PauseHoldsTheFrameAndStepLetsOneThrough) {
   }
   ASSERT_FALSE(at_frame_3.empty());
   EXPECT_EQ(at_frame_3.back(), "paused");
+}
+
+TEST(LivePlayer, SaysWhatWaitsWhilePausedAndWhatTheScreenDid) {
+  PlayerRun run;
+  run.screen().notice = "saved test-000001.png and -4x3";
+  run.screen().keys_at[1] = {Key("f9", KeyTransition::kPress, true),
+                             Key("f9", KeyTransition::kRelease, true)};
+  int waits_held = 0;
+  std::vector<std::string> words_held;
+  run.screen().on_wait = [&](std::uint64_t, ScreenInput& input) {
+    if (!input.paused()) return;
+    ++waits_held;
+    if (waits_held == 4) input.Key(Key("a", KeyTransition::kPress));
+    if (waits_held == 5) input.Key(Key("a", KeyTransition::kRelease));
+    if (waits_held == 6) input.Key(Key("b", KeyTransition::kPress));
+    if (waits_held == 7) {
+      input.RouteKey(Key("f12", KeyTransition::kPress, true));  // the screen's screenshot
+      input.RouteKey(Key("f12", KeyTransition::kRelease, true));
+    }
+    if (waits_held == 9) input.RouteKey(Key("f9", KeyTransition::kPress, true));  // resume
+  };
+  run.Run(3);
+  const auto shown_with = [&](const std::string& words) {
+    return std::find(run.log.words.begin(), run.log.words.end(), words) != run.log.words.end();
+  };
+  // A key typed for the machine while paused enters when the run goes on: it waits, and the
+  // state line says so.
+  EXPECT_TRUE(shown_with("paused"));
+  EXPECT_TRUE(shown_with("paused: key waits"));
+  EXPECT_TRUE(shown_with("paused: keys wait"));
+  EXPECT_EQ(RecordedTexts(run.record).front(), "a:down@1f");
+  // The screen's word on its own key takes the state line.
+  EXPECT_NE(std::find(run.log.lines.begin(), run.log.lines.end(), run.screen().notice),
+            run.log.lines.end());
+}
+
+TEST(LivePlayer, CtrlF1ShowsTheKeysUnderTheStateLineUntilPressedAgain) {
+  PlayerRun run;
+  run.screen().keys_at[1] = {Key("f1", KeyTransition::kPress, true),
+                             Key("f1", KeyTransition::kRelease, true)};
+  run.screen().keys_at[4] = {Key("f1", KeyTransition::kPress, true),
+                             Key("f1", KeyTransition::kRelease, true)};
+  run.screen().keys_at[5] = {Key("f1", KeyTransition::kPress),
+                             Key("f1", KeyTransition::kRelease)};
+  run.Run(6);
+  ASSERT_EQ(run.log.lines.size(), 7u);
+  // Shown from the frame after the key, as every state change is; every line fits the band.
+  for (const std::size_t frame : {2u, 3u, 4u}) {
+    const std::string& line = run.log.lines[frame];
+    EXPECT_EQ(line.rfind("test  ", 0), 0u) << line;
+    EXPECT_NE(line.find("\nCtrl+F9     pause, resume\n"), std::string::npos) << line;
+    std::size_t start = 0;
+    for (std::size_t end; (end = line.find('\n', start)) != std::string::npos; start = end + 1) {
+      EXPECT_LE(end - start, 48u) << line.substr(start, end - start);
+    }
+  }
+  // Pressed again, the keys go; the state line stays its two seconds after a viewer key.
+  EXPECT_EQ(run.log.lines[5].find('\n'), std::string::npos) << run.log.lines[5];
+  // Ctrl+F1 is the viewer's; F1 alone is the program's.
+  const std::vector<std::string> recorded = RecordedTexts(run.record);
+  ASSERT_FALSE(recorded.empty());
+  EXPECT_EQ(recorded.front().rfind("f1:down@5f", 0), 0u) << recorded.front();
 }
 
 TEST(LivePlayer, SeekingForwardHurriesToTheTargetThenPaces) {
