@@ -49,8 +49,10 @@ for group in "$@"; do
       ;;
     terminal-test)
       # kitty draws with OpenGL: Mesa's llvmpipe under Xvfb. The terminals are given a font by
-      # name, so that a cell's size in pixels is the same on every machine.
-      packages+=(xterm kitty mlterm libgl1-mesa-dri fonts-dejavu-core fontconfig)
+      # name, so that a cell's size in pixels is the same on every machine. xfce4-terminal is
+      # a VTE terminal; Konsole offers both kitty graphics and sixel.
+      packages+=(xterm kitty mlterm xfce4-terminal konsole libgl1-mesa-dri fonts-dejavu-core
+                 fontconfig)
       ;;
     bench-terminal)
       # bench/terminal/measure_players.sh: our terminal player beside mpv and timg, in tmux and

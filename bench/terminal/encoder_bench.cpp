@@ -60,10 +60,12 @@ const FireFrames& Frames() {
   return frames;
 }
 
+// Half blocks in 24-bit colour (0), and in the 256-colour palette (1): the symbols mode.
 void BM_HalfBlocks160x50(benchmark::State& state) {
   const host::TerminalPlace place = host::FitInTerminal({160, 50, 0, 0}, 1, 2, false);
   host::FrameConverter converter;
-  host::HalfBlockEncoder encoder;
+  host::HalfBlockEncoder encoder(state.range(0) == 0 ? host::HalfBlockColours::kDirect
+                                                     : host::HalfBlockColours::kPalette256);
   encoder.Reset(place.columns, place.rows);
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(place.width * place.height));
   std::string out;
@@ -80,7 +82,7 @@ void BM_HalfBlocks160x50(benchmark::State& state) {
   state.counters["bytes"] =
       benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_HalfBlocks160x50);
+BENCHMARK(BM_HalfBlocks160x50)->Arg(0)->Arg(1);
 
 host::TerminalPlace PixelPlace() {
   return host::FitInTerminal({160, 50, 8, 16}, 8, 16, true);

@@ -14,8 +14,7 @@ std::vector<OptionEntry> TerminalOptionEntries(TerminalValues& terminal) {
                        "(=kitty, =sixel); =auto (the default) picks by what the terminal says"),
       Value("--terminal-rate", "BYTES", terminal.rate,
             "With --terminal: send the terminal at most BYTES a second on average, leaving "
-            "frames out (default: 1000000 over SSH, where the bytes wait in buffers this end "
-            "cannot see; locally none: the terminal's own pace; 0: none)"),
+            "frames out (default and 0: none; the pace is then what the terminal takes)"),
   };
 }
 

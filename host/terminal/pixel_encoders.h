@@ -1,6 +1,7 @@
 // The picture for terminals that show more than coloured cells: real pixels through the kitty
-// graphics protocol or sixel (our own encoders), and libchafa's symbols for terminals of 256
-// colours or fewer.
+// graphics protocol or sixel (our own encoders). libchafa's block symbols are here for the
+// benchmarks beside our own palette half blocks (half_block_encoder.h), which the terminal
+// draws: at 160 x 50 libchafa costs more than a core for full rate.
 #pragma once
 
 #include <cstdint>

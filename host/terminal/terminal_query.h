@@ -11,3 +11,11 @@ namespace host {
 TerminalReport AskTerminal(int fd, bool inside_tmux, Nanoseconds timeout, bool& failed);
 
 }  // namespace host
+
+namespace host {
+
+// Inside tmux: asks tmux (`tmux display-message`, an argument vector, no shell) what it knows of
+// the terminal its client is in; waits at most `timeout` for the answer.
+TmuxOuter AskTmux(Nanoseconds timeout);
+
+}  // namespace host

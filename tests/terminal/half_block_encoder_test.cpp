@@ -162,5 +162,37 @@ TEST(HalfBlockEncoder, ResetWritesEverythingAgain) {
   EXPECT_EQ(first, again);
 }
 
+// Without 24-bit colour each pixel gets the nearest palette entry: exact where the palette
+// has the colour, the nearest where it has not, written as the terminal's palette codes.
+TEST(HalfBlockEncoder, APaletteTerminalGetsTheNearestEntries) {
+  struct Case {
+    const char* what;
+    HalfBlockColours colours;
+    std::uint32_t upper, lower;
+    const char* sgr;  // the one colour escape of a cell
+  };
+  const Case cases[] = {
+      // The cube's (95, 135, 0) is entry 16 + 36 + 12 = 64; pure red is 196.
+      {"256: exact", HalfBlockColours::kPalette256, 0x5F8700, 0xFF0000, "38;5;64;48;5;196"},
+      // (100, 130, 3) is nearest that same cube colour; a mid grey nearest ramp entry 244 (128).
+      {"256: nearest", HalfBlockColours::kPalette256, 0x648203, 0x7F7F7F, "38;5;64;48;5;244"},
+      // The PC's brown (170, 85, 0) is SGR's yellow, 33; bright white 97, as background 107.
+      {"16", HalfBlockColours::kPalette16, 0xAA5500, 0xF0F0F0, "33;107"},
+  };
+  for (const Case& c : cases) {
+    HalfBlockEncoder encoder(c.colours);
+    encoder.Reset(1, 1);
+    const std::uint32_t pixels[] = {c.upper, c.lower};
+    std::string out;
+    encoder.Encode(pixels, 2, 0, 0, out);
+    EXPECT_EQ(out, std::string("\x1b[1;1H\x1b[") + c.sgr + "m\xE2\x96\x80") << c.what;
+    // Colours that fall on the same entries are the same cells: nothing to write.
+    const std::uint32_t near[] = {c.upper ^ 0x010101, c.lower ^ 0x010000};
+    out.clear();
+    encoder.Encode(near, 2, 0, 0, out);
+    EXPECT_EQ(out, "") << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace host

@@ -39,11 +39,21 @@ struct TerminalKind {
   unsigned short columns = kColumns, rows = kRows;
 };
 
+// The session around the terminal.
+struct Session {
+  // Over SSH, as sshd sets it up.
+  bool ssh = false;
+  // The far end reads at most this many bytes a second (a slow link); 0: as fast as it comes.
+  double read_rate = 0;
+  std::string stats_path;  // VGA_TERMINAL_STATS for the run, when set
+  std::string term;        // TERM, when not the terminal kind's own
+};
+
 class PtyRun {
  public:
   PtyRun(const TerminalKind& kind, const std::vector<std::string>& args,
-         const fs::path& stderr_path)
-      : kind_(kind) {
+         const fs::path& stderr_path, const Session& session = {})
+      : kind_(kind), session_(session), started_(Clock::now()) {
     winsize size{};
     size.ws_col = kind.columns;
     size.ws_row = kind.rows;
@@ -52,11 +62,22 @@ class PtyRun {
     if (pid_ == 0) {
       const int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(err, 2);
-      setenv("TERM", kind.kitty ? "xterm-kitty" : "xterm-256color", 1);
+      setenv("TERM",
+             !session.term.empty() ? session.term.c_str()
+             : kind.kitty          ? "xterm-kitty"
+                                   : "xterm-256color",
+             1);
       setenv("COLORTERM", "truecolor", 1);
-      // A local terminal, whatever session the tests run in.
+      // A local terminal, whatever session the tests run in, unless the case is remote.
       unsetenv("SSH_CONNECTION");
       unsetenv("SSH_TTY");
+      if (session.ssh) {
+        setenv("SSH_CONNECTION", "192.0.2.1 50000 192.0.2.2 22", 1);
+        setenv("SSH_TTY", "/dev/pts/99", 1);
+      }
+      if (!session.stats_path.empty()) {
+        setenv("VGA_TERMINAL_STATS", session.stats_path.c_str(), 1);
+      }
       std::vector<char*> argv;
       static std::string program = CHEERFIRE_PATH;
       argv.push_back(program.data());
@@ -121,14 +142,44 @@ class PtyRun {
 
   const std::string& output() const { return output_; }
 
+  // Reads until the status line has said a virtual time of `virtual_seconds` or later.
+  bool ReadUntilTime(double virtual_seconds, double seconds) {
+    const auto give_up = Clock::now() + std::chrono::duration<double>(seconds);
+    while (times_seen_.empty() || times_seen_.back().virtual_seconds < virtual_seconds) {
+      if (Clock::now() > give_up || !ReadSome(50)) return false;
+    }
+    return true;
+  }
+
+  // The status line's virtual time as each new value came in, against the time it was read.
+  struct Seen {
+    double virtual_seconds;
+    double read_at;  // seconds since the run began
+  };
+  const std::vector<Seen>& times_seen() const { return times_seen_; }
+  double Now() const { return std::chrono::duration<double>(Clock::now() - started_).count(); }
+
  private:
   bool ReadSome(int timeout_ms) {
+    std::size_t room = 65536;
+    if (session_.read_rate > 0) {
+      // What the link has carried by now, less what was read: the far end takes no more.
+      const double carried = session_.read_rate * Now();
+      if (carried < static_cast<double>(output_.size()) + 1) {
+        usleep(1000);
+        return true;
+      }
+      room = std::min<std::size_t>(
+          room, static_cast<std::size_t>(carried - static_cast<double>(output_.size())));
+    }
     pollfd in{master_, POLLIN, 0};
     if (poll(&in, 1, timeout_ms) <= 0) return true;
     char buffer[65536];
-    const ssize_t got = read(master_, buffer, sizeof buffer);
+    const ssize_t got = read(master_, buffer, room);
     if (got <= 0) return false;  // the program has gone: EIO
+    const std::size_t from = output_.size() >= 16 ? output_.size() - 16 : 0;
     output_.append(buffer, static_cast<std::size_t>(got));
+    NoteTimes(from);
     if (!answered_ && output_.find("\x1b[c") != std::string::npos) {
       answered_ = true;
       std::string answers;
@@ -140,7 +191,25 @@ class PtyRun {
     return true;
   }
 
+  // The status line reads "cheerfire  12.3 s  ...".
+  void NoteTimes(std::size_t from) {
+    static const std::string kTitle = "cheerfire  ";
+    for (std::size_t at = output_.find(kTitle, from); at != std::string::npos;
+         at = output_.find(kTitle, at + 1)) {
+      const std::size_t number = at + kTitle.size();
+      const std::size_t end = output_.find(" s", number);
+      if (end == std::string::npos || end - number > 8) continue;
+      const double seconds = std::atof(output_.substr(number, end - number).c_str());
+      if (times_seen_.empty() || times_seen_.back().virtual_seconds != seconds) {
+        times_seen_.push_back({seconds, Now()});
+      }
+    }
+  }
+
   TerminalKind kind_;
+  Session session_;
+  Clock::time_point started_;
+  std::vector<Seen> times_seen_;
   int master_ = -1;
   pid_t pid_ = -1;
   bool exited_ = false;
@@ -328,4 +397,124 @@ TEST_F(TerminalPty, SizesPastReasonAreNotBelievedAndTheTerminalIsRestored) {
   }
 }
 
+// Over SSH the link sets the pace: on a fast one every frame is shown; on one that carries
+// 1 MB or 200 kB a second, frames are left out so that the picture stays within a frame or two
+// of the run, and a key's answer (the paused line) comes within a tenth of a second.
+TEST_F(TerminalPty, OverSshTheLinkSetsThePace) {
+  struct Case {
+    const char* what;
+    double read_rate;
+    double min_shown_share;  // of the run's frames
+    double max_shown_share;
+  };
+  const Case cases[] = {
+      {"a fast link", 0, 0.85, 1.0},
+      {"1 MB a second", 1e6, 0.2, 0.5},
+      {"200 kB a second", 200e3, 0.04, 0.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session session;
+    session.ssh = true;
+    session.read_rate = c.read_rate;
+    session.stats_path = (work_ / "stats").string();
+    // Past the fire's black start: every frame is some 34 kB of half blocks.
+    std::vector<std::string> args = {"--terminal", "--start-at", "70f", "--seconds", "8"};
+    args.insert(args.end(), kCheer.begin(), kCheer.end());
+    PtyRun run({}, args, work_ / "stderr", session);
+    // Two seconds of play; then Ctrl+F9 pauses, and the line says so.
+    ASSERT_TRUE(run.ReadUntilTime(3.0, 30)) << Stderr();
+    const double seen_at_press = run.times_seen().back().virtual_seconds;
+    const double pressed = run.Now();
+    const std::size_t before = run.output().size();
+    run.Send("\x1b[20;5~");
+    ASSERT_TRUE(run.ReadUntil("paused at frame", 10, before)) << Stderr();
+    const double paused_answer = run.Now() - pressed;
+    ASSERT_TRUE(run.ReadUntil(":", 10, run.output().find("paused at frame", before)));
+    // How far the picture read lagged behind the run when the key was pressed: the run paused
+    // at the frame it had come to.
+    const std::size_t number_at = run.output().find("paused at frame ", before) + 16;
+    const double live_at_press = (std::atof(run.output().c_str() + number_at) + 1) / 70.086;
+    const double lag_at_press = live_at_press - seen_at_press;
+    run.Send("\x1b[20;5~");
+    const std::size_t resumed_from = run.output().size();
+    ASSERT_TRUE(run.ReadUntil("Esc ends", 10, resumed_from)) << Stderr();
+    const double resumed_answer = run.Now() - pressed - paused_answer;
+    EXPECT_EQ(run.Wait(60), 0) << Stderr();
+    EXPECT_NE(Stderr().find("stopped by the host"), std::string::npos) << Stderr();
+    // And how far the lag grew while the run played: the virtual time read against the time
+    // it was read at, from the first line read up to the pause.
+    const auto& seen = run.times_seen();
+    ASSERT_GE(seen.size(), 3u);
+    double worst_lag = 0;
+    for (const auto& s : seen) {
+      if (s.virtual_seconds > 2.9) break;
+      const double lag = (s.read_at - seen.front().read_at) -
+                         (s.virtual_seconds - seen.front().virtual_seconds);
+      worst_lag = std::max(worst_lag, lag);
+    }
+    std::ifstream stats_file(session.stats_path);
+    std::string key;
+    double shown = 0, dropped = 0;
+    for (double value; stats_file >> key >> value;) {
+      if (key == "shown:") shown = value;
+      if (key == "dropped:") dropped = value;
+    }
+    const double share = shown / (shown + dropped);
+    std::printf("%s: %.0f of %.0f frames shown, lag %.0f ms at the key, grown by %.0f ms at "
+                "worst, pause answered in %.0f ms, resume in %.0f ms\n",
+                c.what, shown, shown + dropped, lag_at_press * 1000, worst_lag * 1000,
+                paused_answer * 1000, resumed_answer * 1000);
+    // Frames are left out where the link is slow, whatever the build.
+    if (c.read_rate > 0) {
+      EXPECT_LT(share, 0.9);
+    }
+    if (TIMING_BOUNDS) {
+      EXPECT_GE(share, c.min_shown_share);
+      EXPECT_LE(share, c.max_shown_share);
+      // A frame's own bytes take 34 ms at 1 MB a second and 170 ms at 200 kB; the line's time
+      // is rounded to a tenth of a second.
+      const double frame_time = c.read_rate > 0 ? 34e3 / c.read_rate : 0.015;
+      EXPECT_LE(lag_at_press, 2 * frame_time + 0.1);
+      EXPECT_LE(worst_lag, 2 * frame_time + 0.1);
+      EXPECT_LE(paused_answer, 0.1);
+    }
+  }
+}
+
+// Auto's pixel mode on a terminal that cannot take it at the full rate (here one that reads
+// 1 MB a second, where a sixel frame is some 100 kB) moves down to half blocks, and says so
+// once, at the end.
+TEST_F(TerminalPty, AutoMovesDownFromAPixelModeThatFallsBehind) {
+  std::vector<std::string> args = {"--terminal", "--start-at", "70f", "--seconds", "5"};
+  args.insert(args.end(), kCheer.begin(), kCheer.end());
+  Session session;
+  session.read_rate = 1e6;
+  session.stats_path = (work_ / "stats").string();
+  PtyRun run({false, true}, args, work_ / "stderr", session);
+  ASSERT_EQ(run.Wait(60), 0) << Stderr();
+  const std::string err = Stderr();
+  EXPECT_NE(err.find("terminal: real pixels as sixel"), std::string::npos) << err;
+  const std::string moved = "terminal: half blocks in 24-bit colour from now on: sixel fell behind";
+  ASSERT_NE(err.find(moved), std::string::npos) << err;
+  EXPECT_EQ(err.find(moved), err.rfind(moved)) << "said more than once: " << err;
+  // Half blocks drawn after the sixel images, and the status line said it meanwhile.
+  const std::string& out = run.output();
+  EXPECT_GT(out.rfind("\x1b[48;2;"), out.rfind("\x1bP0;1q")) << "no half blocks after the sixel";
+  EXPECT_NE(out.find("half blocks in 24-bit colour now: sixel fell behind"), std::string::npos)
+      << out.substr(out.rfind("cheerfire  ") - 200, 400);
+}
+
+// A terminal without cursor addressing is refused before anything is written to it.
+TEST_F(TerminalPty, ADumbTerminalIsRefusedNamingHeadless) {
+  Session session;
+  session.term = "dumb";
+  PtyRun run({}, {"--terminal", "--seconds", "1"}, work_ / "stderr", session);
+  EXPECT_EQ(run.Wait(20), 1) << Stderr();
+  EXPECT_NE(Stderr().find("TERM=dumb"), std::string::npos) << Stderr();
+  EXPECT_NE(Stderr().find("--headless"), std::string::npos) << Stderr();
+  EXPECT_EQ(run.output().find("\x1b["), std::string::npos) << "escapes written to a dumb terminal";
+}
+
 }  // namespace
+

@@ -20,18 +20,23 @@ source "$(dirname "$0")/../support/wait.sh"
 # the picture: the mean difference a channel from the frame (of 255) and the share of its pixels
 # that must have exactly one of the frame's colours (24-bit colour; - for none). The half blocks'
 # share is below 100 % because a glyph's edges are blended; 256-colour symbols have a few %.
+# The last column, where it is 1, checks the picture's shape too: 4:3 within 1 %.
 #
-#  case              terminal          mode   COLORTERM  grid  mean  exact %
+#  case              terminal          mode   COLORTERM  grid  mean  exact %  aspect
 picture_cases="
-   XtermSixel        xterm-vt340       sixel  -          -     3     -
-   XtermSixel2000    xterm-vt340-2000  sixel  -          -     3     -
-   XtermHalfBlocks   xterm             auto   truecolor  1x2   4     80
-   XtermPlain        xterm             auto   -          1x2   4     80
-   KittyGraphics     kitty             kitty  -          -     3     -
-   MltermSixel       mlterm            sixel  -          -     3     -
+   XtermSixel        xterm-vt340       sixel  -          -     3     -        0
+   XtermSixel2000    xterm-vt340-2000  sixel  -          -     3     -        0
+   XtermHalfBlocks   xterm             auto   truecolor  1x2   4     80       1
+   XtermPlain        xterm             auto   -          1x2   4     80       1
+   KittyGraphics     kitty             kitty  -          -     3     -        0
+   MltermSixel       mlterm            sixel  -          -     3     -        1
+   XfceHalfBlocks    xfce4-terminal    auto   -          1x2   4     80       1
+   TmuxInXterm       tmux-xterm        auto   -          1x2   4     80       1
 "
-# And the cases of their own: kitty's picture never blank in a live run, and tmux's pane title.
-other_cases="KittyLive TmuxTitle"
+# And the cases of their own: kitty's picture never blank in a live run, tmux's pane title,
+# the frames a second and the cost of a live run where auto chooses (Konsole, tmux in xterm),
+# and a run over an SSH-like hop, fast and slow.
+other_cases="KittyLive TmuxTitle KonsoleLive TmuxLive SshFast SshSlow"
 
 if [ "${1:-}" = --cases ]; then
   awk 'NF { printf "%s ", $1 }' <<<"$picture_cases"
@@ -110,7 +115,10 @@ write_run_script() {
   {
     echo "cd $(printf '%q' "$work")"
     [ "$colour" = - ] || echo "export COLORTERM=$colour"
-    echo "$command 2>stderr"
+    # What the live cases read back: the frames shown and left out, the CPU, the mode.
+    echo "export VGA_TERMINAL_STATS=$(printf '%q' "$work/stats")"
+    [ -z "${run_env:-}" ] || echo "export $run_env"
+    echo "${run_prefix:-}$command 2>stderr"
     echo 'echo $? >code.part'
     # The terminal answers a query only once it has taken what came before it: the run's last
     # bytes, which give it its modes back (the keys' encoding among them). A busy terminal may
@@ -123,8 +131,11 @@ write_run_script() {
   } >"$work/run.sh"
 }
 
+# By its title, or where the terminal puts its own words around it (Konsole), by its process.
 terminal_window_found() {
   window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+  [ -n "$window" ] && return 0
+  window=$(xdotool search --onlyvisible --pid "$terminal_pid" 2>/dev/null | head -n 1)
   [ -n "$window" ]
 }
 
@@ -153,6 +164,26 @@ start_terminal() {
         -o shell_integration=disabled -o enable_audio_bell=no -o update_check_interval=0 \
         -o cursor_blink_interval=0 -o confirm_os_window_close=0 \
         sh "$work/run.sh" >"$work/terminal.log" 2>&1 &
+      ;;
+    tmux-xterm)
+      # tmux with its own TERM (tmux-256color) and no COLORTERM in the pane, in an xterm.
+      tmux_socket="vga_real_$$"
+      xterm -geometry "${columns}x${rows}+0+0" -fa 'DejaVu Sans Mono' -fs 11 \
+        -bg "#$background" -fg white -title "$title" \
+        -e tmux -L "$tmux_socket" -f /dev/null new-session "sh $work/run.sh" \; \
+        set-option -g status off >"$work/terminal.log" 2>&1 &
+      ;;
+    xfce4-terminal)
+      # VTE: no answer to CSI 16 t, but to CSI 14 t and 18 t. Its own server left out, so that
+      # the window is this process's.
+      xfce4-terminal --disable-server --geometry "${columns}x${rows}+0+0" \
+        --font 'DejaVu Sans Mono 11' --color-bg "#$background" --color-text white \
+        --title "$title" --hide-menubar --hide-toolbar --hide-scrollbar \
+        -x sh "$work/run.sh" >"$work/terminal.log" 2>&1 &
+      ;;
+    konsole)
+      konsole --nofork --hide-menubar --hide-tabbar -p TerminalColumns="$columns" \
+        -p TerminalRows="$rows" -e sh "$work/run.sh" >"$work/terminal.log" 2>&1 &
       ;;
     mlterm)
       mlterm --sb=false -g "${columns}x${rows}+0+0" --deffont='DejaVu Sans Mono' -w 15 \
@@ -210,6 +241,50 @@ wait_exit() {
   exit_code=$(cat "$work/code")
 }
 
+# stat NAME: a figure of the run's VGA_TERMINAL_STATS.
+stat() { sed -n "s/^$1: //p" "$work/stats"; }
+
+# timing_holds TEST MESSAGE: fails with MESSAGE unless [ TEST ] holds; where TIMING_CHECKS is
+# 0 (the sanitizers' build) only says it.
+timing_holds() {
+  # shellcheck disable=SC2086
+  if [ "$1" = false ] || ! [ $1 ]; then
+    [ "${TIMING_CHECKS:-1}" = 0 ] || fail "$2"
+    echo "(not a bound in this build) $2"
+  fi
+}
+
+# expect_fps MIN: while it played, once its first second was over, the run showed at least
+# MIN of its 70.086 frames a second; and what it cost.
+expect_fps() {
+  [ -s "$work/stats" ] || fail "the run wrote no figures"
+  local fps cpu
+  fps=$(awk -v s="$(stat shown_after_1s)" -v l="$(stat left_out_after_1s)" \
+    'BEGIN { printf "%.1f", 70.086 * s / (s + l) }')
+  cpu=$(awk -v c="$(stat cpu_seconds)" -v t="$(stat seconds)" 'BEGIN { printf "%.0f", 100 * c / t }')
+  echo "$(stat picture): $fps frames a second ($(stat shown) shown, $(stat dropped) left out)," \
+    "$cpu % of a core"
+  awk -v f="$fps" -v m="$1" 'BEGIN { exit !(f >= m) }' ||
+    timing_holds false "$fps frames a second, fewer than $1"
+  cpu_percent=$cpu
+}
+
+# After a run with no picture to look for: a command typed runs in the shell again.
+expect_shell_back() {
+  timeout 30 xdotool windowfocus --sync "$window" || fail "cannot focus the terminal again"
+  xdotool type --delay 50 'echo marker >marker'
+  key Return
+  wait_until 60 marker_written || fail "a command typed after the run did not run"
+}
+
+# expect_aspect: the picture found last (rect) is 4:3 within 1 %.
+expect_aspect() {
+  awk -v w="${rect[2]}" -v h="${rect[3]}" 'BEGIN {
+    a = w / h; printf "picture %d x %d, %.3f wide for 1 high\n", w, h, a
+    exit !(a > 4 / 3 * 0.99 && a < 4 / 3 * 1.01) }' ||
+    fail "the picture is ${rect[2]} x ${rect[3]}, not 4:3 within 1 %"
+}
+
 expect_exit() {
   [ "$exit_code" = "$1" ] || fail "exit code $exit_code, expected $1"
   tail -n 1 "$work/stderr" | grep -q -- "$2" ||
@@ -236,8 +311,12 @@ expect_usable_terminal() {
 
 case_line=$(awk -v c="$case_name" '$1 == c' <<<"$picture_cases")
 if [ -n "$case_line" ]; then
-  read -r _ kind mode colour grid mean exact <<<"$case_line"
-  need Xvfb xdotool import "${kind%%-*}"
+  read -r _ kind mode colour grid mean exact aspect <<<"$case_line"
+  case $kind in
+    tmux-xterm) need Xvfb xdotool import tmux xterm ;;
+    xfce4-terminal) need Xvfb xdotool import xfce4-terminal ;;
+    *) need Xvfb xdotool import "${kind%%-*}" ;;
+  esac
   # Held at a frame: the picture is that frame; a step shows the next in its place (a second
   # image drawn over the first, as every frame of a live run is); then the run resumes and Esc
   # ends it through cheerfire's fade.
@@ -250,6 +329,7 @@ if [ -n "$case_line" ]; then
   start_terminal "$kind"
   wait_for_picture paused.png 60 "$frame" "$grid" "$mean" "$exact"
   echo "picture after $(( $(now_ms) - started_ms )) ms; $(head -n 1 "$work/stderr")"
+  [ "$aspect" = 0 ] || expect_aspect
   key ctrl+F10
   wait_for_picture stepped.png 60 $((frame + 1)) "$grid" "$mean" "$exact"
   key ctrl+F9 Escape
@@ -309,6 +389,73 @@ else
       after=$(tmux_ display-message -p -t run '#{pane_title}')
       echo "pane title before the run: '$before', after it: '$after'"
       [ "$after" = "$before" ] || fail "the run changed the pane's title from '$before' to '$after'"
+      ;;
+
+    KonsoleLive)
+      # Konsole offers kitty graphics and sixel both: auto's choice must hold the full rate.
+      need Xvfb xdotool konsole
+      write_run_script - --terminal "${cheer[@]}" --seconds 8
+      start_xvfb
+      start_terminal konsole
+      wait_exit 90
+      expect_exit 0 "stopped by the host after 560 frames"
+      head -n 1 "$work/stderr"
+      expect_fps 60
+      expect_shell_back
+      ;;
+
+    TmuxLive)
+      # tmux with its own TERM and no COLORTERM, in an xterm: 24-bit colour as tmux has it for
+      # xterm, at the half blocks' cost.
+      need Xvfb xdotool tmux xterm
+      write_run_script - --terminal "${cheer[@]}" --seconds 8
+      start_xvfb
+      start_terminal tmux-xterm
+      wait_exit 90
+      expect_exit 0 "stopped by the host after 560 frames"
+      head -n 1 "$work/stderr"
+      grep -q "half blocks in 24-bit colour (tmux has 24-bit colour" "$work/stderr" ||
+        fail "not 24-bit half blocks as tmux has them: $(head -n 1 "$work/stderr")"
+      expect_fps 60
+      timing_holds "$cpu_percent -le 25" "$cpu_percent % of a core, more than 25 %"
+      expect_shell_back
+      ;;
+
+    SshFast | SshSlow)
+      # An SSH session in xterm: the environment sshd gives, and between the terminal and the
+      # run a hop that carries its bytes as they come (fast) or at 1 MB a second (slow). The
+      # fast one plays every frame; the slow one leaves frames out and stays within a frame or
+      # two of the run (a frame is some 120 kB here: 0.12 s), and either answers Ctrl+F9 within
+      # a tenth of a second.
+      need Xvfb xdotool import xterm
+      [ -n "${LINK_RELAY:-}" ] || skip "$case_name needs LINK_RELAY (run through CTest)"
+      rate=0
+      [ "$case_name" = SshSlow ] && rate=1000000
+      run_env="SSH_CONNECTION='192.0.2.1 50000 192.0.2.2 22' SSH_TTY=/dev/pts/99"
+      run_prefix="$(printf '%q ' "$LINK_RELAY" "$rate" "$work/link.log")"
+      write_run_script truecolor --terminal "${cheer[@]}" --seconds 12
+      start_xvfb
+      start_terminal xterm
+      wait_for_picture live.png 60
+      # Some seconds of play (the run's stats say how many frames went), then the key.
+      wait_until 60 grep -q . "$work/stderr" || fail "no line from the run"
+      sleep 3
+      key ctrl+F9
+      # Paused, the run's time stands: the run ends only once resumed.
+      sleep 1
+      key ctrl+F9
+      wait_exit 90
+      expect_exit 0 "stopped by the host after 84[01] frames"
+      head -n 1 "$work/stderr"
+      cat "$work/link.log"
+      if [ "$rate" = 0 ]; then expect_fps 60; else expect_fps 3; fi
+      answer=$(sed -n 's/^answer_ms //p' "$work/link.log" | head -n 1)
+      lag=$(sed -n 's/^lag_ms //p' "$work/link.log")
+      [ -n "$answer" ] || fail "Ctrl+F9 was not answered"
+      timing_holds "$answer -le 100" "Ctrl+F9 answered after $answer ms"
+      # The status line's time is rounded to a tenth of a second.
+      timing_holds "$lag -le $(( rate == 0 ? 150 : 350 ))" "the picture was $lag ms behind"
+      expect_shell_back
       ;;
 
     *)

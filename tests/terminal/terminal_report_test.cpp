@@ -28,6 +28,53 @@ TEST(TerminalReport, ReadsTheAnswersAndKeepsTheRest) {
   EXPECT_FALSE(refused.complete) << "no device attributes yet";
 }
 
+// A cell's size: said, else the text area's pixels over its cells (VTE answers no CSI 16 t but
+// answers 14 t and 18 t), else the kernel's pixels over its cells.
+TEST(TerminalReport, CellSizeFromTheBestAnswerThereIs) {
+  struct Case {
+    const char* what;
+    const char* answers;
+    int pixels_width, pixels_height, columns, rows;
+    int want_width, want_height;
+  };
+  const Case cases[] = {
+      {"said", "\x1b[6;20;10t\x1b[4;912;1280t\x1b[8;48;128t\x1b[?62c", 0, 0, 128, 48, 10, 20},
+      {"VTE: the window over its cells", "\x1b[4;912;1280t\x1b[8;48;128t\x1b[?62c", 1250, 883,
+       128, 48, 10, 19},
+      {"only the kernel's pixels", "\x1b[?62c", 1284, 916, 160, 50, 8, 18},
+      {"nothing", "\x1b[?62c", 0, 0, 80, 24, 0, 0},
+      {"a window of no cells", "\x1b[4;912;1280t\x1b[8;0;0t\x1b[?62c", 0, 0, 80, 24, 0, 0},
+      {"a window past reason", "\x1b[4;912;99999999t\x1b[8;48;128t\x1b[?62c", 0, 0, 80, 24, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const TerminalReport report = ReadTerminalReport(c.answers);
+    EXPECT_TRUE(report.complete) << c.what;
+    EXPECT_EQ(report.other, "") << c.what;
+    const CellSize cell = ChooseCellSize(report, c.pixels_width, c.pixels_height, c.columns, c.rows);
+    EXPECT_EQ(cell.width, c.want_width) << c.what;
+    EXPECT_EQ(cell.height, c.want_height) << c.what;
+  }
+}
+
+// Where auto's pixel mode falls behind, the next one down that the terminal draws.
+TEST(TerminalReport, ModesDownFromAPixelModeThatFallsBehind) {
+  const TerminalReport both = ReadTerminalReport("\x1b_Gi=31;OK\x1b\\\x1b[?62;4c");
+  const TerminalReport kitty_only = ReadTerminalReport("\x1b_Gi=31;OK\x1b\\\x1b[?62c");
+  EXPECT_EQ(NextModeDown(TerminalPicture::kKitty, both, true), TerminalPicture::kSixel);
+  EXPECT_EQ(NextModeDown(TerminalPicture::kKitty, kitty_only, true), TerminalPicture::kHalfBlocks);
+  EXPECT_EQ(NextModeDown(TerminalPicture::kSixel, both, true), TerminalPicture::kHalfBlocks);
+  EXPECT_EQ(NextModeDown(TerminalPicture::kSixel, both, false), TerminalPicture::kSymbols256);
+  EXPECT_EQ(NextModeDown(TerminalPicture::kHalfBlocks, both, true), TerminalPicture::kHalfBlocks);
+}
+
+TEST(TerminalReport, ADumbTerminalIsRefusedNamingHeadless) {
+  const std::string refusal = RefuseTerminal("dumb");
+  EXPECT_NE(refusal.find("--headless"), std::string::npos) << refusal;
+  EXPECT_EQ(refusal.find('\n'), std::string::npos) << refusal;
+  EXPECT_EQ(RefuseTerminal("xterm-256color"), "");
+  EXPECT_EQ(RefuseTerminal("linux"), "");
+}
+
 // A reply is input from outside: a cell size no terminal has is taken as not said.
 TEST(TerminalReport, SizesBeyondReasonAreNotBelieved) {
   for (const char* answer : {"\x1b[6;2000000000;10t\x1b[?62c", "\x1b[6;20;60000t\x1b[?62c",
@@ -83,14 +130,20 @@ TEST(TerminalReport, AutoChoosesByWhatTheTerminalAndTheEnvironmentSay) {
     std::string answers;
     TerminalPicture want;
     bool over_ssh = false;
+    TmuxOuter tmux = {};
   };
   const Case cases[] = {
       {"xterm-256color", "truecolor", "\x1b[?1;2c", TerminalPicture::kHalfBlocks},
       {"tmux-256color", "24bit", "\x1b[?1;2c", TerminalPicture::kHalfBlocks},
       {"xterm-direct", "", "", TerminalPicture::kHalfBlocks},
       // Real pixels where the terminal reports them, unless the session is remote.
-      {"xterm-kitty", "", "\x1b_Gi=31;OK\x1b\\\x1b[?62;4c", TerminalPicture::kKitty},
+      {"xterm-kitty", "", "\x1b_Gi=31;OK\x1b\\\x1b[?62c", TerminalPicture::kKitty},
       {"xterm-kitty", "", "\x1b_Gi=31;OK\x1b\\\x1b[?62c", TerminalPicture::kHalfBlocks, true},
+      // Both offered (Konsole): sixel, which such a terminal draws faster.
+      {"xterm-256color", "", "\x1b_Gi=31;OK\x1b\\\x1b[?62;4c", TerminalPicture::kSixel},
+      // tmux's own TERM says nothing of the terminal it runs in; tmux itself knows.
+      {"tmux-256color", "", "\x1b[?1;2c", TerminalPicture::kHalfBlocks, false, {true, true}},
+      {"tmux-256color", "", "\x1b[?1;2c", TerminalPicture::kSymbols256, false, {true, false}},
       {"xterm-256color", "", "\x1b[?62;4c", TerminalPicture::kSixel},
       {"xterm-256color", "", "\x1b[?62;4c", TerminalPicture::kSymbols256, true},
       {"screen", "", "", TerminalPicture::kSymbols256},
@@ -99,8 +152,9 @@ TEST(TerminalReport, AutoChoosesByWhatTheTerminalAndTheEnvironmentSay) {
       {"", "", "", TerminalPicture::kSymbols16},
   };
   for (const Case& c : cases) {
-    const TerminalChoice choice = ChooseTerminalPicture(
-        TerminalRequest::kAuto, ReadTerminalReport(c.answers), c.term, c.colorterm, c.over_ssh);
+    const TerminalChoice choice =
+        ChooseTerminalPicture(TerminalRequest::kAuto, ReadTerminalReport(c.answers), c.term,
+                              c.colorterm, c.over_ssh, c.tmux);
     EXPECT_EQ(choice.picture, c.want) << c.term << " " << c.colorterm << ": " << choice.note;
     EXPECT_EQ(choice.note.find('\n'), std::string::npos);
   }

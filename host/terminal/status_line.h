@@ -1,0 +1,24 @@
+// The terminal's status line under the picture: the program, the virtual time and what the
+// keys do, in the longest of its forms that fits the columns there are; a form is cut only
+// between words, never inside one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+struct StatusFacts {
+  std::string_view title;
+  std::string_view time;   // "12.3 s"
+  std::string_view words;  // the player's words ("seeking to 1:05.00"); empty while it plays
+  bool paused = false;
+  std::uint64_t frame = 0;
+  std::string_view note;  // a notice of the screen's own (a mode moved down), shown first
+};
+
+// At most `columns` characters (the status line's text is ASCII).
+std::string FitStatusLine(const StatusFacts& facts, int columns);
+
+}  // namespace host
