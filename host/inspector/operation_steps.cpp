@@ -41,7 +41,7 @@ std::string StepGoalName(StepGoal::Kind kind) {
     case StepGoal::Kind::kNextBlockMoveInto:
       return "block move";
     case StepGoal::Kind::kNextPinnedChange:
-      return "pinned byte change";
+      return "pinned change";
   }
   return "operation";
 }
