@@ -119,6 +119,7 @@ bool StepWatch::Meets(const platform::Operation& operation, const platform::Mach
 }
 
 bool StepWatch::Stop(const platform::Operation& operation, const platform::Machine& machine) {
+  if (cancelled_) return false;
   const std::uint64_t frame = machine.clock().retraces_begun();
   if (operation.number <= after_) {
     // The step's own start, seen for the pinned byte's value there.

@@ -35,7 +35,9 @@ std::string DescribeOperation(const platform::Operation& operation,
                               const platform::Machine& machine);
 
 // Stops a run at the first operation after operation `after` that meets the goal. A goal not
-// met within kSearchFrames frames of where the step starts stops there, not found.
+// met within kSearchFrames frames of where the step starts stops at the next operation, not
+// found; a host whose program may wait in one operation for good (a key wait) gives up at a
+// frame itself, with Cancel.
 class StepWatch final : public platform::OperationWatch {
  public:
   static constexpr std::uint64_t kSearchFrames = 42'052;  // 10 min
@@ -45,6 +47,8 @@ class StepWatch final : public platform::OperationWatch {
   // Set on a fresh machine, before its program runs.
   void Arm(platform::Machine& machine);
   bool Stop(const platform::Operation& operation, const platform::Machine& machine) override;
+  // From now on it stops nothing.
+  void Cancel() { cancelled_ = true; }
 
   // The operation the run stopped after; none before it has.
   const std::optional<platform::Operation>& stopped_at() const { return stopped_at_; }
@@ -62,6 +66,7 @@ class StepWatch final : public platform::OperationWatch {
   std::uint64_t give_up_after_frame_ = 0;
   std::optional<platform::Operation> stopped_at_;
   bool found_ = false;
+  bool cancelled_ = false;
 };
 
 // The machine's state as a stopped run left it: the picture and every buffer, copied, so that

@@ -132,6 +132,15 @@ FrontEnd::Status LivePlayer::Present(const platform::Frame& frame, KeyInput& key
   const Nanoseconds now = MonotonicNow();
   // Before --start-at, and while seeking, the run goes on without waiting, as while
   // fast-forwarding; a held run is held only once the seek has come where it was going.
+  if (stepping_ && frame.number >= step_gives_up_at_) {
+    // Nothing sought within the search's frames, or one operation that never ends (a wait
+    // for a key that does not come): held here, at a frame.
+    stepping_ = false;
+    step_->Cancel();
+    seek_.StopAt(frame.number);
+    screen_notice_ = "none of those within 10 min";
+    state_line_until_ = now + kStateLineShown;
+  }
   const bool seeking = seek_.Hurries(frame) || stepping_;
   const bool hurry = fast_forward_ || seeking;
   hurrying_ = hurry;
@@ -453,6 +462,7 @@ void LivePlayer::RequestStep(const StepGoal& goal) {
 FrontEnd::Status LivePlayer::StepRun() {
   step_pending_ = false;
   stepping_ = true;
+  step_gives_up_at_ = step_keys_before_ + StepWatch::kSearchFrames;
   waiting_keys_.clear();
   screen_->Restarting(step_keys_before_);
   return Status::kSeekBack;

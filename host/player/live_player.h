@@ -34,7 +34,7 @@ class LivePlayer final : public FrontEnd, private ScreenInput {
   Status Present(const platform::Frame& frame, KeyInput& keys) override;
   // A step's fresh run takes the keys that entered before the state it starts from.
   std::uint64_t seek_back_target() const override {
-    return step_ ? step_keys_before_ : seek_.target();
+    return stepping_ || step_pending_ ? step_keys_before_ : seek_.target();
   }
   void Starting(const platform::TimeOfDay& time_of_day) override;
   void Finish(const platform::Frame& last) override;
@@ -120,6 +120,7 @@ class LivePlayer final : public FrontEnd, private ScreenInput {
   // Steps finer than a frame (operation_steps.h).
   std::optional<StepWatch> step_;  // asked for, or its fresh run going on
   std::uint64_t step_keys_before_ = 0;
+  std::uint64_t step_gives_up_at_ = 0;  // the frame where a step's run stops searching
   bool step_pending_ = false;  // asked for; the fresh run has not begun
   bool stepping_ = false;      // the fresh run towards it: hurried, never held
   UntilChoice until_ = UntilChoice::kDacWrite;
