@@ -2,7 +2,7 @@
 // apart. The only file that uses CLI11, and one the browser build leaves out: the page takes its
 // few words through page_words.h, and CLI11 with the C++ library's streams it pulls in would be
 // half of the download.
-#include "host/cli/options.h"
+#include "host/run/host_options.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "host/cli/option_groups.h"
-#include "host/cli/option_values.h"
-#include "host/player/pc_keys.h"
-#include "host/player/viewer_keys.h"
+#include "host/run/option_values.h"
+#include "host/run/pc_keys.h"
+#include "host/run/viewer_keys.h"
 #include "host/stop_signals.h"
 
 namespace host {

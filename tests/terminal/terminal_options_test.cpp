@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "host/cli/options.h"
+#include "host/run/host_options.h"
 
 namespace host {
 namespace {

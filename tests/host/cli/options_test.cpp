@@ -1,4 +1,4 @@
-#include "host/cli/options.h"
+#include "host/run/host_options.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

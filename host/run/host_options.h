@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "host/cli/key_script.h"
-#include "host/cli/option_values.h"
-#include "host/outputs/video_container.h"
+#include "host/run/option_values.h"
+#include "host/run/video_container.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
 #include "platform/random.h"
