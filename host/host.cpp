@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "host/cli/options.h"
 #include "host/front_end.h"
 #include "host/outputs/frame_outputs.h"
 #include "host/outputs/key_recording.h"
 #include "host/outputs/output_lock.h"
 #include "host/player/live_player.h"
 #include "host/real_time_of_day.h"
-#include "host/run/host_options.h"
 #include "host/run/option_values.h"
 #include "host/run_session.h"
 #include "host/screens.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/cli/key_script.h"
-#include "host/run/host_options.h"
+#include "host/cli/options.h"
 
 namespace host {
 

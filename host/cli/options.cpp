@@ -2,7 +2,7 @@
 // apart. The only file that uses CLI11, and one the browser build leaves out: the page takes its
 // few words through page_words.h, and CLI11 with the C++ library's streams it pulls in would be
 // half of the download.
-#include "host/run/host_options.h"
+#include "host/cli/options.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>

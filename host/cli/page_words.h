@@ -11,7 +11,7 @@
 #include <variant>
 
 #include "host/cli/key_script.h"
-#include "host/run/host_options.h"
+#include "host/cli/options.h"
 
 namespace host {
 

@@ -1,18 +1,15 @@
-// The command line shared by the three programs.
+// What one run is to do, as the command line of any of the three programs gives it.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <iosfwd>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
-#include "host/cli/key_script.h"
-#include "host/run/option_values.h"
+#include "host/run/key_event.h"
 #include "host/run/video_container.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
@@ -75,19 +72,5 @@ struct HostOptions {
   std::uint64_t start_at_frame = 0;
   WindowOptions window;
 };
-
-// Parses the command line of `program`. Gives the options to run with, or the exit code to end
-// with at once: 0 after --help or --version, 2 after one line on `err` naming a bad option.
-std::variant<HostOptions, int> ParseCommandLine(const std::string& program,
-                                                const std::string& summary, int argc,
-                                                const char* const* argv, std::ostream& out,
-                                                std::ostream& err);
-
-// The process's own command line, as RunHostedProgram takes it: the options to run with, or the
-// exit code to end with at once after the lines written on stdout and stderr. On the desktop
-// it is ParseCommandLine's; in the browser the page's words (page_words.h).
-std::variant<HostOptions, int> ReadProcessCommandLine(const std::string& program,
-                                                      const std::string& summary, int argc,
-                                                      const char* const* argv);
 
 }  // namespace host

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "host/cli/key_script.h"
+#include "host/cli/options.h"
 #include "host/cli/page_words.h"
-#include "host/run/host_options.h"
 #include "host/web/page_recording.h"
 
 namespace host {

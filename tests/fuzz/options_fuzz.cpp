@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "host/run/host_options.h"
+#include "host/cli/options.h"
 #include "tests/fuzz/fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

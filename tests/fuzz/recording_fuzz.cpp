@@ -8,7 +8,7 @@
 #include <string>
 
 #include "host/cli/option_groups.h"
-#include "host/run/host_options.h"
+#include "host/cli/options.h"
 #include "tests/fuzz/fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

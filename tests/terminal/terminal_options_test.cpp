@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "host/run/host_options.h"
+#include "host/cli/options.h"
 
 namespace host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/run/host_options.h"
+#include "host/cli/options.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

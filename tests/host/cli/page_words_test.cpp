@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/cli/key_file.h"
-#include "host/run/host_options.h"
+#include "host/cli/options.h"
 
 namespace {
 
