@@ -14,13 +14,13 @@
 #include <string_view>
 #include <vector>
 
-#include "host/cli/options.h"
 #include "host/front_end.h"
 #include "host/player/frame_pacer.h"
 #include "host/player/frame_picture.h"
 #include "host/player/pacing_stats.h"
 #include "host/player/screen.h"
 #include "host/player/seek_keys.h"
+#include "host/run/host_options.h"
 
 namespace host {
 
