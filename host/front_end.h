@@ -2,8 +2,8 @@
 // a window, a terminal or a browser canvas. The headless host has none.
 #pragma once
 
-#include "host/cli/options.h"
 #include "host/player/key_input.h"
+#include "host/run/host_options.h"
 #include "platform/frame.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"

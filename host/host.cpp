@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "host/cli/option_values.h"
 #include "host/cli/options.h"
 #include "host/front_end.h"
 #include "host/outputs/frame_outputs.h"
@@ -15,6 +14,7 @@
 #include "host/outputs/output_lock.h"
 #include "host/player/live_player.h"
 #include "host/real_time_of_day.h"
+#include "host/run/option_values.h"
 #include "host/run_session.h"
 #include "host/screens.h"
 

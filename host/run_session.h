@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "host/cli/key_script.h"
 #include "host/front_end.h"
 #include "host/outputs/frame_outputs.h"
 #include "host/player/key_input.h"
+#include "host/run/key_event.h"
 #include "host/stop_signals.h"
 #include "platform/frame.h"
 

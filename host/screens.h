@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "host/cli/options.h"
 #include "host/player/screen.h"
+#include "host/run/host_options.h"
 
 namespace host {
 

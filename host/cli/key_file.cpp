@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/cli/option_values.h"
+#include "host/run/option_values.h"
 #include "host/stop_signals.h"
 
 namespace host {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/cli/option_values.h"
-#include "host/player/pc_keys.h"
+#include "host/run/option_values.h"
+#include "host/run/pc_keys.h"
 
 namespace host {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "host/cli/option_values.h"
+#include "host/run/option_values.h"
 
 namespace host {
 

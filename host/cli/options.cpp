@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "host/cli/option_groups.h"
-#include "host/cli/option_values.h"
-#include "host/player/pc_keys.h"
-#include "host/player/viewer_keys.h"
+#include "host/run/option_values.h"
+#include "host/run/pc_keys.h"
+#include "host/run/viewer_keys.h"
 #include "host/stop_signals.h"
 
 namespace host {

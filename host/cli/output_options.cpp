@@ -5,8 +5,8 @@
 
 #include "host/cli/key_script.h"
 #include "host/cli/option_groups.h"
-#include "host/cli/option_values.h"
-#include "host/outputs/video_container.h"
+#include "host/run/option_values.h"
+#include "host/run/video_container.h"
 
 namespace host {
 

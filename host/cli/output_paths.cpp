@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "host/cli/option_groups.h"
-#include "host/cli/option_values.h"
 #include "host/outputs/output_lock.h"
+#include "host/run/option_values.h"
 
 namespace host {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/cli/option_groups.h"
-#include "host/cli/option_values.h"
+#include "host/run/option_values.h"
 
 namespace host {
 

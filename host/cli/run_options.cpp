@@ -6,7 +6,7 @@
 
 #include "host/cli/key_file.h"
 #include "host/cli/option_groups.h"
-#include "host/cli/option_values.h"
+#include "host/run/option_values.h"
 #include "host/stop_signals.h"
 #include "platform/clock.h"
 

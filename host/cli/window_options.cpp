@@ -1,7 +1,7 @@
 #include <utility>
 
 #include "host/cli/option_groups.h"
-#include "host/cli/option_values.h"
+#include "host/run/option_values.h"
 
 namespace host {
 

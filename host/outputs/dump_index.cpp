@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/cli/option_values.h"
 #include "host/outputs/whole_file.h"
+#include "host/run/option_values.h"
 
 namespace host {
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/cli/option_values.h"
 #include "host/outputs/output_directory.h"
 #include "host/outputs/png_writer.h"
 #include "host/outputs/whole_file.h"
+#include "host/run/option_values.h"
 
 namespace host {
 

@@ -9,8 +9,8 @@
 
 #include "host/outputs/dump_index.h"
 #include "host/outputs/events_file.h"
-#include "host/cli/options.h"
 #include "host/outputs/video_export.h"
+#include "host/run/host_options.h"
 #include "platform/frame.h"
 
 namespace host {

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <vector>
 
-#include "host/cli/option_values.h"
+#include "host/run/option_values.h"
 
 namespace host {
 

@@ -13,8 +13,8 @@
 #include <sstream>
 #include <utility>
 
-#include "host/cli/option_values.h"
 #include "host/outputs/output_directory.h"
+#include "host/run/option_values.h"
 
 namespace host {
 

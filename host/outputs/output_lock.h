@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/cli/options.h"
+#include "host/run/host_options.h"
 
 namespace host {
 

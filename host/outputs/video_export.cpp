@@ -16,10 +16,10 @@
 #include <optional>
 #include <vector>
 
-#include "host/cli/option_values.h"
 #include "host/outputs/output_directory.h"
 #include "host/picture/frame_rgb.h"
 #include "host/picture/nearest_scale.h"
+#include "host/run/option_values.h"
 
 extern char** environ;
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/cli/options.h"
-#include "host/outputs/video_container.h"
+#include "host/run/host_options.h"
+#include "host/run/video_container.h"
 #include "platform/frame.h"
 
 namespace host {

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/cli/option_values.h"
+#include "host/run/option_values.h"
 
 namespace host {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "host/cli/key_event.h"
-#include "host/cli/options.h"
-#include "host/player/pc_keys.h"
+#include "host/run/host_options.h"
+#include "host/run/key_event.h"
+#include "host/run/pc_keys.h"
 #include "platform/keyboard.h"
 
 namespace host {

@@ -15,7 +15,6 @@
 #include <string_view>
 #include <vector>
 
-#include "host/cli/options.h"
 #include "host/front_end.h"
 #include "host/inspector/operation_steps.h"
 #include "host/player/frame_pacer.h"
@@ -23,6 +22,7 @@
 #include "host/player/pacing_stats.h"
 #include "host/player/screen.h"
 #include "host/player/seek_keys.h"
+#include "host/run/host_options.h"
 
 namespace host {
 

@@ -8,8 +8,8 @@
 
 #include "host/player/frame_pacer.h"
 #include "host/player/pacing_stats.h"
-#include "host/player/pc_keys.h"
-#include "host/player/viewer_keys.h"
+#include "host/run/pc_keys.h"
+#include "host/run/viewer_keys.h"
 #include "platform/frame.h"
 #include "platform/random.h"
 

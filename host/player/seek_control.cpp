@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/cli/key_script.h"
+#include "host/run/last_frame.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/player/seek_control.h"
-#include "host/player/viewer_keys.h"
+#include "host/run/viewer_keys.h"
 
 namespace host {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/player/frame_pacer.h"
-#include "host/player/pc_keys.h"
+#include "host/run/pc_keys.h"
 
 namespace host {
 

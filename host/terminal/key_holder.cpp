@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/player/pc_keys.h"
+#include "host/run/pc_keys.h"
 
 namespace host {
 

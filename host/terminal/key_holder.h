@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/player/pc_keys.h"
+#include "host/run/pc_keys.h"
 #include "host/terminal/key_decoder.h"
 
 namespace host {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/cli/options.h"
+#include "host/run/host_options.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "host/player/pc_keys.h"
+#include "host/run/pc_keys.h"
 
 namespace host {
 

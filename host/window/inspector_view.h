@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/cli/options.h"
 #include "host/inspector/inspector.h"
 #include "host/inspector/phases.h"
 #include "host/picture/picture_geometry.h"
+#include "host/run/host_options.h"
 
 namespace host {
 

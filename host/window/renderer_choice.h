@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "host/cli/options.h"
+#include "host/run/host_options.h"
 #include "host/window/window_picture.h"
 
 struct SDL_Window;

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "host/cli/options.h"
 #include "host/picture/frame_converter.h"
+#include "host/run/host_options.h"
 #include "host/window/state_line_band.h"
 #include "host/window/window_picture.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "host/cli/key_file.h"
-#include "host/player/pc_keys.h"
+#include "host/run/pc_keys.h"
 #include "platform/clock.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "cheerfire/cheerfire.h"
 #include "host/host.h"
-#include "host/outputs/video_container.h"
+#include "host/run/video_container.h"
 #include "tests/support/screenshot_files.h"
 
 namespace {

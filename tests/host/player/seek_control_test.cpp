@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/cli/key_script.h"
 #include "host/player/key_input.h"
 #include "host/player/seek_keys.h"
 #include "platform/video.h"

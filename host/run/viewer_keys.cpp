@@ -1,4 +1,4 @@
-#include "host/player/viewer_keys.h"
+#include "host/run/viewer_keys.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "host/outputs/video_container.h"
+#include "host/run/video_container.h"
 
 #include <cctype>
 #include <cstdint>

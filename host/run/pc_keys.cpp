@@ -1,4 +1,4 @@
-#include "host/player/pc_keys.h"
+#include "host/run/pc_keys.h"
 
 #include <array>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/player/pc_keys.h"
+#include "host/run/pc_keys.h"
 
 namespace host {
 

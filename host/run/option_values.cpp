@@ -1,4 +1,4 @@
-#include "host/cli/option_values.h"
+#include "host/run/option_values.h"
 
 #include <array>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "host/cli/key_event.h"
+#include "host/run/key_event.h"
 
-#include "host/cli/key_script.h"
+#include "host/run/last_frame.h"
 
 namespace host {
 
