@@ -58,9 +58,9 @@ struct Outcome {
 
 // A step finer than a frame has stopped the run after its operation: the front-end holds that
 // state until the viewer goes on, which is a fresh run as a seek back is, or ends the run.
-void HoldStopped(FrontEnd& front_end, Outcome& outcome) {
-  RunSession& session = *outcome.session;
-  switch (front_end.HoldStopped(*outcome.machine)) {
+// What the front-end said, as the run's stop reason.
+void StopAfterStep(FrontEnd::Status status, RunSession& session) {
+  switch (status) {
     case FrontEnd::Status::kSeekBack:
       session.StoppedFor(StopReason::kSeekBack);
       return;
@@ -99,7 +99,8 @@ void Play(const ProgramDescriptor& program, const HostOptions& options,
       stepped = true;
     } catch (const platform::HostStop&) {
     }
-    if (stepped) HoldStopped(*front_end, outcome);
+    // Held here, in Play, which the browser build instruments for its waits.
+    if (stepped) StopAfterStep(front_end->HoldStopped(*outcome.machine), *outcome.session);
     if (outcome.program_exit_code || outcome.session->stop_reason() != StopReason::kSeekBack) break;
     outcome.machine.reset();
     outcome.session.reset();
