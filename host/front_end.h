@@ -6,6 +6,7 @@
 #include "host/run/host_options.h"
 #include "platform/frame.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "platform/random.h"
 
 namespace host {
@@ -31,6 +32,17 @@ class FrontEnd {
   virtual void Starting(const platform::TimeOfDay& time_of_day) { (void)time_of_day; }
   // The program has ended; `last` is the screen as it left it.
   virtual void Finish(const platform::Frame& last) = 0;
+
+  // Steps finer than a frame (host/inspector/operation_steps.h). A fresh machine, before its
+  // program runs: a front-end that asked for a step sets its watch on it.
+  virtual void Arm(platform::Machine& machine) { (void)machine; }
+  // The watch stopped the run after the operation it sought (platform::OperationStop): the
+  // front-end shows the machine as it stands and holds it until the viewer goes on, with
+  // kSeekBack (another step, or a frame, by a fresh run), or the run ends.
+  virtual Status HoldStopped(platform::Machine& machine) {
+    (void)machine;
+    return Status::kClosed;
+  }
 };
 
 }  // namespace host

@@ -56,6 +56,27 @@ struct Outcome {
   std::optional<int> program_exit_code;
 };
 
+// A step finer than a frame has stopped the run after its operation: the front-end holds that
+// state until the viewer goes on, which is a fresh run as a seek back is, or ends the run.
+// What the front-end said, as the run's stop reason.
+void StopAfterStep(FrontEnd::Status status, RunSession& session) {
+  switch (status) {
+    case FrontEnd::Status::kSeekBack:
+      session.StoppedFor(StopReason::kSeekBack);
+      return;
+    case FrontEnd::Status::kClosed:
+      session.StoppedFor(StopReason::kWindowClosed);
+      return;
+    case FrontEnd::Status::kDisplayLost:
+      session.StoppedFor(StopReason::kDisplayLost);
+      return;
+    case FrontEnd::Status::kRunning:
+      // Held until a stop signal came.
+      session.StoppedFor(StopReason::kSignal, PendingStopSignal());
+      return;
+  }
+}
+
 // A seek back runs the program again from the start on a fresh machine, with the key events
 // that entered before the frame sought; those after it are forgotten, as the run they
 // belonged to is no longer the one shown.
@@ -67,13 +88,19 @@ void Play(const ProgramDescriptor& program, const HostOptions& options,
     outcome.machine.reset();
     outcome.session.emplace(outputs, front_end, *keys, options.frame_limit, outcome.record);
     outcome.machine.emplace(config, &*outcome.session);
+    if (front_end != nullptr) front_end->Arm(*outcome.machine);
+    bool stepped = false;
     try {
       program.entry(*outcome.machine);
       outcome.program_exit_code = 0;  // a program that returns ends as if with code 0
     } catch (const platform::ProgramExit& exit) {
       outcome.program_exit_code = exit.code;
+    } catch (const platform::OperationStop&) {
+      stepped = true;
     } catch (const platform::HostStop&) {
     }
+    // Held here, in Play, which the browser build instruments for its waits.
+    if (stepped) StopAfterStep(front_end->HoldStopped(*outcome.machine), *outcome.session);
     if (outcome.program_exit_code || outcome.session->stop_reason() != StopReason::kSeekBack) break;
     outcome.machine.reset();
     outcome.session.reset();

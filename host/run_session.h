@@ -38,6 +38,11 @@ class RunSession : public platform::FrameSink {
   Next OnFrame(const platform::Frame& frame, platform::Keyboard& keyboard) override;
 
   StopReason stop_reason() const { return stop_reason_; }
+  // The run ended outside a frame: held after a step's operation, where the front-end said so.
+  void StoppedFor(StopReason reason, int signal = 0) {
+    stop_reason_ = reason;
+    stop_signal_ = signal;
+  }
   int stop_signal() const { return stop_signal_; }
   const std::string& output_error() const { return output_error_; }
   // Frames taken so far: handed to the outputs and the front-end.

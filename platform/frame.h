@@ -29,6 +29,9 @@ struct Frame {
   // For each byte of video memory, what wrote it last (VideoWriter); empty unless the machine
   // watches.
   std::span<const std::uint8_t> video_writers = {};
+  // The machine's operations ended by then (operations.h): where a step finer than a frame
+  // goes on from.
+  std::uint64_t operations = 0;
 };
 
 class FrameSink {

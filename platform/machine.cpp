@@ -51,6 +51,7 @@ Frame Machine::FrameAsItStands(std::uint64_t number, bool at_retrace,
       .events = &events,
       .blocks = blocks_.watching() ? blocks_.blocks() : std::span<const WatchedBlock>{},
       .video_writers = video_writers_,
+      .operations = operations_,
   };
 }
 
@@ -114,17 +115,21 @@ void Machine::NoteVideoWriters(std::uint16_t offset, std::size_t count, VideoWri
 
 void Machine::SetDacEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green,
                           std::uint8_t blue) {
+  const Tick start = clock_.now();
   video_.SetDac(index, red, green, blue);
   ++counts_.dac_writes;
   if (probe_ != nullptr) probe_->OnDacWrite(index, video_.dac(index), clock_.now());
   events_.NoteDacWrite(index, clock_.now(), clock_.now() + costs_.dac_access);
   clock_.Advance(costs_.dac_access);
+  Ended(OperationKind::kDacWrite, start, OperationTarget::kNone, 0, nullptr, index);
 }
 
 DacEntry Machine::GetDacEntry(std::uint8_t index) {
   const DacEntry entry = video_.dac(index);
   ++counts_.dac_reads;
+  const Tick start = clock_.now();
   clock_.Advance(costs_.dac_access);
+  Ended(OperationKind::kDacRead, start);
   return entry;
 }
 
@@ -135,8 +140,10 @@ void Machine::WaitRetraceStart() {
   const Tick left_retrace = FirstPollSampling(clock_.now(), cost, false);
   const Tick saw_retrace = FirstPollSampling(left_retrace + cost, cost, true);
   counts_.port_reads += cost == 0 ? 2 : (saw_retrace - clock_.now()) / cost + 1;
-  events_.NoteWait(1, clock_.now(), saw_retrace + cost);
+  const Tick start = clock_.now();
+  events_.NoteWait(1, start, saw_retrace + cost);
   clock_.AdvanceTo(saw_retrace + cost);
+  Ended(OperationKind::kRetraceWait, start);
 }
 
 void Machine::WaitRetraceActive() {
@@ -144,8 +151,10 @@ void Machine::WaitRetraceActive() {
   const Tick cost = costs_.port_read;
   const Tick saw_retrace = FirstPollSampling(clock_.now(), cost, true);
   counts_.port_reads += cost == 0 ? 1 : (saw_retrace - clock_.now()) / cost + 1;
-  events_.NoteWait(1, clock_.now(), saw_retrace + cost);
+  const Tick start = clock_.now();
+  events_.NoteWait(1, start, saw_retrace + cost);
   clock_.AdvanceTo(saw_retrace + cost);
+  Ended(OperationKind::kRetraceWait, start);
 }
 
 std::uint8_t Machine::RomGlyphRow(std::uint8_t code, std::uint8_t row) const {
@@ -155,7 +164,9 @@ std::uint8_t Machine::RomGlyphRow(std::uint8_t code, std::uint8_t row) const {
 std::uint8_t Machine::ReadVideoMemory(std::uint16_t offset) {
   const std::uint8_t value = video_.memory()[offset];
   ++counts_.video_reads;
+  const Tick start = clock_.now();
   clock_.Advance(costs_.video_read);
+  Ended(OperationKind::kVideoRead, start);
   return value;
 }
 
@@ -165,8 +176,10 @@ void Machine::WriteVideoMemory(std::uint16_t offset, std::uint8_t value) {
   if (!video_writers_.empty()) {
     video_writers_[offset] = static_cast<std::uint8_t>(VideoWriter::kCpuStore);
   }
-  events_.Note(EventKind::kVideoWrite, 1, clock_.now(), clock_.now() + costs_.video_write);
+  const Tick start = clock_.now();
+  events_.Note(EventKind::kVideoWrite, 1, start, start + costs_.video_write);
   clock_.Advance(costs_.video_write);
+  Ended(OperationKind::kVideoWrite, start, OperationTarget::kVideoMemory, offset, nullptr, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -176,8 +189,10 @@ std::uint8_t Machine::ReadScanCode() {
   const std::uint8_t value = keyboard_.port_value();
   ++counts_.port_reads;
   ++counts_.keyboard_reads;
-  events_.Note(EventKind::kKeyRead, 1, clock_.now(), clock_.now() + costs_.port_read);
+  const Tick start = clock_.now();
+  events_.Note(EventKind::kKeyRead, 1, start, start + costs_.port_read);
   clock_.Advance(costs_.port_read);
+  Ended(OperationKind::kKeyRead, start);
   return value;
 }
 
@@ -185,8 +200,12 @@ Keystroke Machine::WaitForKey() {
   // The BIOS halts until the keyboard interrupt brings a keystroke; keys arrive at frame
   // boundaries, so time runs on to the next one until the queue holds something.
   ++counts_.key_waits;
+  const Tick start = clock_.now();
   for (std::uint32_t begun = 1;; begun = 0) {
-    if (const auto keystroke = keyboard_.TakeKeystroke()) return *keystroke;
+    if (const auto keystroke = keyboard_.TakeKeystroke()) {
+      Ended(OperationKind::kKeyWait, start);
+      return *keystroke;
+    }
     events_.NoteWait(begun, clock_.now(), clock_.next_retrace_start(), EventKind::kKeyWait);
     clock_.AdvanceTo(clock_.next_retrace_start());
   }
@@ -290,6 +309,7 @@ void Machine::MoveBytes(std::uint16_t source_offset, std::uint16_t destination_o
   // A destination that starts inside the source, after its start, is copied from the end.
   const auto distance = static_cast<std::uint16_t>(destination_offset - source_offset);
   const bool backwards = distance != 0 && distance < count;
+  const Tick start = clock_.now();
   counts_.video_reads += count;
   counts_.video_block_writes += count;
   events_.Note(EventKind::kBlockMove, count, clock_.now(),
@@ -306,11 +326,14 @@ void Machine::MoveBytes(std::uint16_t source_offset, std::uint16_t destination_o
     }
     clock_.Advance(costs_.video_block_write);
   }
+  Ended(OperationKind::kBlockMove, start, OperationTarget::kVideoMemory, destination_offset,
+        nullptr, count);
 }
 
 void Machine::MoveBytes(std::span<const std::uint8_t> source, std::uint16_t destination_offset) {
   auto& memory = video_.memory();
   const Tick cost = costs_.video_block_write;
+  const Tick start = clock_.now();
   counts_.video_block_writes += source.size();
   blocks_.MovedOut(source.data(), source.size());
   events_.Note(EventKind::kBlockMove, static_cast<std::uint32_t>(source.size()), clock_.now(),
@@ -338,6 +361,8 @@ void Machine::MoveBytes(std::span<const std::uint8_t> source, std::uint16_t dest
     done += chunk;
     clock_.Advance(cost * chunk);
   }
+  Ended(OperationKind::kBlockMove, start, OperationTarget::kVideoMemory, destination_offset,
+        nullptr, static_cast<std::uint32_t>(source.size()));
 }
 
 void Machine::MoveBytes(std::span<const std::uint8_t> source, std::span<std::uint8_t> destination) {
@@ -345,6 +370,29 @@ void Machine::MoveBytes(std::span<const std::uint8_t> source, std::span<std::uin
   blocks_.MovedOut(source.data(), count);
   blocks_.MovedIn(destination.data(), count);
   if (count > 0) std::memmove(destination.data(), source.data(), count);
+  Ended(OperationKind::kBlockMove, clock_.now(), OperationTarget::kMainMemory, 0,
+        destination.data(), static_cast<std::uint32_t>(count));
+}
+
+void Machine::Watched(OperationKind kind, Tick start, OperationTarget target,
+                      std::uint16_t video_offset, const std::uint8_t* main_memory,
+                      std::uint32_t count) {
+  const Operation operation{
+      .number = operations_,
+      .kind = kind,
+      .start = start,
+      .end = clock_.now(),
+      .target = target,
+      .video_offset = video_offset,
+      .main_memory = main_memory,
+      .count = count,
+  };
+  if (operation_watch_ != nullptr && operation_watch_->Stop(operation, *this)) {
+    // Nothing more is watched: the host may hand the machine's state on without this watch.
+    operation_watch_ = nullptr;
+    watch_from_ = kNoWatch;
+    throw OperationStop{operation.number};
+  }
 }
 
 }  // namespace platform

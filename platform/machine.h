@@ -6,6 +6,7 @@
 // machine hands a frame to the sink and takes the key events the host delivers then.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <source_location>
 #include <span>
@@ -20,6 +21,7 @@
 #include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "platform/memory_blocks.h"
+#include "platform/operations.h"
 #include "platform/program_end.h"
 #include "platform/random.h"
 #include "platform/video.h"
@@ -121,11 +123,26 @@ class Machine {
   // The screen as it stands now, for the last picture of a run.
   Frame CurrentFrame();
   void set_probe(MachineProbe* probe) { probe_ = probe; }
+  // Operations ended so far (operations.h).
+  std::uint64_t operations() const { return operations_; }
+  // `watch` sees every operation numbered `from` or later; null sees none.
+  void set_operation_watch(OperationWatch* watch, std::uint64_t from) {
+    operation_watch_ = watch;
+    watch_from_ = watch == nullptr ? kNoWatch : std::max<std::uint64_t>(from, 1);
+  }
 
  private:
   Frame FrameAsItStands(std::uint64_t number, bool at_retrace, const FrameEvents& events) const;
   void HandOverFrame();
   FrameCounts CountsThisFrame() const;
+  // One operation has ended: counted, and shown to the watch when there is one from here on.
+  void Ended(OperationKind kind, Tick start, OperationTarget target = OperationTarget::kNone,
+             std::uint16_t video_offset = 0, const std::uint8_t* main_memory = nullptr,
+             std::uint32_t count = 0) {
+    if (++operations_ >= watch_from_) Watched(kind, start, target, video_offset, main_memory, count);
+  }
+  void Watched(OperationKind kind, Tick start, OperationTarget target, std::uint16_t video_offset,
+               const std::uint8_t* main_memory, std::uint32_t count);
   [[noreturn]] void RuntimeError(std::uint8_t code, std::source_location caller);
 
   CostTable costs_;
@@ -140,6 +157,10 @@ class Machine {
   std::string* standard_error_;
   FrameSink* sink_;
   MachineProbe* probe_ = nullptr;
+  static constexpr std::uint64_t kNoWatch = ~std::uint64_t{0};
+  std::uint64_t operations_ = 0;
+  std::uint64_t watch_from_ = kNoWatch;
+  OperationWatch* operation_watch_ = nullptr;
   OperationCounts counts_;
   OperationCounts counts_at_frame_start_;
   BlockWatch blocks_;

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "host/inspector/inspector.h"
 #include "host/player/live_clock.h"
 #include "host/player/play_state_text.h"
 #include "host/run_session.h"
@@ -20,6 +21,8 @@ constexpr std::string_view kKeysHelp =
     "Ctrl+F9     pause, resume\n"
     "Ctrl+F10    one frame on, while paused\n"
     "Ctrl+F7     one frame back, while paused\n"
+    "Ctrl+F6     one operation on, while paused\n"
+    "Ctrl+F5     on to the next of Alt+F5's choice\n"
     "Ctrl+Right  5 s on        Ctrl+Left  5 s back\n"
     "Ctrl+Home   the start     Ctrl+End   the end\n"
     "Ctrl+F11    fast-forward, while held\n"
@@ -27,6 +30,47 @@ constexpr std::string_view kKeysHelp =
     "Ctrl+F12    a screenshot\n"
     "Alt+Enter   fullscreen; a double-click too\n"
     "Other keys go to the program.";
+
+// What a step stopped after, in the state line's words (at most 12 characters).
+std::string_view OperationWord(platform::OperationKind kind) {
+  switch (kind) {
+    case platform::OperationKind::kRetraceWait:
+      return "wait";
+    case platform::OperationKind::kKeyWait:
+      return "key wait";
+    case platform::OperationKind::kDacWrite:
+      return "DAC write";
+    case platform::OperationKind::kDacRead:
+      return "DAC read";
+    case platform::OperationKind::kKeyRead:
+      return "key read";
+    case platform::OperationKind::kVideoRead:
+      return "video read";
+    case platform::OperationKind::kVideoWrite:
+      return "store";
+    case platform::OperationKind::kBlockMove:
+      return "move";
+  }
+  return "operation";
+}
+
+std::string_view UntilName(LivePlayer::UntilChoice choice) {
+  switch (choice) {
+    case LivePlayer::UntilChoice::kDacWrite:
+      return "DAC write";
+    case LivePlayer::UntilChoice::kMoveIntoVideo:
+      return "move into video memory";
+    case LivePlayer::UntilChoice::kMoveIntoBlock:
+      return "move into the inspector's block";
+    case LivePlayer::UntilChoice::kPinnedChange:
+      return "pinned byte change";
+    case LivePlayer::UntilChoice::kKeyRead:
+      return "key read";
+    case LivePlayer::UntilChoice::kRetraceWait:
+      return "retrace wait";
+  }
+  return "";
+}
 
 bool IsModifier(std::string_view name) {
   return name == "lshift" || name == "rshift" || name == "lctrl" || name == "rctrl" ||
@@ -88,7 +132,16 @@ FrontEnd::Status LivePlayer::Present(const platform::Frame& frame, KeyInput& key
   const Nanoseconds now = MonotonicNow();
   // Before --start-at, and while seeking, the run goes on without waiting, as while
   // fast-forwarding; a held run is held only once the seek has come where it was going.
-  const bool seeking = seek_.Hurries(frame);
+  if (stepping_ && frame.number >= step_gives_up_at_) {
+    // Nothing sought within the search's frames, or one operation that never ends (a wait
+    // for a key that does not come): held here, at a frame.
+    stepping_ = false;
+    step_->Cancel();
+    seek_.StopAt(frame.number);
+    screen_notice_ = "none of those within 10 min";
+    state_line_until_ = now + kStateLineShown;
+  }
+  const bool seeking = seek_.Hurries(frame) || stepping_;
   const bool hurry = fast_forward_ || seeking;
   hurrying_ = hurry;
   const bool held_here = held() && !seeking;
@@ -104,7 +157,7 @@ FrontEnd::Status LivePlayer::Present(const platform::Frame& frame, KeyInput& key
   const Nanoseconds redraw = screen_->HurriedRedraw();
   // Hurried frames go by at hundreds of times real time: most are neither shown nor followed
   // by a look at the input, which would cost more than running the machine.
-  if (hurry && !held_here && (fast_forward_ || seek_.WillHurry(frame.number + 1)) &&
+  if (hurry && !held_here && (fast_forward_ || stepping_ || seek_.WillHurry(frame.number + 1)) &&
       now - last_draw_ < redraw && now - last_input_ < kHurriedInputPoll) {
     stats_.RecordSkipped();
     return Status::kRunning;
@@ -124,6 +177,7 @@ FrontEnd::Status LivePlayer::Present(const platform::Frame& frame, KeyInput& key
   // The run ends at this frame; the run loop sees the signal.
   if (PendingStopSignal() != 0) return Status::kRunning;
   if (seek_keys_.TakeGoingBack()) return SeekBack();
+  if (step_pending_) return StepRun();
   if (show) {
     Show(shown);
   } else {
@@ -134,9 +188,10 @@ FrontEnd::Status LivePlayer::Present(const platform::Frame& frame, KeyInput& key
   screen_->WaitForInput(0, *this);
   if (const Status status = ScreenStatus(); status != Status::kRunning) return status;
   if (seek_keys_.TakeGoingBack()) return SeekBack();
+  if (step_pending_) return StepRun();
   host_cpu += ThreadCpuNow() - cpu_after_wait - present_cpu_;
   if (paced) stats_.RecordCpu(host_cpu, present_cpu_, present_wall_);
-  if (held() && !seek_.WillHurry(frame.number)) return WhileHeld(frame);
+  if (held() && !stepping_ && !seek_.WillHurry(frame.number)) return WhileHeld(frame);
   return Status::kRunning;
 }
 
@@ -167,7 +222,7 @@ FrontEnd::Status LivePlayer::WhileHeld(const platform::Frame& frame) {
   step_requested_ = false;
   // The held frame is shown whole, whatever was left out before it.
   bool drawn = false;
-  while (held() && !step_requested_ && !seek_keys_.going_back() &&
+  while (held() && !step_requested_ && !step_pending_ && !seek_keys_.going_back() &&
          !seek_.WillHurry(frame.number + 1)) {
     if (PendingStopSignal() != 0) return Status::kRunning;
     if (const Status status = ScreenStatus(); status != Status::kRunning) return status;
@@ -182,6 +237,7 @@ FrontEnd::Status LivePlayer::WhileHeld(const platform::Frame& frame) {
   }
   if (const Status status = ScreenStatus(); status != Status::kRunning) return status;
   if (seek_keys_.TakeGoingBack()) return SeekBack();
+  if (step_pending_) return StepRun();
   // Going on: the next frame is due one frame period from now.
   if (!held()) pacer_.Reanchor(frame.tick, MonotonicNow());
   return Status::kRunning;
@@ -210,7 +266,9 @@ void LivePlayer::MeasureHurry(const platform::Frame& frame, bool hurry, Nanoseco
 void LivePlayer::UpdateState(const platform::Frame& frame, bool seeking, Nanoseconds now) {
   if (seek_keys_.has_notice() && now >= state_line_until_) seek_keys_.ClearNotice();
   // At most 18 characters, so that the line fits the window's 48 columns.
-  std::string words = seek_keys_.Words(seeking);
+  std::string words = stepping_ && step_ ? "to " + StepGoalName(step_->goal().kind)
+                      : mid_held_ && !seek_keys_.has_notice() ? step_words_
+                                                              : seek_keys_.Words(seeking);
   if (words.empty() && fast_forward_) {
     words = hurry_rate_ >= 1
                 ? std::string("x").append(std::to_string(static_cast<std::uint64_t>(hurry_rate_)))
@@ -285,6 +343,9 @@ void LivePlayer::SendWaitingKeys() {
 }
 
 FrontEnd::Status LivePlayer::SeekBack() {
+  // A seek key while a step's run went on: the seek wins.
+  stepping_ = false;
+  step_.reset();
   // What was typed after the target is forgotten, and so is what still waits to go in.
   waiting_keys_.clear();
   screen_->Restarting(seek_.target());
@@ -297,13 +358,30 @@ void LivePlayer::RunViewerAction(ViewerAction action) {
   if (frame_ == nullptr) return;
   // A frame back, as a frame on, is a step of a paused run.
   if (action == ViewerAction::kStepBack && !paused_) return;
-  if (seek_keys_.Press(action, frame_->number)) return;
+  if (seek_keys_.Press(action, frame_->number)) {
+    // Held after an operation, the machine that made it is gone: every seek is a fresh run.
+    if (mid_held_) leave_mid_ = true;
+    return;
+  }
   switch (action) {
     case ViewerAction::kPauseResume:
       SetPaused(!paused_);
+      if (mid_held_) leave_mid_ = true;
       return;
     case ViewerAction::kStepFrame:
       if (paused_) step_requested_ = true;
+      if (mid_held_) leave_mid_ = true;
+      return;
+    case ViewerAction::kStepOperation:
+      if (paused_) RequestStep(StepGoal{});
+      return;
+    case ViewerAction::kRunUntil:
+      if (!paused_) return;
+      if (const std::optional<StepGoal> goal = GoalFor(until_)) RequestStep(*goal);
+      return;
+    case ViewerAction::kChooseUntil:
+      until_ = static_cast<UntilChoice>((static_cast<int>(until_) + 1) % kUntilChoices);
+      screen_notice_ = "Ctrl+F5 runs to: " + std::string(UntilName(until_));
       return;
     case ViewerAction::kFastForward:
       // Fast-forward lasts while the key is held: it needs the key's release.
@@ -330,6 +408,114 @@ void LivePlayer::RunViewerAction(ViewerAction action) {
     case ViewerAction::kNone:
       return;
   }
+}
+
+std::optional<StepGoal> LivePlayer::GoalFor(UntilChoice choice) {
+  const Inspector* inspector = screen_->inspector_model();
+  switch (choice) {
+    case UntilChoice::kDacWrite:
+      return StepGoal{StepGoal::Kind::kNextDacWrite};
+    case UntilChoice::kMoveIntoVideo:
+      return StepGoal{StepGoal::Kind::kNextBlockMoveInto, -1};
+    case UntilChoice::kMoveIntoBlock:
+      if (inspector == nullptr || inspector->block_count() == 0) {
+        screen_notice_ = "no block: the inspector shows none";
+        return std::nullopt;
+      }
+      return StepGoal{StepGoal::Kind::kNextBlockMoveInto,
+                      static_cast<int>(inspector->selected_block())};
+    case UntilChoice::kPinnedChange: {
+      const std::optional<PixelReadout> pinned =
+          inspector != nullptr ? inspector->pinned_pixel() : std::nullopt;
+      if (!pinned) {
+        screen_notice_ = "no byte pinned in the inspector";
+        return std::nullopt;
+      }
+      // The inspector names its blocks in the order the machine handed them over.
+      int buffer = -1;
+      for (std::size_t i = 0; i < inspector->block_count() && !pinned->source.empty(); ++i) {
+        if (inspector->block_name(i) == pinned->source) buffer = static_cast<int>(i);
+      }
+      return StepGoal{StepGoal::Kind::kNextPinnedChange, buffer, pinned->offset};
+    }
+    case UntilChoice::kKeyRead:
+      return StepGoal{StepGoal::Kind::kNextKeyRead};
+    case UntilChoice::kRetraceWait:
+      return StepGoal{StepGoal::Kind::kNextRetraceWait};
+  }
+  return std::nullopt;
+}
+
+void LivePlayer::RequestStep(const StepGoal& goal) {
+  if (!seek_.can_go_back()) {
+    screen_notice_ = "no steps while files take the frames";
+    return;
+  }
+  // From the state shown: after an operation, or a frame's handover, whose keys entered
+  // after it.
+  const std::uint64_t after = mid_held_ ? mid_operations_ : frame_->operations;
+  step_keys_before_ = mid_held_ ? mid_frame_ : frame_->number + 1;
+  step_.emplace(goal, after);
+  step_pending_ = true;
+}
+
+FrontEnd::Status LivePlayer::StepRun() {
+  step_pending_ = false;
+  stepping_ = true;
+  step_gives_up_at_ = step_keys_before_ + StepWatch::kSearchFrames;
+  waiting_keys_.clear();
+  screen_->Restarting(step_keys_before_);
+  return Status::kSeekBack;
+}
+
+void LivePlayer::Arm(platform::Machine& machine) {
+  if (stepping_ && step_) step_->Arm(machine);
+}
+
+FrontEnd::Status LivePlayer::HoldStopped(platform::Machine& machine) {
+  stepping_ = false;
+  const bool found = step_ && step_->found();
+  const std::optional<platform::Operation> at =
+      step_ ? step_->stopped_at() : std::optional<platform::Operation>{};
+  step_.reset();
+  const platform::Frame frame = machine.CurrentFrame();
+  mid_held_ = true;
+  leave_mid_ = false;
+  mid_frame_ = frame.number;
+  mid_operations_ = machine.operations();
+  step_words_ = !found || !at ? std::string("none in 10 min")
+                              : "after " + std::string(OperationWord(at->kind));
+  if (at) {
+    screen_notice_ = "op " + std::to_string(at->number) + ": " + DescribeOperation(*at, machine);
+    state_line_until_ = MonotonicNow() + kStateLineShown;
+  }
+  seek_.StopAt(mid_frame_);
+  if (!paused_) SetPaused(true);
+  frame_ = &frame;
+  keys_ = nullptr;  // the machine is stopped: nothing typed now enters it
+  screen_->FrameTaken(frame, *this);
+  Status status = Status::kRunning;
+  bool drawn = false;
+  while (!leave_mid_ && !step_pending_) {
+    if (PendingStopSignal() != 0) break;
+    if (status = ScreenStatus(); status != Status::kRunning) break;
+    UpdateState(frame, false, MonotonicNow());
+    const bool state_changed = state_.line != shown_state_.line ||
+                               state_.over_picture != shown_state_.over_picture ||
+                               state_.words != shown_state_.words;
+    if (!drawn || state_changed || screen_->NeedsRedraw()) {
+      drawn = Show(ShownFrame{frame, state_, !shown_.Same(frame), false});
+    }
+    screen_->WaitForInput(kHeldPoll, *this);
+  }
+  mid_held_ = false;
+  frame_ = nullptr;
+  if (status != Status::kRunning || PendingStopSignal() != 0) return status;
+  if (step_pending_) return StepRun();
+  // On to a frame: the one a seek key chose, else the next handed over.
+  seek_keys_.TakeGoingBack();
+  seek_.GoTo(seek_.target());
+  return SeekBack();
 }
 
 void LivePlayer::StopSeeking() {

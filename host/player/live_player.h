@@ -10,11 +10,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/front_end.h"
+#include "host/inspector/operation_steps.h"
 #include "host/player/frame_pacer.h"
 #include "host/player/frame_picture.h"
 #include "host/player/pacing_stats.h"
@@ -30,9 +32,25 @@ class LivePlayer final : public FrontEnd, private ScreenInput {
   ~LivePlayer() override;
 
   Status Present(const platform::Frame& frame, KeyInput& keys) override;
-  std::uint64_t seek_back_target() const override { return seek_.target(); }
+  // A step's fresh run takes the keys that entered before the state it starts from.
+  std::uint64_t seek_back_target() const override {
+    return stepping_ || step_pending_ ? step_keys_before_ : seek_.target();
+  }
   void Starting(const platform::TimeOfDay& time_of_day) override;
   void Finish(const platform::Frame& last) override;
+  void Arm(platform::Machine& machine) override;
+  Status HoldStopped(platform::Machine& machine) override;
+
+  // What Ctrl+F5 runs on to, chosen with Alt+F5 in this order.
+  enum class UntilChoice {
+    kDacWrite,
+    kMoveIntoVideo,
+    kMoveIntoBlock,  // the block the inspector pictures
+    kPinnedChange,   // the inspector's pinned byte
+    kKeyRead,
+    kRetraceWait,
+  };
+  static constexpr int kUntilChoices = 6;
 
   // The state line stays this long after a viewer key.
   static constexpr Nanoseconds kStateLineShown = 2'000'000'000;
@@ -49,6 +67,14 @@ class LivePlayer final : public FrontEnd, private ScreenInput {
   bool paused() const override { return paused_; }
   void SetHidden(bool hidden) override { hidden_ = hidden; }
   void StopSeeking() override;
+
+  // A step finer than a frame, from the state shown: a fresh run to it is asked for.
+  void RequestStep(const StepGoal& goal);
+  // The goal of a choice, from the inspector's pin and block where it needs them; none (and a
+  // notice) when there is nothing to go to.
+  std::optional<StepGoal> GoalFor(UntilChoice choice);
+  // Ends the Present or hold with the fresh run towards the step asked for.
+  Status StepRun();
 
   void RunViewerAction(ViewerAction action);
   void SetPaused(bool paused);
@@ -90,6 +116,20 @@ class LivePlayer final : public FrontEnd, private ScreenInput {
   bool hidden_ = false;
   bool step_requested_ = false;
   bool fast_forward_ = false;
+
+  // Steps finer than a frame (operation_steps.h).
+  std::optional<StepWatch> step_;  // asked for, or its fresh run going on
+  std::uint64_t step_keys_before_ = 0;
+  std::uint64_t step_gives_up_at_ = 0;  // the frame where a step's run stops searching
+  bool step_pending_ = false;  // asked for; the fresh run has not begun
+  bool stepping_ = false;      // the fresh run towards it: hurried, never held
+  UntilChoice until_ = UntilChoice::kDacWrite;
+  // Held at the state after an operation, in frame mid_frame_ (the retraces begun by then).
+  bool mid_held_ = false;
+  bool leave_mid_ = false;  // a key goes on from it to a frame
+  std::uint64_t mid_frame_ = 0;
+  std::uint64_t mid_operations_ = 0;
+  std::string step_words_;
 
   struct HeldViewerKey {
     std::string_view key;

@@ -15,6 +15,8 @@
 
 namespace host {
 
+class Inspector;
+
 // What the run is doing, in the player's words.
 struct PlayState {
   // "paused", "seeking to 1:05.00", "seeking to the end", "x48", why a seek key was refused;
@@ -156,6 +158,9 @@ class Screen {
   // The inspector's panel beside the picture, shown or put away; a screen without one ignores
   // the key.
   virtual void ToggleInspector() {}
+  // The inspector's model, for what a step finer than a frame goes to (the pinned byte, the
+  // selected block); none on a screen without one.
+  virtual const Inspector* inspector_model() const { return nullptr; }
   // The run starts again from its first frame, to go to `target`: key events the screen
   // noted at or after it are gone.
   virtual void Restarting(std::uint64_t target) { (void)target; }

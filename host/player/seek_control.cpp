@@ -46,6 +46,13 @@ SeekControl::Request SeekControl::Restart(std::uint64_t now) {
   return Request::kGoBack;
 }
 
+SeekControl::Request SeekControl::GoTo(std::uint64_t frame) {
+  if (!can_go_back_) return Request::kRefused;
+  target_ = frame;
+  going_back_ = true;
+  return Request::kGoBack;
+}
+
 void SeekControl::StopAt(std::uint64_t now) {
   to_end_ = false;
   going_back_ = false;

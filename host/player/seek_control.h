@@ -40,6 +40,9 @@ class SeekControl {
   Request Restart(std::uint64_t now);
   // Runs to the program's end, or stops doing so.
   void ToEnd(std::uint64_t now);
+  // Goes to frame `frame` by a fresh run: the machine the screen showed is gone.
+  Request GoTo(std::uint64_t frame);
+  bool can_go_back() const { return can_go_back_; }
   // Ends a seek where the run is: frame `now` is played (or held) from here on.
   void StopAt(std::uint64_t now);
 

@@ -13,6 +13,14 @@ constexpr std::array kViewerKeys = {
               "these keys over the picture, on or off (the window only)"},
     ViewerKey{ViewerAction::kStepBack, ViewerModifier::kCtrl, "f7",
               "while paused, one frame back, by a fresh run as for Ctrl+Left"},
+    ViewerKey{ViewerAction::kStepOperation, ViewerModifier::kCtrl, "f6",
+              "while paused, one operation of the machine on (a wait, a move, a DAC write, a key "
+              "read), by a fresh run"},
+    ViewerKey{ViewerAction::kRunUntil, ViewerModifier::kCtrl, "f5",
+              "while paused, on to the next operation of the kind Alt+F5 chose"},
+    ViewerKey{ViewerAction::kChooseUntil, ViewerModifier::kAlt, "f5",
+              "the kind Ctrl+F5 runs to: DAC write, move into video memory, move into the "
+              "inspector's block, pinned byte change, key read, retrace wait"},
     ViewerKey{ViewerAction::kInspector, ViewerModifier::kCtrl, "f8", "inspector on or off"},
     ViewerKey{ViewerAction::kPauseResume, ViewerModifier::kCtrl, "f9", "pause or resume"},
     ViewerKey{ViewerAction::kStepFrame, ViewerModifier::kCtrl, "f10",

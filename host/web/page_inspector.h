@@ -46,6 +46,8 @@ class PageInspector {
   // --events: "frame=N video_bytes_read=N ..."; empty while it shows none. Valid until the next
   // call.
   const char* Counts() const;
+  // The model, once the panel has had a frame.
+  const Inspector* model_if_made() const { return model_.get(); }
 
  private:
   Inspector& model();

@@ -142,6 +142,7 @@ class WebScreen final : public Screen {
     TellStarting();
     RestartingOnPage(static_cast<double>(target));
   }
+  const Inspector* inspector_model() const override { return inspector_.model_if_made(); }
   void ToggleInspector() override {
     inspector_.Toggle();
     redraw_ = true;

@@ -82,6 +82,7 @@ class InspectorView {
                      const WindowLayout& layout);
 
   Inspector& model() { return inspector_; }
+  const Inspector& model() const { return inspector_; }
 
  private:
   const WindowOptions& options_;

@@ -54,6 +54,7 @@ class WindowScreen final : public Screen {
   std::string TakeNotice() override { return std::exchange(notice_, {}); }
   void PauseChanged(bool paused) override;
   void ToggleInspector() override;
+  const Inspector* inspector_model() const override { return &inspector_.model(); }
   void Finish(const ShownFrame& last) override;
   void WriteStats(const PacingStats& stats) override;
 

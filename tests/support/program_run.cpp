@@ -11,6 +11,7 @@ RecordedFrame Record(const platform::Frame& frame, bool keep_picture, bool keep_
   RecordedFrame recorded;
   recorded.number = frame.number;
   recorded.tick = frame.tick;
+  recorded.operations = frame.operations;
   recorded.mode = frame.mode;
   recorded.palette = frame.palette;
   if (const platform::FrameEvents* events = frame.events) {
@@ -58,12 +59,19 @@ ProgramRun RunProgram(ProgramEntry entry, const ProgramRunOptions& options) {
   config.standard_error = &err;
   RecordingSink sink(options, run);
   platform::Machine machine(config, &sink);
+  if (options.before_run) options.before_run(machine);
   try {
     entry(machine);
     run.exit_code = 0;
   } catch (const platform::ProgramExit& exit) {
     run.exit_code = exit.code;
+  } catch (const platform::OperationStop& stop) {
+    run.stopped_at = stop.operation;
   } catch (const platform::HostStop&) {
+  }
+  run.operations = machine.operations();
+  for (const platform::WatchedBlock& block : machine.blocks()) {
+    run.final_blocks.emplace_back(block.bytes.begin(), block.bytes.end());
   }
   run.final_frame = Record(machine.CurrentFrame(), true, options.keep_runs);
   run.counts = machine.counts();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@ inline const std::vector<std::uint8_t> kEscRelease = {0x81};
 struct RecordedFrame {
   std::uint64_t number = 0;
   platform::Tick tick = 0;
+  std::uint64_t operations = 0;  // the machine's operations ended by then
   platform::VideoMode mode = platform::VideoMode::kText80x25;
   std::vector<std::uint8_t> video;  // all 65,536 bytes; empty when not kept
   platform::Palette palette{};
@@ -66,6 +68,8 @@ struct ProgramRunOptions {
   std::uint64_t keep_last = std::numeric_limits<std::uint64_t>::max();
   bool keep_runs = false;  // each frame's list of runs too
   platform::MachineConfig config{};
+  // Called on the fresh machine before the program runs: to set an operation watch.
+  std::function<void(platform::Machine&)> before_run;
 };
 
 struct ProgramRun {
@@ -74,6 +78,10 @@ struct ProgramRun {
   RecordedFrame final_frame;  // the screen as the run left it
   platform::OperationCounts counts;
   platform::Tick end_tick = 0;
+  std::uint64_t operations = 0;             // ended by the run's end
+  std::optional<std::uint64_t> stopped_at;  // the operation the watch stopped the run after
+  // The program's blocks of main memory as the run left them.
+  std::vector<std::vector<std::uint8_t>> final_blocks;
   std::string console_out;
   std::string console_err;
 };

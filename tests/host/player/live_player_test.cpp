@@ -15,6 +15,7 @@
 #include "host/player/key_input.h"
 #include "host/player/live_clock.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 
 namespace host {
 namespace {
@@ -31,6 +32,10 @@ struct ScreenLog {
   std::vector<std::string> words;  // the state's words with each frame shown
   std::vector<std::string> lines;  // and its line
   std::vector<std::uint64_t> restarting;
+  // The last frame shown: a retrace's or the state after a step's operation, and its bytes.
+  bool last_at_retrace = true;
+  std::vector<std::uint8_t> last_video;
+  platform::Palette last_palette{};
   std::vector<KeyRoute> routes;
   int inspector_toggles = 0;
   bool finished = false;
@@ -46,7 +51,8 @@ class ScriptedScreen final : public Screen {
   // Called at every wait while frame `frame` is presented, after its keys.
   std::function<void(std::uint64_t frame, ScreenInput&)> on_wait;
 
-  State state() override { return State::kOpen; }
+  bool closed = false;
+  State state() override { return closed ? State::kClosed : State::kOpen; }
   void FrameTaken(const platform::Frame& frame, ScreenInput&) override { frame_ = frame.number; }
   void WaitUntil(Nanoseconds deadline, ScreenInput& input) override {
     log_.paced.push_back(frame_);
@@ -58,6 +64,9 @@ class ScriptedScreen final : public Screen {
     log_.shown.push_back(shown.frame.number);
     log_.words.push_back(shown.state.words);
     log_.lines.push_back(shown.state.line);
+    log_.last_at_retrace = shown.frame.at_retrace;
+    log_.last_video.assign(shown.frame.video_memory.begin(), shown.frame.video_memory.end());
+    log_.last_palette = shown.frame.palette;
     return {};
   }
   // What the screen says of its own viewer keys' work.
@@ -501,6 +510,119 @@ TEST(LivePlayer, AHiddenScreenHoldsTheRun) {
   run.Run(3);
   EXPECT_EQ(held_waits, 5);
   EXPECT_NE(std::find(run.log.words.begin(), run.log.words.end(), "hidden"), run.log.words.end());
+}
+
+// Paints row n with n and sets DAC entry n in frame n: four operations a frame (a move, a
+// DAC write, a wait in which frame n is handed over, a key read).
+void Stripes(platform::Machine& pc) {
+  pc.SetVideoMode(0x13);
+  std::vector<std::uint8_t> row(320);
+  for (std::uint8_t n = 0;; ++n) {
+    std::fill(row.begin(), row.end(), n);
+    pc.MoveBytes(row, static_cast<std::uint16_t>(320 * (n % 200)));
+    pc.SetDacEntry(n, n, static_cast<std::uint8_t>(63 - n % 64), 0);
+    pc.WaitRetraceStart();
+    pc.ReadScanCode();
+  }
+}
+
+// The host's loop around the player on real machines: a fresh one for every seek back or
+// step, the step's watch set on it, and the state a stopped run left held by the player.
+FrontEnd::Status PlayStripes(LivePlayer& player, KeyRecord& record, int runs) {
+  struct Sink final : platform::FrameSink {
+    LivePlayer& player;
+    KeyRecord& record;
+    FrontEnd::Status status = FrontEnd::Status::kRunning;
+    Sink(LivePlayer& p, KeyRecord& r) : player(p), record(r) {}
+    Next OnFrame(const platform::Frame& frame, platform::Keyboard& keyboard) override {
+      KeyInput input(keyboard, frame.number, record);
+      status = player.Present(frame, input);
+      return status == FrontEnd::Status::kRunning ? Next::kContinue : Next::kStop;
+    }
+  };
+  FrontEnd::Status status = FrontEnd::Status::kRunning;
+  for (int run = 0; run < runs; ++run) {
+    Sink sink(player, record);
+    platform::Machine machine({}, &sink);
+    player.Arm(machine);
+    try {
+      Stripes(machine);
+    } catch (const platform::OperationStop&) {
+      sink.status = player.HoldStopped(machine);
+    } catch (const platform::HostStop&) {
+    }
+    status = sink.status;
+    if (status != FrontEnd::Status::kSeekBack) break;
+  }
+  return status;
+}
+
+TEST(LivePlayer, StepsAnOperationAndOnToADacWriteShowingTheStateAfterEach) {
+  HostOptions options;
+  options.start_at_frame = 3;
+  options.window.start_paused = true;
+  ScreenLog log;
+  auto owned = std::make_unique<ScriptedScreen>(log, true);
+  ScriptedScreen& screen = *owned;
+  LivePlayer player("test", options, std::move(owned));
+  KeyRecord record;
+
+  struct Seen {
+    bool at_retrace;
+    std::string words;
+    std::string line;
+    std::vector<std::uint8_t> video;
+    platform::Palette palette;
+  };
+  std::vector<Seen> seen;  // what was shown when each key was pressed
+  const std::vector<std::string_view> keys = {"f6", "f5", "f10"};
+  std::size_t next_key = 0;
+  std::size_t last_shown = 0;
+  screen.on_wait = [&](std::uint64_t, ScreenInput& input) {
+    // One key per state held, once it has been shown; hurried frames go by meanwhile.
+    if (!input.paused() || log.shown.size() == last_shown) return;
+    const std::string& words = log.words.back();
+    if (words != "paused" && words.rfind("after ", 0) != 0) return;
+    last_shown = log.shown.size();
+    seen.push_back({log.last_at_retrace, log.words.back(), log.lines.back(), log.last_video,
+                    log.last_palette});
+    if (next_key == keys.size()) {
+      screen.closed = true;
+      return;
+    }
+    const std::string_view key = keys[next_key++];
+    input.Key(Key(key, KeyTransition::kPress, true));
+    input.Key(Key(key, KeyTransition::kRelease, true));
+  };
+  EXPECT_EQ(PlayStripes(player, record, 10), FrontEnd::Status::kClosed);
+  ASSERT_EQ(seen.size(), 4u);
+
+  const auto row_painted = [](const Seen& s, std::uint8_t n) {
+    return std::all_of(s.video.begin() + 320 * n, s.video.begin() + 320 * (n + 1),
+                       [n](std::uint8_t byte) { return byte == n; });
+  };
+  // Held at frame 3's handover: rows 0-3 and entries 0-3 written, the fourth wait not ended.
+  EXPECT_TRUE(seen[0].at_retrace);
+  EXPECT_TRUE(row_painted(seen[0], 3));
+  EXPECT_FALSE(row_painted(seen[0], 4));
+  // Ctrl+F6: the wait ends (operation 15); nothing more is written yet.
+  EXPECT_FALSE(seen[1].at_retrace);
+  EXPECT_EQ(seen[1].words, "after wait");
+  EXPECT_NE(seen[1].line.find("op 15: retrace wait"), std::string::npos) << seen[1].line;
+  EXPECT_TRUE(seen[1].video == seen[0].video);
+  EXPECT_TRUE(seen[1].palette == seen[0].palette);
+  // Ctrl+F5 on to the next DAC write: the key read, row 4's move, entry 4's write (op 18).
+  EXPECT_FALSE(seen[2].at_retrace);
+  EXPECT_EQ(seen[2].words, "after DAC write");
+  EXPECT_NE(seen[2].line.find("op 18: DAC write of entry 4"), std::string::npos) << seen[2].line;
+  EXPECT_TRUE(row_painted(seen[2], 4));
+  EXPECT_FALSE(row_painted(seen[2], 5));
+  EXPECT_EQ(seen[2].palette[4], (platform::DacEntry{4, 59, 0}));
+  EXPECT_NE(seen[1].palette[4], (platform::DacEntry{4, 59, 0}));
+  // Ctrl+F10 from there: the next handover, frame 4's, by a fresh run.
+  EXPECT_TRUE(seen[3].at_retrace);
+  EXPECT_TRUE(seen[3].video == seen[2].video);
+  EXPECT_EQ(log.restarting, (std::vector<std::uint64_t>{4, 4, 4}));
 }
 
 }  // namespace

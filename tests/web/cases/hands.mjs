@@ -1,6 +1,6 @@
 // The page in other hands than its own: embedding pages of other origins and their neighbours,
-// large and broken recordings, a touch screen, seeks too long to wait for, quick Ctrl+F7s, and
-// a page opened from disk. A case per page load.
+// large and broken recordings, a touch screen, seeks too long to wait for, quick Ctrl+F7s,
+// steps of one operation and a page opened from disk. A case per page load.
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { caseList, check, comparePictures, Failure, TIME } from '../checks.mjs';
@@ -267,6 +267,30 @@ test('hands.step-back-quickly', async () => {
   check(await frameNow(page) === 2960, `40 steps back from 3000 came to ${await frameNow(page)}`);
   comparePictures(await canvasPixels(page), await nativeFrame('cheerfire', 2960, ['--time', TIME]),
                   'frame 2960 after 40 steps back');
+  await page.close();
+});
+
+// Ctrl+F6 one operation on, then Alt+F5 (a DAC write, then a move into video memory) and
+// Ctrl+F5 on to that move: held mid-frame, the page shows the state just after it, which is
+// the picture frame 3001's handover shows, before that handover.
+test('hands.step-operations', async () => {
+  const page = await openPage(`cheerfire.html?time=${TIME}&t=3000f&paused`);
+  await untilHeld(page, 3000);
+  const chord = async (modifier, key) => {
+    await page.keyboard.down(modifier);
+    await page.keyboard.press(key);
+    await page.keyboard.up(modifier);
+  };
+  const saying = (words) => until(page, `the status saying "${words}"`, (w) =>
+    document.getElementById('status').textContent.endsWith(w), ` ${words}`, 30000);
+  await chord('Control', 'F6');
+  await saying('after wait');
+  await chord('Alt', 'F5');
+  await chord('Control', 'F5');
+  await saying('after move');
+  check(await frameNow(page) === 3001, `held in frame ${await frameNow(page)}, not 3001`);
+  comparePictures(await canvasPixels(page), await nativeFrame('cheerfire', 3001, ['--time', TIME]),
+                  'the move into video memory before frame 3001');
   await page.close();
 });
 

@@ -159,6 +159,7 @@ const keyList = helpPart('dl');
 for (const [keys, what] of [
   ['[Ctrl+F9]', 'pause, or play on'],
   ['[Ctrl+F10], [Ctrl+F7]', 'one frame on, one back, while paused'],
+  ['[Ctrl+F6], [Ctrl+F5]', 'one operation on; on to the next of the kind [Alt+F5] chose'],
   ['[Ctrl+←], [Ctrl+→]', '5 s back, 5 s on'],
   ['[Ctrl+Home], [Ctrl+End]', 'from the start, on to the end'],
   ['[Ctrl+F8]', 'the inspector'],

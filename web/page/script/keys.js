@@ -3,7 +3,7 @@
 // While the picture has the focus every key of the PC keyboard goes to the PC; the browser
 // keeps its own shortcuts (the PC hears those too). Tab is the one key kept from the PC: it
 // leaves the picture, so that the buttons can be reached; the programs never need it.
-const playerChords = new Set(['F7', 'F8', 'F9', 'F10', 'F11', 'F12', 'ArrowLeft', 'ArrowRight',
+const playerChords = new Set(['F5', 'F6', 'F7', 'F8', 'F9', 'F10', 'F11', 'F12', 'ArrowLeft', 'ArrowRight',
                               'Home', 'End']);
 function browsersOwn(event) {
   if (event.metaKey) return true;
