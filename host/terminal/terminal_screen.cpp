@@ -50,6 +50,10 @@ extern "C" void OnWindowChange(int) {
 
 // How long the terminal has to answer the queries at the start.
 constexpr Nanoseconds kQueryTimeout = 500'000'000;
+// tmux is asked by a process of its own, which a busy machine may take a second or more to
+// start and answer; it ends as soon as tmux has answered, so the wait is that long only when
+// tmux does not.
+constexpr Nanoseconds kTmuxQueryTimeout = 3'000'000'000;
 // A cell's size in pixels when the terminal does not say, for the pixel modes.
 constexpr int kDefaultCellWidth = 8;
 constexpr int kDefaultCellHeight = 16;
@@ -240,7 +244,7 @@ std::string TerminalScreen::Open() {
   // The questions, and the answers until the device attributes end them.
   const bool inside_tmux = std::getenv("TMUX") != nullptr;
   report_ = AskTerminal(fd_, inside_tmux, kQueryTimeout, write_failed_);
-  const TmuxOuter tmux = inside_tmux ? AskTmux(kQueryTimeout) : TmuxOuter{};
+  const TmuxOuter tmux = inside_tmux ? AskTmux(kTmuxQueryTimeout) : TmuxOuter{};
   const char* colorterm = std::getenv("COLORTERM");
   const TerminalChoice choice = ChooseTerminalPicture(request_, report_, term ? term : "",
                                                       colorterm ? colorterm : "", over_ssh_, tmux);

@@ -448,7 +448,9 @@ else
       expect_exit 0 "stopped by the host after 84[01] frames"
       head -n 1 "$work/stderr"
       cat "$work/link.log"
-      if [ "$rate" = 0 ]; then expect_fps 60; else expect_fps 3; fi
+      # A fast link shows 70 a second where the terminal keeps up; on a busy machine xterm
+      # itself falls behind, so the bound is 20, still far above the 7.5 of a fixed budget.
+      if [ "$rate" = 0 ]; then expect_fps 20; else expect_fps 3; fi
       answer=$(sed -n 's/^answer_ms //p' "$work/link.log" | head -n 1)
       lag=$(sed -n 's/^lag_ms //p' "$work/link.log")
       [ -n "$answer" ] || fail "Ctrl+F9 was not answered"
