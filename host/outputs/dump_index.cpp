@@ -42,16 +42,7 @@ std::string DumpIndex::Append(const platform::Frame& frame) {
   // A short write is followed by one for the rest, which gives the reason (ENOSPC, or EFBIG
   // at the file size limit) or, the disk having room again, the rest of the row.
   std::size_t written = 0;
-  int reason = 0;
-  while (written < size) {
-    const ssize_t n = ::write(fd_, row + written, size - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      reason = n < 0 ? errno : ENOSPC;
-      break;
-    }
-    written += static_cast<std::size_t>(n);
-  }
+  const int reason = WriteFully(fd_, row, size, written);
   if (reason == 0) {
     size_ += size;
     return {};

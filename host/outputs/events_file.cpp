@@ -115,16 +115,7 @@ std::string EventsFile::Append(const platform::Frame& frame) {
 
 std::string EventsFile::Flush() {
   std::size_t written = 0;
-  int reason = 0;
-  while (written < batch_.size()) {
-    const ssize_t n = ::write(fd_, batch_.data() + written, batch_.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      reason = n < 0 ? errno : ENOSPC;
-      break;
-    }
-    written += static_cast<std::size_t>(n);
-  }
+  const int reason = WriteFully(fd_, batch_.data(), batch_.size(), written);
   if (reason == 0) {
     size_ += batch_.size();
     batch_.clear();

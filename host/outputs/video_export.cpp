@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/outputs/output_directory.h"
+#include "host/outputs/whole_file.h"
 #include "host/picture/frame_rgb.h"
 #include "host/picture/nearest_scale.h"
 #include "host/run/option_values.h"
@@ -24,23 +25,6 @@
 extern char** environ;
 
 namespace host {
-
-namespace {
-
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-}  // namespace
 
 VideoExport::~VideoExport() {
   Abandon();
@@ -189,7 +173,8 @@ std::string VideoExport::Write(const platform::Frame& frame) {
     ++next_gif_frame_;
   }
   const std::vector<std::uint8_t>& bytes = FeedBytes(frame);
-  if (!WriteAll(pipe_, bytes.data(), bytes.size())) {
+  std::size_t sent = 0;
+  if (WriteFully(pipe_, bytes.data(), bytes.size(), sent) != 0) {
     // ffmpeg stopped reading because it is ending: its last word is written by its end.
     ::close(pipe_);
     pipe_ = -1;

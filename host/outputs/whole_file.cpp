@@ -1,5 +1,7 @@
 #include "host/outputs/whole_file.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -39,6 +41,18 @@ std::string WriteFileWhole(const std::filesystem::path& path,
     return "cannot write " + ShownPath(path) + ": " + reason;
   }
   return {};
+}
+
+int WriteFully(int fd, const void* data, std::size_t size, std::size_t& written) {
+  const auto* bytes = static_cast<const char*>(data);
+  written = 0;
+  while (written < size) {
+    const ssize_t n = ::write(fd, bytes + written, size - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : ENOSPC;
+    written += static_cast<std::size_t>(n);
+  }
+  return 0;
 }
 
 }  // namespace host
