@@ -144,6 +144,9 @@ class Machine {
   void Watched(OperationKind kind, Tick start, OperationTarget target, std::uint16_t video_offset,
                const std::uint8_t* main_memory, std::uint32_t count);
   [[noreturn]] void RuntimeError(std::uint8_t code, std::source_location caller);
+  // Where a block move acted, for its run in the frame's events.
+  static RunRange VideoRange(std::uint16_t offset, std::size_t count);
+  RunRange MainMemoryRange(const std::uint8_t* data, std::size_t count) const;
 
   CostTable costs_;
   VirtualClock clock_;

@@ -281,6 +281,7 @@ void LivePlayer::UpdateState(const platform::Frame& frame, bool seeking, Nanosec
     words = "hidden";
   }
   if (now >= state_line_until_) screen_notice_.clear();
+  state_.notice = screen_notice_;
   state_.over_picture =
       paused_ || hidden_ || seeking || fast_forward_ || keys_help_ || now < state_line_until_;
   // Most frames of a run show no state line: it is made only while it is to be seen.

@@ -328,7 +328,7 @@ TEST(InspectorPanel, PicksARunOfTheStrip) {
   events.length = platform::kTicksPerFrame;
   const platform::Tick tenth = platform::kTicksPerFrame / 10;
   auto add = [&](platform::EventKind kind, platform::Tick begin, platform::Tick end) {
-    events.runs[events.run_count++] = {kind, 1, begin, end};
+    events.runs[events.run_count++] = {kind, 1, begin, end, 0, {}, {}};
   };
   add(platform::EventKind::kBlockMove, 0, 4 * tenth);
   add(platform::EventKind::kKeyRead, 4 * tenth, 4 * tenth + 8);  // a fraction of a pixel
@@ -338,7 +338,7 @@ TEST(InspectorPanel, PicksARunOfTheStrip) {
   Inspector inspector;
   inspector.ShowFrame(frame);
   const PanelRect strip = StripRect();
-  const int lane = 4;  // of each kind, 4 panel pixels
+  const int lane = 3;  // of each kind, 3 panel pixels
   auto y_of = [&](platform::EventKind kind) {
     return strip.y + 1 + static_cast<int>(kind) * lane + 1;
   };
@@ -355,7 +355,8 @@ TEST(InspectorPanel, PicksARunOfTheStrip) {
       {strip.x + 200, y_of(platform::EventKind::kDacWrite), std::nullopt},  // an empty lane
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(RunAt(events, c.x, c.y), c.run) << "at " << c.x << ", " << c.y;
+    EXPECT_EQ(RunAt(events, strip, inspector.strip_span(), c.x, c.y), c.run)
+        << "at " << c.x << ", " << c.y;
   }
   inspector.ClickPanel(strip.x + 20, y_of(platform::EventKind::kBlockMove));
   EXPECT_EQ(inspector.picked_run(), 0u);
