@@ -38,11 +38,13 @@ void EventRecorder::Open(EventKind kind, std::uint32_t count, Tick begin, Tick e
 void EventRecorder::EndFrame(Tick at, const FrameCounts& counts) {
   // Only the latest operation can reach past the retrace; its rest belongs to the next frame.
   const bool carried = open_.kind != kNoKind && open_.end > at;
-  // The rest is the same operation: it keeps the places the run acted on.
+  // The rest is the latest operation's: a move's places, the memories of the others.
   EventRun rest = open_;
   rest.count = 0;
   rest.reads = 0;
   rest.begin = at;
+  rest.source = open_.kind == EventKind::kBlockMove ? last_move_.first : RunRange{open_.source.memory};
+  rest.target = open_.kind == EventKind::kBlockMove ? last_move_.second : RunRange{open_.target.memory};
   if (carried && IsWait(open_.kind)) waiting_ -= open_.end - at;
 
   FrameEvents& done = *current_;

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/memory_blocks.h"
@@ -146,11 +147,13 @@ class EventRecorder {
   // A byte of video memory stored or read by the CPU: one run of its accesses.
   void NoteVideoStore(std::uint16_t offset, Tick begin, Tick end) {
     Note(EventKind::kVideoWrite, 1, begin, end);
+    open_.target.memory = RunRange::kVideoMemory;
     open_.target.Widen(offset, offset);
   }
   void NoteVideoRead(std::uint16_t offset, Tick begin, Tick end) {
     Note(EventKind::kVideoWrite, 0, begin, end);
     ++open_.reads;
+    open_.source.memory = RunRange::kVideoMemory;
     open_.source.Widen(offset, offset);
   }
   // A block move of `count` bytes from `source` to `target` (each a memory and the offsets
@@ -167,6 +170,7 @@ class EventRecorder {
     open_.end = end;
     open_.source.Widen(source.first, source.last);
     open_.target.Widen(target.first, target.last);
+    last_move_ = {source, target};
   }
 
   // The frame in progress ends at `at` with `counts` done in it: it becomes finished() and
@@ -186,6 +190,8 @@ class EventRecorder {
   // while it grows, so that an operation of the same kind touches nothing else. The list's
   // runs are timed from the frame's start.
   EventRun open_{};
+  // The latest move's own places: all that a move spanning a retrace carries into the next frame.
+  std::pair<RunRange, RunRange> last_move_{};
   Tick waiting_ = 0;
   FrameEvents* current_ = nullptr;
   FrameEvents* finished_ = nullptr;

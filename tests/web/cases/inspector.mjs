@@ -121,7 +121,7 @@ test('inspector.cheerfire', async () => {
   comparePictures(await canvasPixels(page), picture, 'the picture under the panel');
   const before = await nativeFrame('cheerfire', frame - 1, args);
   const plainHash = await page.evaluate(pictureHash);
-  await clickPanel(page, 20, 442);
+  await clickPanel(page, 20, 462);
   await until(page, 'the changed pixels shaded', `(${pictureHash})() !== ${plainHash}`);
   const shaded = await canvasPixels(page);
   let tints = 0;
@@ -135,7 +135,7 @@ test('inspector.cheerfire', async () => {
     if (got !== plain.join()) ++tints;
   }
   check(tints > 0 && tints < WIDTH * HEIGHT, `${tints} pixels shaded`);
-  await clickPanel(page, 20, 442);
+  await clickPanel(page, 20, 462);
   await until(page, 'the shade off', `(${pictureHash})() === ${plainHash}`);
   comparePictures(await canvasPixels(page), picture, 'the shade switched off');
 
