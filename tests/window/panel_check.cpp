@@ -7,8 +7,8 @@
 //
 //   inspector_panel_check --points PROGRAM TIME FRAME BLOCK
 //       prints, in panel pixels, where to click: the block's tab, then the move on the strip
-//   inspector_panel_check --write PROGRAM TIME FRAME BLOCK OUT.png
-//       writes the panel as it should be, kPanelWidth x kPanelHeight
+//   inspector_panel_check --write PROGRAM TIME FRAME BLOCK OUT.rgb
+//       writes the panel as it should be, kPanelWidth x kPanelHeight, as raw RGB bytes
 //   inspector_panel_check SHOT.png PROGRAM TIME FRAME BLOCK SCALE [DIFF.png]
 //       checks the panel at the top right of a window's picture, scaled SCALE; DIFF.png marks
 //       the pixels that differ
@@ -146,7 +146,7 @@ std::vector<std::uint32_t> Expected(const HeldState& state, std::vector<bool>& f
 int Usage(const char* self) {
   std::fprintf(stderr,
                "usage: %s --points PROGRAM TIME FRAME BLOCK\n"
-               "       %s --write PROGRAM TIME FRAME BLOCK OUT.png\n"
+               "       %s --write PROGRAM TIME FRAME BLOCK OUT.rgb\n"
                "       %s SHOT.png PROGRAM TIME FRAME BLOCK SCALE [DIFF.png]\n",
                self, self, self);
   return 2;
@@ -184,9 +184,13 @@ int main(int argc, char** argv) {
       rgb.insert(rgb.end(), {static_cast<std::uint8_t>(pixel >> 16),
                              static_cast<std::uint8_t>(pixel >> 8), static_cast<std::uint8_t>(pixel)});
     }
-    const std::string error = host::WritePng(argv[6], rgb, host::kPanelWidth, host::kPanelHeight);
-    if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
-    return error.empty() ? 0 : 2;
+    std::FILE* out = std::fopen(argv[6], "wb");
+    const bool written = out != nullptr && std::fwrite(rgb.data(), 1, rgb.size(), out) == rgb.size();
+    if (out == nullptr || std::fclose(out) != 0 || !written) {
+      std::fprintf(stderr, "cannot write %s\n", argv[6]);
+      return 2;
+    }
+    return 0;
   }
 
   testing_support::Shot shot;
