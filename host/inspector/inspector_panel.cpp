@@ -306,6 +306,14 @@ double GridStep(double least) {
   return step;
 }
 
+// A line across `bar` showing `span` where a held state stands.
+void DrawStopMark(PanelCanvas& canvas, const PanelRect& bar, TickSpan span,
+                  std::optional<platform::Tick> stop) {
+  if (!stop || *stop < span.begin || *stop > span.end) return;
+  canvas.Fill({bar.x + std::min(ColumnOf(*stop, span, bar.width), bar.width - 1), bar.y - 1, 1,
+               bar.height + 2}, kStopMark);
+}
+
 // The runs of the frame in `bar` over `span`, a lane a kind; with `stop`, the time after it
 // darker (not run yet) and a line where the state stands.
 void DrawLanes(PanelCanvas& canvas, const Inspector& inspector, const PanelRect& bar,
@@ -344,10 +352,7 @@ void DrawLanes(PanelCanvas& canvas, const Inspector& inspector, const PanelRect&
       canvas.Outline({lane.x - 1, lane.y - 1, lane.width + 2, lane.height + 2}, kCursorOutline);
     }
   }
-  if (stop && *stop >= span.begin && *stop <= span.end) {
-    canvas.Fill({bar.x + std::min(ColumnOf(*stop, span, width), width - 1), bar.y - 1, 1,
-                 bar.height + 2}, kStopMark);
-  }
+  DrawStopMark(canvas, bar, span, stop);
 }
 
 // "heap2 0000h-F9FFh": a memory and the offsets a run touched there.
@@ -441,6 +446,8 @@ void DrawStrip(PanelCanvas& canvas, const Inspector& inspector) {
     canvas.Fill({bar.x + from, bar.y, to - from, 1}, kHeading);
     canvas.Fill({bar.x + from, bar.y + bar.height - 1, to - from, 1}, kHeading);
     canvas.Fill({bar.x + from, magnifier.y - 1, to - from, 1}, kHeading);
+    // The mark stays over the bracket.
+    DrawStopMark(canvas, bar, span, stop);
   } else {
     canvas.Fill(magnifier, kWell);
     if (events) canvas.Text(magnifier.x + 4, magnifier.y + 6, "click a run to magnify it", kDim);

@@ -5,6 +5,9 @@
 //   frame's palette (no inspector code in that part);
 // - every other pixel is the panel DrawInspectorPanel draws for that state.
 //
+// With --step last, the state is then the one Ctrl+F6 holds, one operation past the frame, and
+// the strip's column where that operation ended, worked out from the operation, is the mark's.
+//
 //   inspector_panel_check --points PROGRAM TIME FRAME BLOCK
 //       prints, in panel pixels, where to click: the block's tab, then the move on the strip
 //   inspector_panel_check --write PROGRAM TIME FRAME BLOCK OUT.rgb
@@ -12,6 +15,7 @@
 //   inspector_panel_check SHOT.png PROGRAM TIME FRAME BLOCK SCALE [DIFF.png]
 //       checks the panel at the top right of a window's picture, scaled SCALE; DIFF.png marks
 //       the pixels that differ
+//   inspector_panel_check SHOT.png PROGRAM TIME FRAME BLOCK SCALE DIFF.png --step
 // Exit code 0 when the panel reads back right, 1 when it does not, 2 on bad arguments or files.
 #include <algorithm>
 #include <cstdint>
@@ -27,6 +31,7 @@
 #include "cheerfire/cheerfire.h"
 #include "host/inspector/inspector.h"
 #include "host/inspector/inspector_panel.h"
+#include "host/inspector/operation_steps.h"
 #include "host/inspector/phases.h"
 #include "host/outputs/png_writer.h"
 #include "host/run/option_values.h"
@@ -41,6 +46,8 @@ struct HeldState {
   platform::Palette palette{};
   host::PanelRect tab;
   int run_x = 0, run_y = 0;  // the middle of the frame's first block move on the strip
+  std::uint64_t operations = 0;  // ended by the frame's handover
+  std::optional<platform::Operation> step;  // the operation a step went on to
 };
 
 // Hands every frame to the inspector and the phases, as a window open from the start does,
@@ -56,6 +63,7 @@ class Sink final : public platform::FrameSink {
     state_.inspector.set_phase(phases_.phase());
     state_.inspector.ShowFrame(frame);
     state_.palette = frame.palette;
+    state_.operations = frame.operations;
     if (block_ < frame.blocks.size()) {
       state_.block.assign(frame.blocks[block_].bytes.begin(), frame.blocks[block_].bytes.end());
     }
@@ -69,20 +77,76 @@ class Sink final : public platform::FrameSink {
   HeldState& state_;
 };
 
-bool Hold(const std::string& program, const char* time, std::uint64_t frame, std::size_t block,
-          HeldState& state) {
-  void (*entry)(platform::Machine&) = program == "cheerfire"    ? &cheerfire::Run
-                                      : program == "blocksmoke" ? &blocksmoke::Run
-                                      : program == "bannershow" ? &bannershow::Run
-                                                                : nullptr;
+using Entry = void (*)(platform::Machine&);
+
+Entry EntryOf(const std::string& program) {
+  return program == "cheerfire"    ? &cheerfire::Run
+         : program == "blocksmoke" ? &blocksmoke::Run
+         : program == "bannershow" ? &bannershow::Run
+                                   : nullptr;
+}
+
+platform::MachineConfig ConfigAt(const platform::TimeOfDay& time_of_day, std::string& out) {
+  platform::MachineConfig config;
+  config.time_of_day_at_start = time_of_day;
+  config.watch_blocks = true;  // as a live screen has the machine
+  config.standard_output = &out;
+  config.standard_error = &out;
+  return config;
+}
+
+// Ctrl+F6 from the held frame: a fresh run of the same inputs, every frame handed to the
+// inspector as the window's does, stopped after the next operation and shown as it stands.
+class StepSink final : public platform::FrameSink {
+ public:
+  StepSink(std::string_view program, HeldState& state) : phases_(program), state_(state) {}
+  Next OnFrame(const platform::Frame& frame, platform::Keyboard&) override {
+    phases_.Take(frame);
+    state_.inspector.TakeFrame(frame);
+    return Next::kContinue;
+  }
+  void Stopped(platform::Machine& machine) {
+    const platform::Frame frame = machine.CurrentFrame();
+    phases_.Take(frame);
+    state_.inspector.TakeFrame(frame);
+    state_.inspector.set_phase(phases_.phase());
+    state_.inspector.ShowFrame(frame);
+    state_.palette = frame.palette;
+  }
+
+ private:
+  host::PhaseTracker phases_;
+  HeldState& state_;
+};
+
+bool Step(const std::string& program, const char* time, HeldState& state) {
+  const Entry entry = EntryOf(program);
   const auto time_of_day = host::ParseTimeOfDay(time);
   if (entry == nullptr || !time_of_day) return false;
-  platform::MachineConfig config;
-  config.time_of_day_at_start = *time_of_day;
-  config.watch_blocks = true;  // as a live screen has the machine
-  std::string out, err;
-  config.standard_output = &out;
-  config.standard_error = &err;
+  std::string out;
+  StepSink sink(program, state);
+  platform::Machine machine(ConfigAt(*time_of_day, out), &sink);
+  host::StepWatch watch(host::StepGoal{host::StepGoal::Kind::kNextOperation}, state.operations);
+  watch.Arm(machine);
+  try {
+    entry(machine);
+  } catch (const platform::OperationStop&) {
+    sink.Stopped(machine);
+    state.step = watch.stopped_at();
+    return state.step.has_value();
+  } catch (const platform::HostStop&) {
+  } catch (const platform::ProgramExit&) {
+  }
+  return false;
+}
+
+bool Hold(const std::string& program, const char* time, std::uint64_t frame, std::size_t block,
+          HeldState& state) {
+  const Entry entry = EntryOf(program);
+  const auto time_of_day = host::ParseTimeOfDay(time);
+  if (entry == nullptr || !time_of_day) return false;
+  std::string out;
+  const platform::MachineConfig config = ConfigAt(*time_of_day, out);
   Sink sink(program, frame, state);
   sink.block_ = block;
   platform::Machine machine(config, &sink);
@@ -159,6 +223,8 @@ std::uint64_t Number(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool step = std::strcmp(argv[argc - 1], "--step") == 0;
+  if (step) --argc;
   if (argc < 6) return Usage(argv[0]);
   const bool points = std::strcmp(argv[1], "--points") == 0;
   const bool write = std::strcmp(argv[1], "--write") == 0;
@@ -169,6 +235,10 @@ int main(int argc, char** argv) {
   if (!Hold(argv[2], argv[3], Number(argv[4]), static_cast<std::size_t>(Number(argv[5])), state)) {
     std::fprintf(stderr, "%s: cannot hold %s at frame %s with block %s pictured\n", argv[0],
                  argv[2], argv[4], argv[5]);
+    return 2;
+  }
+  if (step && !Step(argv[2], argv[3], state)) {
+    std::fprintf(stderr, "%s: no step from frame %s\n", argv[0], argv[4]);
     return 2;
   }
   if (points) {
@@ -225,6 +295,19 @@ int main(int argc, char** argv) {
     }
   }
   if (argc > 7) host::WritePng(argv[7], diff, host::kPanelWidth, host::kPanelHeight);
+  if (step) {
+    // The mark where the step stands: its operation's end, in a frame's time across the strip.
+    const host::PanelRect strip = host::StripRect();
+    const platform::Tick since = state.step->end % platform::kTicksPerFrame;
+    const int x = strip.x + static_cast<int>(since * static_cast<platform::Tick>(strip.width) /
+                                             platform::kTicksPerFrame);
+    for (int y = strip.y; y < strip.y + strip.height; ++y) {
+      if (shot.At(left + x * scale, y * scale) == 0xFFFFFFu) continue;
+      std::fprintf(stderr, "%s: no mark at (%d, %d), where operation %llu ended\n", argv[1], x, y,
+                   static_cast<unsigned long long>(state.step->number));
+      return 1;
+    }
+  }
   if (differing != 0) {
     std::fprintf(stderr, "%s: %d panel pixels differ, %d of them in the block's picture\n",
                  argv[1], differing, block_differing);

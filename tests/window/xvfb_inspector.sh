@@ -61,7 +61,8 @@ inspector_case() {
 # clicked and then the frame's move on the event strip; the whole panel read back from the
 # window against the panel worked out by a run of the program (PANEL_CHECK): the canvas's
 # picture against its bytes through the palette, the rest pixel for pixel, the move's words
-# with its source and destination among them.
+# with its source and destination among them. Then Ctrl+F6, one operation on: the panel of that
+# state, with the strip's mark where the operation ended.
 #
 # inspector_buffer_case RENDERER
 inspector_buffer_case() {
@@ -86,6 +87,15 @@ inspector_buffer_case() {
   done
   "$PANEL_CHECK" "$work/panel.png" "$name" "$time" "$frame" "$block" 1 "$work/panel_diff.png" \
     >/dev/null 2>"$work/check.log" || fail "$(cat "$work/check.log")"
+  key ctrl+F6
+  for _ in $(seq 100); do
+    grab_window stepped.png
+    "$PANEL_CHECK" "$work/stepped.png" "$name" "$time" "$frame" "$block" 1 --step >/dev/null 2>&1 &&
+      break
+    sleep 0.05
+  done
+  "$PANEL_CHECK" "$work/stepped.png" "$name" "$time" "$frame" "$block" 1 \
+    "$work/stepped_diff.png" --step >/dev/null 2>"$work/check.log" || fail "$(cat "$work/check.log")"
   "$CLOSE_REQUEST" "$window" || fail "cannot ask the window to close"
   wait_exit 5
   expect_exit 0 "the window was closed"
