@@ -145,15 +145,20 @@ class EventRecorder {
     open_.target.Widen(index, index);
   }
   // A byte of video memory stored or read by the CPU: one run of its accesses.
+  // Its offset too only while the machine keeps the places (MachineConfig::watch_blocks): a
+  // test and two stores a byte are a good part of a store's own cost.
   void NoteVideoStore(std::uint16_t offset, Tick begin, Tick end) {
     Note(EventKind::kVideoWrite, 1, begin, end);
     open_.target.memory = RunRange::kVideoMemory;
+    open_.source.memory = RunRange::kVideoMemory;
     open_.target.Widen(offset, offset);
   }
-  void NoteVideoRead(std::uint16_t offset, Tick begin, Tick end) {
-    Note(EventKind::kVideoWrite, 0, begin, end);
+  // Reads are counted in the run of the CPU's video accesses they fall in; outside one (a read
+  // with no store near it) they are left to the frame's counts: the cheapest test there is, as
+  // a burn or a squeeze reads every byte it stores.
+  void NoteVideoRead(std::uint16_t offset) {
+    if (open_.kind != EventKind::kVideoWrite) return;
     ++open_.reads;
-    open_.source.memory = RunRange::kVideoMemory;
     open_.source.Widen(offset, offset);
   }
   // A block move of `count` bytes from `source` to `target` (each a memory and the offsets

@@ -169,7 +169,7 @@ std::uint8_t Machine::ReadVideoMemory(std::uint16_t offset) {
   const std::uint8_t value = video_.memory()[offset];
   ++counts_.video_reads;
   const Tick start = clock_.now();
-  events_.NoteVideoRead(offset, start, start + costs_.video_read);
+  if (blocks_.watching()) events_.NoteVideoRead(offset);
   clock_.Advance(costs_.video_read);
   Ended(OperationKind::kVideoRead, start);
   return value;
@@ -178,11 +178,14 @@ std::uint8_t Machine::ReadVideoMemory(std::uint16_t offset) {
 void Machine::WriteVideoMemory(std::uint16_t offset, std::uint8_t value) {
   video_.memory()[offset] = value;
   ++counts_.video_writes;
+  const Tick start = clock_.now();
+  // Where the run stored, only while the machine watches: a plain run counts alone.
   if (!video_writers_.empty()) {
     video_writers_[offset] = static_cast<std::uint8_t>(VideoWriter::kCpuStore);
+    events_.NoteVideoStore(offset, start, start + costs_.video_write);
+  } else {
+    events_.Note(EventKind::kVideoWrite, 1, start, start + costs_.video_write);
   }
-  const Tick start = clock_.now();
-  events_.NoteVideoStore(offset, start, start + costs_.video_write);
   clock_.Advance(costs_.video_write);
   Ended(OperationKind::kVideoWrite, start, OperationTarget::kVideoMemory, offset, nullptr, 1);
 }

@@ -39,7 +39,8 @@ struct MachineConfig {
   std::string* standard_output = nullptr;
   std::string* standard_error = nullptr;
   // Whether the machine watches the program's blocks of main memory (memory_blocks.h): a copy
-  // and a compare of each a frame, for --events and the inspector.
+  // and a compare of each a frame, for --events and the inspector; and where each run of the
+  // CPU's video stores and reads acted (frame_events.h), a test a byte.
   bool watch_blocks = false;
 };
 
