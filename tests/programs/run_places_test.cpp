@@ -96,7 +96,7 @@ TEST(RunPlaces, AChosenRunOfEachKindSaysWhereItActed) {
        0, 42 * 90, Range(kVideo, 158 * kRow + kBandLeft, 199 * kRow + kBandLeft + 89),
        Range(kVideo, 157 * kRow + kBandLeft, 198 * kRow + kBandLeft + 89), std::nullopt},
       {"... and stores the banner's next row into screen row 199", &Banner, 0,
-       EventKind::kVideoWrite, 0, 90, {},
+       EventKind::kVideoWrite, 0, 90, RunRange{kVideo},  // and reads none
        Range(kVideo, 199 * kRow + kBandLeft, 199 * kRow + kBandLeft + 89), 0u},
       {"the morph sets the cross's entry (70) and the field's (143) together", &Banner,
        kMorphFrame, EventKind::kDacWrite, 0, 2, {}, Range(kNone, 70, 143), std::nullopt},
