@@ -28,6 +28,10 @@ struct PlayState {
   std::string line;
   bool over_picture = false;
   bool paused = false;
+  // The part of the show the frame belongs to ("message 3 of 16, crisp",
+  // host/inspector/phases.h); empty where the program has no table. The window's line holds
+  // it already, on a line of its own.
+  std::string phase;
 };
 
 // One frame as the player hands it to the screen.
