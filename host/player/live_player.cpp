@@ -299,6 +299,10 @@ void LivePlayer::UpdateState(const platform::Frame& frame, bool seeking, Nanosec
       paused_ || hidden_ || seeking || fast_forward_ || keys_help_ || now < state_line_until_;
   // Most frames of a run show no state line: it is made only while it is to be seen.
   state_.phase = phases_.phase();
+  if (part_seek_going_ && !seeking && !seek_.to_next_part() && !seek_keys_.going_back()) {
+    part_seek_going_ = false;
+    ++state_.part_seeks;
+  }
   state_.line = !screen_notice_.empty() ? screen_notice_
                 : state_.over_picture   ? StateLineText(title_, frame.number, frame.tick, words)
                                         : std::string();
@@ -377,6 +381,9 @@ void LivePlayer::RunViewerAction(ViewerAction action) {
   if (frame_ == nullptr) return;
   // A frame back, as a frame on, is a step of a paused run.
   if (action == ViewerAction::kStepBack && !paused_) return;
+  if (action == ViewerAction::kNextPart || action == ViewerAction::kPreviousPart) {
+    part_seek_going_ = true;
+  }
   if (seek_keys_.Press(action, frame_->number)) {
     // Held after an operation, the machine that made it is gone: every seek is a fresh run.
     if (mid_held_) leave_mid_ = true;

@@ -100,6 +100,7 @@ class LivePlayer final : public FrontEnd, private ScreenInput {
   // next and the previous part.
   PhaseTracker phases_;
   std::uint64_t phases_taken_ = 0;  // the frame the tracker took last
+  bool part_seek_going_ = false;     // a key to a part was pressed; the run is not there yet
   std::unique_ptr<Screen> screen_;
   SeekKeys seek_keys_;
   SeekControl& seek_ = seek_keys_.control();

@@ -96,6 +96,7 @@ function start(words, source = null, first = undefined) {
     words, source, first, live: true, exited: false, byProgram: false, lastError: '',
     header: null, time: null, script: [], typed: [], frame: -1, paused: !!words.paused,
     state: '', module: null, visible: false, statusState: null, statusAt: -Infinity,
+    partSeeks: 0,
   };
   run = thisRun;
   window.vgaFrame = -1;
@@ -166,7 +167,8 @@ function start(words, source = null, first = undefined) {
       },
       // `visible`: the picture has something to see in it; the run keeps the last that had
       // for the end.
-      show(pixels, crtPixels, crtWidth, crtHeight, visible, frame, seconds, state, paused, phase) {
+      show(pixels, crtPixels, crtWidth, crtHeight, visible, frame, seconds, state, paused, phase,
+           partSeeks) {
         if (stale()) return module._vga_stop();
         draw(crtPixels ?? pixels, crtPixels ? crtWidth : 320, crtPixels ? crtHeight : 200);
         thisRun.visible = visible;
@@ -178,6 +180,7 @@ function start(words, source = null, first = undefined) {
         thisRun.frame = frame;
         thisRun.paused = paused;
         thisRun.state = state;
+        thisRun.partSeeks = partSeeks;
         if (state === 'ended') {
           thisRun.byProgram = true;
         } else if (paused || state !== thisRun.statusState ||
