@@ -297,12 +297,12 @@ void LivePlayer::UpdateState(const platform::Frame& frame, bool seeking, Nanosec
   if (now >= state_line_until_) screen_notice_.clear();
   state_.over_picture =
       paused_ || hidden_ || seeking || fast_forward_ || keys_help_ || now < state_line_until_;
-  // Most frames of a run show no state line: it is made only while it is to be seen.
   state_.phase = phases_.phase();
   if (part_seek_going_ && !seeking && !seek_.to_next_part() && !seek_keys_.going_back()) {
     part_seek_going_ = false;
     ++state_.part_seeks;
   }
+  // Most frames of a run show no state line: it is made only while it is to be seen.
   state_.line = !screen_notice_.empty() ? screen_notice_
                 : state_.over_picture   ? StateLineText(title_, frame.number, frame.tick, words)
                                         : std::string();
