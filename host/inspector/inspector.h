@@ -102,8 +102,10 @@ class Inspector {
 
   // The part of the show the shown frame belongs to (phases.h), told by the front-end, which
   // tracks it over every frame of the run, the panel open or not.
-  void set_phase(std::string phase);
+  // `begins_here`: the shown frame is the part's first (phases.h's marks).
+  void set_phase(std::string phase, bool begins_here = false);
   const std::string& phase() const { return phase_; }
+  bool phase_begins_here() const { return phase_begins_here_; }
 
   // Changes whenever anything the panel or the tint shows does.
   std::uint64_t version() const { return version_; }
@@ -225,6 +227,7 @@ class Inspector {
   bool mid_frame_ = false;
   std::uint64_t shown_operations_ = 0;
   std::string phase_;
+  bool phase_begins_here_ = false;
   bool shade_changed_ = false;
   bool show_offscreen_ = false;
   std::uint64_t version_ = 0;

@@ -26,6 +26,8 @@ enum class ViewerAction {
   kSeekBack,
   kRestart,
   kRunToEnd,
+  kNextPart,
+  kPreviousPart,
 };
 
 enum class ViewerModifier { kCtrl, kAlt };

@@ -431,7 +431,8 @@ std::string TerminalScreen::StatusText(const platform::Frame& frame, const PlayS
   // The player's notice (a step's operation, Ctrl+F5's choice) where no note of the
   // terminal's own is shown.
   return FitStatusLine({title_, time, state.words, state.paused, frame.number,
-                        noting ? std::string_view(moved_status_) : std::string_view(state.notice)},
+                        noting ? std::string_view(moved_status_) : std::string_view(state.notice),
+                        state.phase},
                        geometry_.columns);
 }
 
