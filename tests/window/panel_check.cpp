@@ -50,6 +50,13 @@ struct HeldState {
   std::optional<platform::Operation> step;  // the operation a step went on to
 };
 
+// The part of the show, and whether it begins with the frame, as the front-ends tell it.
+void ShowPhase(const host::PhaseTracker& phases, const platform::Frame& frame,
+               host::Inspector& inspector) {
+  inspector.set_phase(phases.phase(), !phases.marks().empty() &&
+                                          phases.marks().back().first_frame == frame.number);
+}
+
 // Hands every frame to the inspector and the phases, as a window open from the start does,
 // and stops at `frame`.
 class Sink final : public platform::FrameSink {
@@ -60,7 +67,7 @@ class Sink final : public platform::FrameSink {
     phases_.Take(frame);
     state_.inspector.TakeFrame(frame);
     if (frame.number < frame_) return Next::kContinue;
-    state_.inspector.set_phase(phases_.phase());
+    ShowPhase(phases_, frame, state_.inspector);
     state_.inspector.ShowFrame(frame);
     state_.palette = frame.palette;
     state_.operations = frame.operations;
@@ -109,7 +116,7 @@ class StepSink final : public platform::FrameSink {
     const platform::Frame frame = machine.CurrentFrame();
     phases_.Take(frame);
     state_.inspector.TakeFrame(frame);
-    state_.inspector.set_phase(phases_.phase());
+    ShowPhase(phases_, frame, state_.inspector);
     state_.inspector.ShowFrame(frame);
     state_.palette = frame.palette;
   }
