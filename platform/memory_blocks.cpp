@@ -7,33 +7,45 @@ namespace platform {
 
 namespace {
 
-// How many of the eight bytes of `x` are not zero: each byte folded to its lowest bit, and the
-// eight bits summed by one multiplication (no popcount instruction on the baseline x86-64).
-std::uint64_t NonzeroBytes(std::uint64_t x) {
-  x |= x >> 4;
-  x |= x >> 2;
-  x |= x >> 1;
-  return ((x & 0x0101010101010101u) * 0x0101010101010101u) >> 56;
+// Sixteen bytes, one SSE2 register (a GCC and Clang vector extension; the browser's build
+// lowers it to plain code).
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+// Counts and copies sixteen bytes at a time: a lane of `a != b` is all ones (-1) where the
+// bytes differ, so subtracting it counts one; a byte-wide tally holds at most 255 before it is
+// summed.
+template <bool kKeep>
+std::uint64_t DifferingBlocks(std::uint8_t* before, const std::uint8_t* now, std::size_t size) {
+  std::uint64_t differing = 0;
+  std::size_t i = 0;
+  while (i + 16 <= size) {
+    const std::size_t stop = std::min(size - size % 16, i + 255 * 16);
+    Bytes16 tally{};
+    for (; i < stop; i += 16) {
+      Bytes16 a;
+      Bytes16 b;
+      std::memcpy(&a, before + i, sizeof a);
+      std::memcpy(&b, now + i, sizeof b);
+      tally -= reinterpret_cast<Bytes16>(a != b);
+      if constexpr (kKeep) std::memcpy(before + i, &b, sizeof b);
+    }
+    for (int lane = 0; lane < 16; ++lane) differing += tally[lane];
+  }
+  for (; i < size; ++i) {
+    differing += before[i] != now[i] ? 1u : 0u;
+    if constexpr (kKeep) before[i] = now[i];
+  }
+  return differing;
 }
 
 // Bytes of `now` that differ from `before`, the same length; with `keep`, `before` becomes
-// `now`. A frame often leaves a block alone: the plain compare first. Then eight bytes at a
-// time, without a branch: a fire rewrites bytes all over its canvas.
+// `now`. A frame often leaves a block alone: the plain compare first, which stops at the first
+// difference. Then one pass that counts and copies together: a fire rewrites bytes all over its
+// canvas, and a second pass over 64,000 bytes would read them all again.
 std::uint64_t BytesDiffering(std::uint8_t* before, const std::uint8_t* now, std::size_t size,
                              bool keep) {
   if (std::memcmp(before, now, size) == 0) return 0;
-  std::uint64_t differing = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    std::uint64_t a = 0;
-    std::uint64_t b = 0;
-    std::memcpy(&a, before + i, 8);
-    std::memcpy(&b, now + i, 8);
-    differing += NonzeroBytes(a ^ b);
-  }
-  for (; i < size; ++i) differing += before[i] != now[i] ? 1u : 0u;
-  if (keep) std::memcpy(before, now, size);
-  return differing;
+  return keep ? DifferingBlocks<true>(before, now, size) : DifferingBlocks<false>(before, now, size);
 }
 
 void Widen(std::uint32_t& first, std::uint32_t& end, std::uint32_t from, std::uint32_t to) {
