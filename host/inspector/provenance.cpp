@@ -16,6 +16,8 @@ using platform::OperationKind;
 using platform::OperationTarget;
 
 constexpr std::uint32_t kRow = 320;
+// A chain of moves is followed this far (five fresh runs): the panel has room for as many.
+constexpr int kMaxLinks = 5;
 
 std::string Format(const char* format, auto... values) {
   char text[256];
@@ -441,7 +443,12 @@ Provenance ExplainByte(const RunInputs& inputs, ByteRef byte, std::uint64_t afte
   Provenance story;
   ByteRef at = byte;
   std::uint64_t until = after;
-  for (int depth = 0; depth < 5 && until > 0; ++depth) {
+  std::optional<ByteRef> further;
+  for (int depth = 0; until > 0; ++depth) {
+    if (depth == kMaxLinks) {
+      further = at;
+      break;
+    }
     WriteWatch watch(at, until, depth == 0 && handover, depth == 0 ? shown : std::nullopt);
     Rerun(inputs, watch);
     WriteLink link = watch.Link();
@@ -533,6 +540,10 @@ Provenance ExplainByte(const RunInputs& inputs, ByteRef byte, std::uint64_t afte
         lines.push_back(" as the block was handed over");
         break;
     }
+  }
+  if (further) {
+    lines.push_back(" further back: pin " + BlockLabel(names, *further) +
+                    Format(" +%04Xh", further->offset));
   }
   if (story.filter) {
     const FilterStory& f = *story.filter;
