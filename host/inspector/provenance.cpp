@@ -421,12 +421,6 @@ std::optional<StateThen> StateAfter(const RunInputs& inputs, std::uint64_t after
   return std::move(watch.state());
 }
 
-WriteLink LastWrite(const RunInputs& inputs, ByteRef byte, std::uint64_t until) {
-  WriteWatch watch(byte, until, false, std::nullopt);
-  Rerun(inputs, watch);
-  return watch.Link();
-}
-
 namespace {
 
 std::string BlockLabel(const std::vector<std::string>& names, ByteRef byte) {

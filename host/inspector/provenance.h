@@ -133,7 +133,4 @@ struct StateThen {
 };
 std::optional<StateThen> StateAfter(const RunInputs& inputs, std::uint64_t after);
 
-// The last writer of `byte` up to operation `until` (inclusive).
-WriteLink LastWrite(const RunInputs& inputs, ByteRef byte, std::uint64_t until);
-
 }  // namespace host
