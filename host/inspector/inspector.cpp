@@ -326,6 +326,9 @@ void Inspector::ClickPanel(int x, int y) {
     case PanelHit::Kind::kBlockByte:
       ClickBlock(hit.offset);
       return;
+    case PanelHit::Kind::kPinnedStory:
+      if (pinned_) ++provenance_asks_;
+      return;
     case PanelHit::Kind::kNone:
       return;
   }

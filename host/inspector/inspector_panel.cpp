@@ -478,7 +478,7 @@ void DrawPinnedStory(PanelCanvas& canvas, const Inspector& inspector) {
   const auto frames = inspector.pinned_history_frames();
   const auto writers = inspector.pinned_history_writers();
   if (history.size() < 14) {
-    canvas.Text(kBlocksX, kPanelHeight - 10, "Alt+F6: where its value came from", kDim);
+    canvas.Text(kBlocksX, kPanelHeight - 10, "Alt+F6 or a click: where it came from", kDim);
   }
   // Newest first, as many as the column holds: the frame, the value, and where the value is
   // new, what wrote it.
@@ -546,6 +546,9 @@ PanelRect BlockPictureRect() {
 PanelRect BlockBandRect() {
   return {kBlocksX, kBlockPictureTop + 203, 320, 10};
 }
+PanelRect PinnedStoryRect() {
+  return {kBlocksX, kPinnedTop - 4, kBlocksRight - kBlocksX, kPanelHeight - kPinnedTop + 4};
+}
 PanelRect BlockAccessMapRect() {
   return {kBlocksX, kBlockPictureTop + 217, 320, 3 * kAccessLane};
 }
@@ -598,6 +601,7 @@ PanelHit HitTestPanel(int x, int y) {
             platform::kVisibleBytes +
                 static_cast<std::uint32_t>((y - band.y) / 2 * 320 + (x - band.x))};
   }
+  if (PinnedStoryRect().Contains(x, y)) return {PanelHit::Kind::kPinnedStory, 0};
   return {};
 }
 

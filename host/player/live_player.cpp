@@ -187,6 +187,7 @@ FrontEnd::Status LivePlayer::Present(const platform::Frame& frame, KeyInput& key
   // One look at the input a frame, after the present (the window's event pump costs as much
   // as a small present).
   screen_->WaitForInput(0, *this);
+  TakeProvenanceAsk();
   if (const Status status = ScreenStatus(); status != Status::kRunning) return status;
   if (seek_keys_.TakeGoingBack()) return SeekBack();
   if (step_pending_) return StepRun();
@@ -235,6 +236,7 @@ FrontEnd::Status LivePlayer::WhileHeld(const platform::Frame& frame) {
       drawn = Show(ShownFrame{frame, state_, !shown_.Same(frame), false});
     }
     screen_->WaitForInput(kHeldPoll, *this);
+    TakeProvenanceAsk();
   }
   if (const Status status = ScreenStatus(); status != Status::kRunning) return status;
   if (seek_keys_.TakeGoingBack()) return SeekBack();
@@ -485,6 +487,14 @@ void LivePlayer::ExplainPinned() {
                    std::to_string(static_cast<int>(story.seconds * 1000)) + " ms of fresh runs";
 }
 
+void LivePlayer::TakeProvenanceAsk() {
+  const Inspector* inspector = screen_->inspector_model();
+  if (inspector == nullptr || inspector->provenance_asks() == provenance_asks_) return;
+  provenance_asks_ = inspector->provenance_asks();
+  state_line_until_ = MonotonicNow() + kStateLineShown;
+  ExplainPinned();
+}
+
 void LivePlayer::RequestStep(const StepGoal& goal) {
   if (!seek_.can_go_back()) {
     screen_notice_ = "no steps while files take the frames";
@@ -546,6 +556,7 @@ FrontEnd::Status LivePlayer::HoldStopped(platform::Machine& machine) {
       drawn = Show(ShownFrame{frame, state_, !shown_.Same(frame), false});
     }
     screen_->WaitForInput(kHeldPoll, *this);
+    TakeProvenanceAsk();
   }
   mid_held_ = false;
   frame_ = nullptr;

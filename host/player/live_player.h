@@ -81,6 +81,8 @@ class LivePlayer final : public FrontEnd, private ScreenInput {
   Status StepRun();
   // Where the inspector's pinned byte got its value, told in its panel (provenance.h).
   void ExplainPinned();
+  // After a look at the input: a click on the panel's pinned byte asks for the same.
+  void TakeProvenanceAsk();
 
   void RunViewerAction(ViewerAction action);
   void SetPaused(bool paused);
@@ -139,6 +141,7 @@ class LivePlayer final : public FrontEnd, private ScreenInput {
   // What a fresh run of this run needs, for the pinned byte's story.
   std::optional<RunInputs> rerun_;
   const KeyRecord* record_ = nullptr;
+  std::uint64_t provenance_asks_ = 0;
 
   struct HeldViewerKey {
     std::string_view key;
