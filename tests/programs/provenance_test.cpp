@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
@@ -308,7 +307,7 @@ TEST(Provenance, BannershowStoreNamesTheVideoReadsBeforeIt) {
   EXPECT_EQ(link.value, watch.at.at(after).video[chosen->offset]);
 }
 
-TEST(Provenance, CheerfireVideoPixelGoesBackThroughBothMovesToTheFireCell) {
+TEST(Provenance, CheerfireVideoPixelGoesBackThroughHeap2AndHeap1ToTheFireCell) {
   constexpr std::uint64_t kFrame = 3000;
   // Below the messages' row: no overlay on the display canvas here.
   constexpr std::uint32_t kOffset = 170 * kRow + 121;
@@ -347,11 +346,28 @@ TEST(Provenance, CheerfireVideoPixelGoesBackThroughBothMovesToTheFireCell) {
   for (const host::FilterTerm& term : story.filter->terms) {
     EXPECT_EQ(term.value, watch.at.at(after - 2).blocks.at(0)[term.at.offset]) << term.name;
   }
-  for (const std::string& line : story.lines) std::printf("%s\n", line.c_str());
   for (const std::string& line : story.lines) EXPECT_LE(line.size(), host::kProvenanceColumns) << line;
-  RecordProperty("seconds", std::to_string(story.seconds));
-  std::printf("provenance of a fire pixel at frame %llu: %.3f s\n",
-              static_cast<unsigned long long>(kFrame), story.seconds);
+}
+
+TEST(Provenance, BlocksmokeVideoPixelIsTheWorkBufferRowBelowAndItsSmoke) {
+  constexpr std::uint64_t kFrame = 400;
+  constexpr std::uint32_t kOffset = 100 * kRow + 160;
+  const std::uint64_t after = OperationsAt(&blocksmoke::Run, kFrame);
+  // Held during a wait: the state after it is the one shown.
+  const TestWatch watch = Watched(&blocksmoke::Run, kFrame + 2, {after + 1});
+  const std::uint64_t present = watch.LastMoveOut(0, after);
+  const std::uint8_t on_screen = watch.at.at(after + 1).video[kOffset];
+  const host::Provenance story = host::ExplainByte(
+      Inputs("blocksmoke", &blocksmoke::Run), {-1, kOffset}, after, true, on_screen, {"dos1"});
+  ASSERT_EQ(story.chain.size(), 2u);
+  EXPECT_EQ(story.chain[0].writer, WriteLink::Writer::kBlockMove);
+  EXPECT_EQ(story.chain[0].operation.number, present);
+  // Picture row y + 1 shows as screen row y.
+  EXPECT_EQ(story.chain[0].source, (ByteRef{0, kOffset + kRow}));
+  ASSERT_TRUE(story.filter.has_value());
+  EXPECT_EQ(story.filter->before_operation, present);
+  EXPECT_EQ(story.filter->result, on_screen);
+  EXPECT_EQ(story.chain[1].value, on_screen);
 }
 
 }  // namespace
