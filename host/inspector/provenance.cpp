@@ -364,7 +364,9 @@ std::optional<FilterStory> SmokePixel(const RunInputs& inputs, const WriteLink& 
   std::optional<StateThen> state = StateAfter(inputs, story.after_operation);
   if (!state || state->blocks.empty()) return std::nullopt;
   const bool start = state->key_reads == 0;
-  const auto position = static_cast<std::uint16_t>((state->key_reads - 1) * 160 % 32'000);
+  // The k-th key test begins the step at position (k - 1) x 160, wrapped at 200 steps.
+  const auto position =
+      static_cast<std::uint16_t>(start ? 0 : (state->key_reads - 1) * 160 % 32'000);
   std::vector<std::uint8_t> b =
       inputs.smoke_pass_input(state->blocks[0], start ? std::nullopt : std::optional(position));
   if (b.size() < 65'536) return std::nullopt;
@@ -556,7 +558,7 @@ Provenance ExplainByte(const RunInputs& inputs, ByteRef byte, std::uint64_t afte
                             : Format(" %u / 4 = %02Xh, truncated", f.sum, f.result));
     }
     lines.push_back(Format(" shown %02Xh%s", unsigned{f.shown},
-                           f.result == f.shown ? ": the formula's" : ""));
+                           f.result == f.shown && !f.terms.empty() ? ": the formula's" : ""));
     if (!f.note.empty()) Wrap(lines, f.note, " ");
   }
   story.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
