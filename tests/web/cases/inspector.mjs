@@ -200,10 +200,12 @@ test('inspector.provenance', async () => {
     }
     return count;
   });
+  const unpinned = (await page.evaluate(panelReadout)).pinned.join();
   await pointAtPixel(page, 121, 170);
   await page.mouse.down();
   await page.mouse.up();
-  await until(page, 'the pixel pinned', () => window.vgaInspectorCounts().length > 0);
+  await until(page, 'the pixel pinned',
+              `(() => { const got = (${panelReadout})(); return !!got && got.pinned.join() !== '${unpinned}'; })()`);
   check(await headingsInStory() === 0, 'the history already draws in the heading colour');
   await page.keyboard.down('Alt');
   await page.keyboard.press('F6');
