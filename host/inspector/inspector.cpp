@@ -341,9 +341,10 @@ void Inspector::PointerLeft() {
   Changed();
 }
 
-void Inspector::set_phase(std::string phase) {
-  if (phase == phase_) return;
+void Inspector::set_phase(std::string phase, bool begins_here) {
+  if (phase == phase_ && begins_here == phase_begins_here_) return;
   phase_ = std::move(phase);
+  phase_begins_here_ = begins_here;
   Changed();
 }
 

@@ -92,8 +92,10 @@ class Inspector {
 
   // The part of the show the shown frame belongs to (phases.h), told by the front-end, which
   // tracks it over every frame of the run, the panel open or not.
-  void set_phase(std::string phase);
+  // `begins_here`: the shown frame is the part's first (phases.h's marks).
+  void set_phase(std::string phase, bool begins_here = false);
   const std::string& phase() const { return phase_; }
+  bool phase_begins_here() const { return phase_begins_here_; }
 
   // Changes whenever anything the panel or the tint shows does.
   std::uint64_t version() const { return version_; }
@@ -208,6 +210,7 @@ class Inspector {
   std::optional<std::uint8_t> picked_entry_;
   std::optional<std::size_t> picked_run_;
   std::string phase_;
+  bool phase_begins_here_ = false;
   std::vector<std::string> provenance_;
   std::uint64_t provenance_operations_ = 0;
   std::uint64_t provenance_asks_ = 0;

@@ -32,6 +32,9 @@ constexpr std::array<const char*, platform::kEventKindCount> kKindName = {
 constexpr std::array<const char*, platform::kEventKindCount> kKindWords = {
     "DAC writes", "stores", "move", "retrace wait", "key read", "key wait"};
 
+// The flag of a part of the show that begins with the frame.
+constexpr std::uint32_t kPartBegins = 0xE070C8;
+
 constexpr int kMargin = 8;
 // Two columns: the frame (palette, pixels, counts, strip) on the left, the program's own
 // blocks and the pinned byte's story on the right.
@@ -320,6 +323,16 @@ void DrawStrip(PanelCanvas& canvas, const Inspector& inspector) {
     x = canvas.Text(x + 11, y, kKindName[kind], kDim) + 6;
   }
   if (events->capped) canvas.TextRight(kRight, y, "capped", kWrittenOutline);
+}
+
+// Where a part of the show begins with the shown frame: a flag at the strip's start, the retrace
+// the frame's picture was taken at, and the words in the frame's heading.
+void DrawPartBegins(PanelCanvas& canvas, const Inspector& inspector) {
+  if (!inspector.phase_begins_here() || !inspector.events()) return;
+  const PanelRect bar = StripRect();
+  canvas.Fill({bar.x - 3, bar.y - 3, 2, bar.height + 6}, kPartBegins);
+  canvas.Fill({bar.x - 1, bar.y - 3, 4, 2}, kPartBegins);
+  canvas.Text(kMargin + 8 * 6, kFrameTop, "a part begins", kPartBegins);
 }
 
 void DrawToggle(PanelCanvas& canvas, const PanelRect& row, bool on, const std::string& words) {
@@ -617,6 +630,7 @@ void DrawInspectorPanel(const Inspector& inspector, std::uint32_t* pixels, std::
   DrawPixels(canvas, inspector);
   DrawCounts(canvas, inspector);
   DrawStrip(canvas, inspector);
+  DrawPartBegins(canvas, inspector);
   DrawToggles(canvas, inspector);
   // A rule between the columns.
   canvas.Fill({kColumnWidth, 0, 1, kPanelHeight}, kRule);

@@ -150,4 +150,14 @@ std::string PhaseTracker::BannershowPhase(const platform::Frame& frame) {
   return kScript[script_part_].name;
 }
 
+std::optional<std::uint64_t> PreviousPartStart(const std::vector<PhaseMark>& marks,
+                                               std::uint64_t frame) {
+  std::optional<std::uint64_t> start;
+  for (const PhaseMark& mark : marks) {
+    if (mark.first_frame >= frame) break;
+    start = mark.first_frame;
+  }
+  return start;
+}
+
 }  // namespace host

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,5 +58,10 @@ class PhaseTracker {
   int fade_ = 0;                      // 0 none, 1 to white, 2 to black
   std::size_t script_part_ = 0;       // bannershow: the index into its table
 };
+
+// Where the seek to the previous part goes from frame `frame`: the first frame of the part it
+// is in, or, at a part's first frame, of the part before; none at or before the first mark.
+std::optional<std::uint64_t> PreviousPartStart(const std::vector<PhaseMark>& marks,
+                                               std::uint64_t frame);
 
 }  // namespace host

@@ -24,6 +24,7 @@ constexpr std::string_view kKeysHelp =
     "Ctrl+F6     one operation on, while paused\n"
     "Ctrl+F5     on to the next of Alt+F5's choice\n"
     "Ctrl+Right  5 s on        Ctrl+Left  5 s back\n"
+    "Ctrl+Down   next part     Ctrl+Up    part back\n"
     "Ctrl+Home   the start     Ctrl+End   the end\n"
     "Ctrl+F11    fast-forward, while held\n"
     "Ctrl+F8     the inspector beside the picture\n"
@@ -83,6 +84,7 @@ bool IsModifier(std::string_view name) {
 LivePlayer::LivePlayer(std::string title, const HostOptions& options,
                        std::unique_ptr<Screen> screen)
     : title_(std::move(title)),
+      phases_(title_),
       screen_(std::move(screen)),
       // A second run would write the frames to the files again.
       seek_keys_(options.start_at_frame, !options.dump_dir && !options.png_dir &&
@@ -125,6 +127,14 @@ FrontEnd::Status LivePlayer::Present(const platform::Frame& frame, KeyInput& key
   keys_ = &keys;
   SendWaitingKeys();
   presses_while_held_ = 0;
+  // Every frame, sought through or not: a part begun here ends a seek to the next one.
+  if (frame.number != phases_taken_ || phases_.marks().empty()) {
+    phases_taken_ = frame.number;
+    phases_.Take(frame);
+    if (!phases_.marks().empty() && phases_.marks().back().first_frame == frame.number) {
+      seek_.PartBegins(frame.number);
+    }
+  }
   if (const Status status = ScreenStatus(); status != Status::kRunning) return status;
   screen_->FrameTaken(frame, *this);
   const Nanoseconds cpu_start = ThreadCpuNow();
@@ -143,6 +153,10 @@ FrontEnd::Status LivePlayer::Present(const platform::Frame& frame, KeyInput& key
     state_line_until_ = now + kStateLineShown;
   }
   const bool seeking = seek_.Hurries(frame) || stepping_;
+  if (seek_.TakePartSearchGaveUp()) {
+    screen_notice_ = "no next part within an hour";
+    state_line_until_ = now + kStateLineShown;
+  }
   const bool hurry = fast_forward_ || seeking;
   hurrying_ = hurry;
   const bool held_here = held() && !seeking;
@@ -286,10 +300,19 @@ void LivePlayer::UpdateState(const platform::Frame& frame, bool seeking, Nanosec
   if (now >= state_line_until_) screen_notice_.clear();
   state_.over_picture =
       paused_ || hidden_ || seeking || fast_forward_ || keys_help_ || now < state_line_until_;
+  state_.phase = phases_.phase();
+  if (part_seek_going_ && !seeking && !seek_.to_next_part() && !seek_keys_.going_back()) {
+    part_seek_going_ = false;
+    ++state_.part_seeks;
+  }
   // Most frames of a run show no state line: it is made only while it is to be seen.
   state_.line = !screen_notice_.empty() ? screen_notice_
                 : state_.over_picture   ? StateLineText(title_, frame.number, frame.tick, words)
                                         : std::string();
+  // The part of the show on a line of its own: the line above has no room for it.
+  if (state_.over_picture && screen_notice_.empty() && !state_.phase.empty()) {
+    state_.line.append("\n").append(state_.phase);
+  }
   // The keys under the state line, while asked for.
   if (keys_help_) state_.line.append("\n").append(kKeysHelp);
   state_.words = std::move(words);
@@ -361,6 +384,9 @@ void LivePlayer::RunViewerAction(ViewerAction action) {
   if (frame_ == nullptr) return;
   // A frame back, as a frame on, is a step of a paused run.
   if (action == ViewerAction::kStepBack && !paused_) return;
+  if (action == ViewerAction::kNextPart || action == ViewerAction::kPreviousPart) {
+    part_seek_going_ = true;
+  }
   if (seek_keys_.Press(action, frame_->number)) {
     // Held after an operation, the machine that made it is gone: every seek is a fresh run.
     if (mid_held_) leave_mid_ = true;
@@ -406,10 +432,16 @@ void LivePlayer::RunViewerAction(ViewerAction action) {
       // Shown for as long from now, after the time the action took.
       state_line_until_ = MonotonicNow() + kStateLineShown;
       return;
+    case ViewerAction::kPreviousPart:
+      seek_keys_.PressPreviousPart(
+          frame_->number, PreviousPartStart(phases_.marks(), seek_.from(frame_->number)));
+      if (mid_held_) leave_mid_ = true;
+      return;
     case ViewerAction::kSeekForward:
     case ViewerAction::kSeekBack:
     case ViewerAction::kStepBack:
     case ViewerAction::kRestart:
+    case ViewerAction::kNextPart:
     case ViewerAction::kRunToEnd:  // the seek keys', above
     case ViewerAction::kNone:
       return;

@@ -17,6 +17,7 @@
 
 #include "host/front_end.h"
 #include "host/inspector/operation_steps.h"
+#include "host/inspector/phases.h"
 #include "host/player/frame_pacer.h"
 #include "host/player/frame_picture.h"
 #include "host/player/pacing_stats.h"
@@ -103,6 +104,11 @@ class LivePlayer final : public FrontEnd, private ScreenInput {
   void SendWaitingKeys();
 
   std::string title_;
+  // The parts of the show the run has gone through, for the state line and the seeks to the
+  // next and the previous part.
+  PhaseTracker phases_;
+  std::uint64_t phases_taken_ = 0;  // the frame the tracker took last
+  bool part_seek_going_ = false;     // a key to a part was pressed; the run is not there yet
   std::unique_ptr<Screen> screen_;
   SeekKeys seek_keys_;
   SeekControl& seek_ = seek_keys_.control();

@@ -29,6 +29,13 @@ struct PlayState {
   std::string line;
   bool over_picture = false;
   bool paused = false;
+  // The part of the show the frame belongs to ("message 3 of 16, crisp",
+  // host/inspector/phases.h); empty where the program has no table. The window's line holds
+  // it already, on a line of its own.
+  std::string phase;
+  // How many seeks to a part of the show (Ctrl+Down, Ctrl+Up) have come to rest: the page
+  // answers an embedding page's ask for one when this grows.
+  std::uint64_t part_seeks = 0;
 };
 
 // One frame as the player hands it to the screen.

@@ -19,6 +19,9 @@ class SeekControl {
   // for a key), or this far on at most (a program that never ends by itself).
   static constexpr std::uint64_t kStillFrames = 211;         // 3 s
   static constexpr std::uint64_t kEndSearchFrames = 42'052;  // 10 min
+  // The seek to the next part of the show runs on this far at most, as far as the page seeks:
+  // a part that has not begun by then (a program waiting for a key) is not looked for further.
+  static constexpr std::uint64_t kPartSearchFrames = 252'310;  // 1 hour
 
   // `can_go_back`: false while files take the frames, which a second run would write again.
   SeekControl(std::uint64_t start_at_frame, bool can_go_back)
@@ -43,13 +46,27 @@ class SeekControl {
   // Goes to frame `frame` by a fresh run: the machine the screen showed is gone.
   Request GoTo(std::uint64_t frame);
   bool can_go_back() const { return can_go_back_; }
+  // To frame `frame`, from frame `now` shown: forward by running on, back by a fresh run.
+  Request ToFrame(std::uint64_t now, std::uint64_t frame);
+  // Runs on to where the next part of the show begins after the frame shown or sought (a
+  // second key, to the part after that), which PartBegins tells as the run finds it.
+  void ToNextPart(std::uint64_t now);
+  // A part of the show begins at frame `frame`, which the run has just handed over.
+  void PartBegins(std::uint64_t frame);
+  bool to_next_part() const { return parts_to_go_ > 0; }
+  // True once after the search for the next part gave up, kPartSearchFrames on.
+  bool TakePartSearchGaveUp();
+  // Where the keys go on from while frame `now` is shown (the seek's target or the frame).
+  std::uint64_t from(std::uint64_t now) const { return From(now); }
   // Ends a seek where the run is: frame `now` is played (or held) from here on.
   void StopAt(std::uint64_t now);
 
   // Called with every frame: true while the frame is to be gone through without waiting.
   bool Hurries(const platform::Frame& frame);
   // Whether frame `number` will be hurried, as far as is known now.
-  bool WillHurry(std::uint64_t number) const { return number < target_ || to_end_; }
+  bool WillHurry(std::uint64_t number) const {
+    return number < target_ || to_end_ || parts_to_go_ > 0;
+  }
 
   std::uint64_t target() const { return target_; }
   bool to_end() const { return to_end_; }
@@ -66,6 +83,9 @@ class SeekControl {
   bool going_back_ = false;  // kGoBack asked, and the fresh run has not begun
   std::uint64_t end_search_from_ = 0;
   std::uint64_t last_change_ = 0;
+  std::uint64_t parts_to_go_ = 0;  // parts still to begin before the seek to the next ends
+  std::uint64_t part_search_from_ = 0;
+  bool part_search_gave_up_ = false;
   FramePicture last_picture_;
 };
 

@@ -24,9 +24,25 @@ bool SeekKeys::Press(ViewerAction action, std::uint64_t frame) {
     case ViewerAction::kRunToEnd:
       control_.ToEnd(frame);
       break;
+    case ViewerAction::kNextPart:
+      control_.ToNextPart(frame);
+      break;
     default:
       return false;
   }
+  Answer(request);
+  return true;
+}
+
+void SeekKeys::PressPreviousPart(std::uint64_t frame, std::optional<std::uint64_t> start) {
+  if (!start) {
+    notice_ = "at the first part";
+    return;
+  }
+  Answer(control_.ToFrame(frame, *start));
+}
+
+void SeekKeys::Answer(SeekControl::Request request) {
   notice_.clear();
   if (request == SeekControl::Request::kGoBack) going_back_ = true;
   // A second run would write its frames to the files again.
@@ -34,7 +50,6 @@ bool SeekKeys::Press(ViewerAction action, std::uint64_t frame) {
     notice_ = "no seeking back while --dump, --png, --video or --events take the frames";
   }
   if (request == SeekControl::Request::kAtStart) notice_ = "at the first frame";
-  return true;
 }
 
 bool SeekKeys::TakeGoingBack() {
@@ -44,6 +59,7 @@ bool SeekKeys::TakeGoingBack() {
 std::string SeekKeys::Words(bool seeking) const {
   if (!notice_.empty()) return notice_;
   if (control_.to_end()) return "seeking to the end";
+  if (control_.to_next_part()) return "seeking next part";
   if (seeking) return "seeking to " + FrameTimeText(control_.target());
   return {};
 }

@@ -1,8 +1,10 @@
-// The seek keys of a live front-end (Ctrl+Right, Ctrl+Left, Ctrl+Home, Ctrl+End, and Ctrl+F7, one
-// frame back): what each asks of the run, and the words the state line gives it.
+// The seek keys of a live front-end (Ctrl+Right, Ctrl+Left, Ctrl+Home, Ctrl+End, Ctrl+F7 one
+// frame back, Ctrl+Down and Ctrl+Up to the next and the previous part of the show): what each
+// asks of the run, and the words the state line gives it.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "host/player/seek_control.h"
@@ -17,6 +19,10 @@ class SeekKeys {
 
   // `action` pressed while frame `frame` is shown; false when it is not a seek key.
   bool Press(ViewerAction action, std::uint64_t frame);
+  // The key to the previous part, pressed while frame `frame` is shown: to `start`, the first
+  // frame of the part control().from(frame) is in, or of the one before at a part's first
+  // frame (PreviousPartStart); none when there is no part before.
+  void PressPreviousPart(std::uint64_t frame, std::optional<std::uint64_t> start);
   // A key asked to go back: the front-end ends its Present with kSeekBack.
   bool going_back() const { return going_back_; }
   bool TakeGoingBack();
@@ -31,6 +37,9 @@ class SeekKeys {
   bool has_notice() const { return !notice_.empty(); }
 
  private:
+  // The notice a request leaves, and the run going back for it.
+  void Answer(SeekControl::Request request);
+
   SeekControl control_;
   bool going_back_ = false;
   std::string notice_;

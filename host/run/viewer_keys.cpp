@@ -37,6 +37,14 @@ constexpr std::array kViewerKeys = {
     ViewerKey{ViewerAction::kSeekBack, ViewerModifier::kCtrl, "left",
               "5 s back: the run again from the start, with the keys typed before then (not "
               "while --dump, --png or --video take the frames)"},
+    // Ctrl+Up and Ctrl+Down, as an editor's keys to the previous and the next paragraph: no
+    // browser keeps them from a page (Ctrl+PageUp, Ctrl+PageDown and Alt+Left are its own).
+    ViewerKey{ViewerAction::kNextPart, ViewerModifier::kCtrl, "down",
+              "on to where the next part of the show begins (a step, a message, a scene), "
+              "found by running on, an hour at most"},
+    ViewerKey{ViewerAction::kPreviousPart, ViewerModifier::kCtrl, "up",
+              "back to where this part of the show began, or at its first frame the one before, "
+              "by a fresh run"},
     ViewerKey{ViewerAction::kRestart, ViewerModifier::kCtrl, "home", "back to the start"},
     ViewerKey{ViewerAction::kRunToEnd, ViewerModifier::kCtrl, "end",
               "run on to where the program ends or its picture stands still for 3 s (at most "
@@ -61,7 +69,8 @@ ViewerAction ViewerActionFor(std::string_view pc_key_name, bool ctrl_down, bool 
 std::string ViewerKeyCombination(const ViewerKey& key) {
   std::string combination = key.modifier == ViewerModifier::kCtrl ? "Ctrl+" : "Alt+";
   std::string name(key.key);
-  if (name == "enter" || name == "right" || name == "left" || name == "home" || name == "end") {
+  if (name == "enter" || name == "right" || name == "left" || name == "up" || name == "down" ||
+      name == "home" || name == "end") {
     name[0] = static_cast<char>(name[0] - 'a' + 'A');
   } else {
     for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);

@@ -27,6 +27,8 @@ enum class ViewerAction {
   kSeekBack,
   kRestart,
   kRunToEnd,
+  kNextPart,
+  kPreviousPart,
 };
 
 enum class ViewerModifier { kCtrl, kAlt };

@@ -16,6 +16,10 @@ struct StatusFacts {
   bool paused = false;
   std::uint64_t frame = 0;
   std::string_view note;  // a notice of the screen's own (a mode moved down), shown first
+  // The part of the show ("message 3 of 16, crisp"), last on the line where there is room: the
+  // first thing to go, its stage after a comma first; for it, the keys' words may be shorter,
+  // but the title, the time and the state stay as the line without it has them.
+  std::string_view phase;
 };
 
 // At most `columns` characters (the status line's text is ASCII).

@@ -428,7 +428,8 @@ std::string TerminalScreen::StatusText(const platform::Frame& frame, const PlayS
   std::snprintf(time, sizeof time, "%.1f s", platform::TicksToSeconds(frame.tick));
   const bool noting = !moved_note_.empty() && MonotonicNow() < moved_note_until_;
   return FitStatusLine({title_, time, state.words, state.paused, frame.number,
-                        noting ? std::string_view(moved_status_) : std::string_view()},
+                        noting ? std::string_view(moved_status_) : std::string_view(),
+                        state.phase},
                        geometry_.columns);
 }
 

@@ -45,7 +45,8 @@ void PageInspector::Show(const platform::Frame& frame) {
   phases_.Take(frame);
   if (!shown_) return;
   Inspector& inspector = model();
-  inspector.set_phase(phases_.phase());
+  inspector.set_phase(phases_.phase(), !phases_.marks().empty() &&
+                                           phases_.marks().back().first_frame == frame.number);
   inspector.ShowFrame(frame);
   if (drawn_ && inspector.version() == drawn_version_) return;
   panel_.resize(static_cast<std::size_t>(kPanelWidth) * kPanelHeight);

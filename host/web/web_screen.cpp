@@ -27,16 +27,18 @@ namespace host {
 namespace {
 
 // The page's side, in web/page/script/: Module.vga.show draws the RGBA picture (the 320 x 200 one, or
-// with the CRT look the one made at its size on the screen), the status line and the pause
-// button's word, and hears whether the picture is one worth keeping for the end.
+// with the CRT look the one made at its size on the screen), the status line with the part of
+// the show, and the pause button's word, and hears whether the picture is one worth keeping for
+// the end.
 EM_JS(void, ShowOnPage,
       (const std::uint8_t* pixels, const std::uint8_t* crt, int crt_width, int crt_height,
-       int visible, double frame, double seconds, const char* state, int paused),
+       int visible, double frame, double seconds, const char* state, int paused,
+       const char* phase, double part_seeks),
       {
         Module.vga.show(HEAPU8.subarray(pixels, pixels + 320 * 200 * 4),
                         crt ? HEAPU8.subarray(crt, crt + crt_width * crt_height * 4) : null,
                         crt_width, crt_height, visible != 0, frame, seconds, UTF8ToString(state),
-                        paused != 0);
+                        paused != 0, UTF8ToString(phase), part_seeks);
       });
 
 // The 320 x 200 RGBA picture as the desktop's files hold it, before the inspector shades in
@@ -131,6 +133,8 @@ class WebScreen final : public Screen {
     Deliver(input);
   }
   ShowResult Show(const ShownFrame& shown) override {
+    phase_ = shown.state.phase;
+    part_seeks_ = shown.state.part_seeks;
     Put(shown.frame, shown.state.words.c_str(), shown.state.paused);
     TellStarting();
     // Frames sought through are handed over without waiting: the page's turn comes here.
@@ -266,7 +270,7 @@ class WebScreen final : public Screen {
     ShowOnPage(reinterpret_cast<const std::uint8_t*>(pixels_.data()),
                reinterpret_cast<const std::uint8_t*>(crt), crt_width_, crt_height_, keep ? 1 : 0,
                static_cast<double>(frame.number), platform::TicksToSeconds(frame.tick), state,
-               paused ? 1 : 0);
+               paused ? 1 : 0, phase_.c_str(), static_cast<double>(part_seeks_));
     if (keep) kept_.Keep(frame);
     return keep;
   }
@@ -304,6 +308,8 @@ class WebScreen final : public Screen {
   std::uint64_t late_frames_ = 0;
   PageInspector inspector_;
   bool redraw_ = false;  // the page asked for what it shows to be drawn again
+  std::string phase_;    // the part of the show the frame shown belongs to
+  std::uint64_t part_seeks_ = 0;
 };
 
 }  // namespace

@@ -72,7 +72,8 @@ void InspectorView::TakeFrame(const platform::Frame& frame) {
 void InspectorView::ShowFrame(const platform::Frame& frame) {
   phases_.Take(frame);
   if (!open()) return;
-  inspector_.set_phase(phases_.phase());
+  inspector_.set_phase(phases_.phase(), !phases_.marks().empty() &&
+                                            phases_.marks().back().first_frame == frame.number);
   inspector_.ShowFrame(frame);
 }
 

@@ -182,6 +182,19 @@ case $case_name in
     wait_for "paused at frame 69:" 10
     headless_frame 69 "${cheer[@]}"
     wait_for_capture step_back.txt 160 50
+    # Ctrl+Down holds it where the next part of the show begins, as --events names the parts,
+    # and the status line names it.
+    "$program" --headless --frames 200 --events "$work/parts.tsv" "${cheer[@]}" \
+      2>"$work/headless.log" || fail "the headless run failed"
+    read -r next phase < <(awk -F'\t' 'NR > 1 { part = $NF; sub(/,.*/, "", part)
+      if ($1 > 69 && last != "" && part != last) { print $1, $NF; exit } last = part }' \
+      "$work/parts.tsv")
+    [ -n "$next" ] || fail "the headless run has no part after frame 69"
+    tmux_ send-keys -t "$run" C-Down
+    wait_for "paused at frame $next:" 10
+    wait_for "| $phase" 10
+    headless_frame "$next" "${cheer[@]}"
+    wait_for_capture next_part.txt 160 50
     tmux_ send-keys -t "$run" C-F9
     sleep 0.3
     tmux_ send-keys -t "$run" Escape

@@ -80,6 +80,25 @@ export async function nativeEvents(program, frame, args) {
   check(cells, `the desktop's --events holds no row for frame ${frame}`);
   return Object.fromEntries(header.split('\t').map((name, i) => [name, cells[i]]));
 }
+// Where the parts of the desktop's run of `frames` frames begin, as its --events names them (a
+// part's words before a comma): [{ frame, phase }], in order.
+export async function nativePartStarts(program, frames, args) {
+  const file = join(dumps, `parts-${dumpCount++}.tsv`);
+  await runDesktop(join(native, program, program),
+                   ['--headless', '--frames', String(frames), '--events', file, ...args]);
+  const [header, ...rows] = readFileSync(file, 'utf8').trimEnd().split('\n');
+  const column = header.split('\t').indexOf('phase');
+  check(column >= 0, 'the desktop\'s --events has no phase column');
+  const starts = [];
+  for (const row of rows) {
+    const cells = row.split('\t');
+    const part = cells[column].split(',')[0];
+    if (starts.length === 0 || starts[starts.length - 1].part !== part) {
+      starts.push({ frame: Number(cells[0]), phase: cells[column], part });
+    }
+  }
+  return starts;
+}
 // A live run of the desktop build recording its keys: in a terminal, which `script` gives it.
 export function recordOnDesktop(program, file, args) {
   const quoted = [join(native, program, program), '--terminal', ...args, '--record-keys', file]

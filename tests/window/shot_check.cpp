@@ -107,9 +107,10 @@ int main(int argc, char** argv) {
   std::vector<std::uint32_t> band;
   if (state_line) {
     const int scale = host::StateLineScale(place.width, place.height);
-    band_rows = std::min(height, static_cast<std::uint32_t>(host::StateLineHeight(scale)));
-    band.resize(static_cast<std::size_t>(place.width) *
-                static_cast<std::size_t>(host::StateLineHeight(scale)));
+    // A line of the band for each line of the text: the part of the show has one of its own.
+    const int band_height = host::StateLinesHeight(state_text, scale);
+    band_rows = std::min(height, static_cast<std::uint32_t>(band_height));
+    band.resize(static_cast<std::size_t>(place.width) * static_cast<std::size_t>(band_height));
     host::RenderStateLine(state_text, scale, place.width, band.data(),
                           static_cast<std::size_t>(place.width));
   }

@@ -358,6 +358,43 @@ case $case_name in
     done
     ;;
 
+  PartSeek)
+    # Ctrl+Down and Ctrl+Up land where the parts of the show begin, as a headless run's
+    # --events names them: on by running on, back by a fresh run; the state line names the part.
+    start_xvfb
+    "$program" --headless --frames 200 --time 12:00:00 --events "$work/parts.tsv" \
+      2>"$work/headless.log" || fail "the headless run failed"
+    # The frames where a part begins (its words before a comma change).
+    mapfile -t starts < <(awk -F'\t' 'NR > 1 { part = $NF; sub(/,.*/, "", part)
+      if (part != last) print $1; last = part }' "$work/parts.tsv")
+    [ "${#starts[@]}" -ge 4 ] || fail "the headless run has ${#starts[@]} parts"
+    held_at() {
+      "$program" --headless --frames $(($1 + 1)) --dump "$work/headless_$1" \
+        --dump-frames "$1-$1" 2>>"$work/headless.log" || fail "the headless run failed"
+      paused_at "$1"
+      wait_for_window "window_$1.png" "$(printf '%s/headless_%d/%06d.vga' "$work" "$1" "$1")" \
+        "${paused_line[@]}"
+      take_viewer_shot
+      [ "$shot_frame" = "$1" ] || fail "held at frame $shot_frame, not at $1"
+    }
+    start_program --scale 2 --start-at 140f --paused --screenshots "$work/shots"
+    held_at 140
+    key ctrl+Down
+    held_at "${starts[1]}"
+    key ctrl+Down ctrl+Down
+    held_at "${starts[3]}"
+    # At a part's first frame, back to the part before; inside one, to its own first frame.
+    key ctrl+Up
+    held_at "${starts[2]}"
+    key ctrl+F10
+    held_at $((starts[2] + 1))
+    key ctrl+Up
+    held_at "${starts[2]}"
+    "$CLOSE_REQUEST" "$window" || fail "cannot ask the window to close"
+    wait_exit 5
+    expect_exit 0 "the window was closed"
+    ;;
+
   RecordReplay)
     # A live run's keys, recorded, replay it headless to the same frames and the same end.
     # A seek back forgets what was typed after its target.

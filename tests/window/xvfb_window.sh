@@ -106,7 +106,17 @@ paused_at() {
   local time
   printf -v time '%d:%02d.%02d' $((hundredths / 6000)) $((hundredths / 100 % 60)) \
     $((hundredths % 100))
-  paused_line=(--state-line "$name  $time  frame $1  paused")
+  local phase
+  phase=$(phase_at "$1")
+  paused_line=(--state-line "$name  $time  frame $1  paused${phase:+$'\n'$phase}")
+}
+
+# The part of the show frame N belongs to, as --events names it; none for the tests' probes.
+phase_at() {
+  case $name in blocksmoke | cheerfire | bannershow) ;; *) return 0 ;; esac
+  "$program" --headless --frames $(($1 + 1)) --time 12:00:00 --events "$work/phase_events.tsv" \
+    2>>"$work/headless.log" || fail "the headless run for the phase at frame $1 failed"
+  tail -n 1 "$work/phase_events.tsv" | awk -F'\t' '{ print $NF }'
 }
 
 # Pause, screenshot, step, screenshot, resize; each picture checked against the headless run.

@@ -393,5 +393,26 @@ TEST(InspectorPanel, PicksARunOfTheStrip) {
   EXPECT_EQ(inspector.picked_run(), std::nullopt);
 }
 
+// A frame that begins a part of the show has a flag at the strip's start, the retrace its
+// picture was taken at; a frame inside a part has none.
+TEST(InspectorPanel, FlagsTheStripOfAFrameThatBeginsAPart) {
+  HandFrame hand;
+  platform::FrameEvents events;
+  events.length = platform::kTicksPerFrame;
+  platform::Frame frame = hand.Make(144);
+  frame.events = &events;
+  Inspector inspector;
+  inspector.ShowFrame(frame);
+  const PanelRect strip = StripRect();
+  const auto flag = [&] { return At(DrawPanel(inspector), strip.x - 3, strip.y + strip.height / 2); };
+  const std::uint32_t background = flag();
+  inspector.set_phase("step 1 of 200", true);
+  const std::uint32_t flagged = flag();
+  EXPECT_NE(flagged, background);
+  EXPECT_EQ(At(DrawPanel(inspector), strip.x - 3, strip.y - 3), flagged);  // above the strip too
+  inspector.set_phase("step 1 of 200", false);
+  EXPECT_EQ(flag(), background);
+}
+
 }  // namespace
 }  // namespace host

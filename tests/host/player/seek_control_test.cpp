@@ -130,6 +130,37 @@ TEST(HostSeekControl, RunningToTheEndStopsWhereThePictureStandsStill) {
   EXPECT_FALSE(seek.Hurries(pictures.At(12, 1'000'000)));
 }
 
+// The seek to the next part runs on until a part begins after where it went from: a second
+// key while it goes on is a part further; a part begun at or before the start (a fresh run
+// going through its frames again) is not one; another seek key ends the search.
+TEST(HostSeekControl, TheNextPartIsWhereOneBeginsAfterTheFrameSought) {
+  Pictures pictures;
+  SeekControl seek(0, true);
+  seek.ToNextPart(100);
+  seek.ToNextPart(101);
+  EXPECT_TRUE(seek.WillHurry(100));
+  seek.PartBegins(100);
+  seek.PartBegins(107);
+  EXPECT_TRUE(seek.Hurries(pictures.At(107, 0)));
+  seek.PartBegins(114);
+  EXPECT_FALSE(seek.to_next_part());
+  EXPECT_FALSE(seek.Hurries(pictures.At(114, 0)));
+  EXPECT_EQ(seek.target(), 114u);
+  seek.ToNextPart(114);
+  EXPECT_EQ(seek.Back(120), Request::kGoBack);
+  EXPECT_FALSE(seek.to_next_part());
+  // None begins: the search gives up an hour on and plays from there, once said.
+  seek.StopAt(0);
+  seek.ToNextPart(0);
+  std::uint64_t live_at = 0;
+  for (std::uint64_t n = 1; n < 300'000 && live_at == 0; ++n) {
+    if (!seek.Hurries(pictures.At(n, 0))) live_at = n;
+  }
+  EXPECT_EQ(live_at, SeekControl::kPartSearchFrames);
+  EXPECT_TRUE(seek.TakePartSearchGaveUp());
+  EXPECT_FALSE(seek.TakePartSearchGaveUp());
+}
+
 TEST(HostSeekKeys, KeysAskTheRunAndTheStateLineSaysWhat) {
   host::SeekKeys keys(0, true);
   EXPECT_FALSE(keys.Press(host::ViewerAction::kPauseResume, 10));

@@ -1,6 +1,6 @@
 // The page in another page's iframe, the index, and every request the pages made.
 import { caseList, check, comparePictures, HEIGHT, TIME, WIDTH } from '../checks.mjs';
-import { nativeFrame } from '../desktop.mjs';
+import { nativeFrame, nativePartStarts } from '../desktop.mjs';
 import {
   badRequests, canvasPixels, openPage, pageErrors, screenshot, server, sleep, untilFrame,
   untilHeld
@@ -53,6 +53,33 @@ test('embed.cheerfire', async () => {
   const played = await ask({ vga: 'play' });
   check(!played.paused, `asked to play: ${JSON.stringify(played)}`);
   await untilFrame(frame, 510);
+  await page.close();
+});
+
+// The embedding page asks for the next and the previous part of the show, as Ctrl+Down and
+// Ctrl+Up go to them: each answer comes where the desktop's --events says that part begins, the
+// run held as it was; a part that is none is refused.
+test('embed.cheerfire.parts', async () => {
+  const starts = await nativePartStarts('cheerfire', 60, ['--time', TIME]);
+  check(starts.length >= 3, `the desktop's parts: ${JSON.stringify(starts)}`);
+  const page = await openPage('embedder.html');
+  const frame = await (await page.waitForSelector('iframe')).contentFrame();
+  await untilHeld(frame, 0);
+  const ask = async (message) => {
+    const answer = await Promise.race([page.evaluate((m) => window.ask(m), message), sleep(20000)]);
+    check(answer?.vga === 'state', `no answer to ${JSON.stringify(message)} within 20 s`);
+    return answer;
+  };
+  for (const [part, start] of [['next', starts[1]], ['next', starts[2]], ['previous', starts[1]]]) {
+    const answer = await ask({ vga: 'seek', part });
+    check(answer.frame === start.frame && answer.paused,
+          `asked for the ${part} part: ${JSON.stringify(answer)}, not at ${start.frame} (${start.phase})`);
+  }
+  comparePictures(await canvasPixels(frame), await nativeFrame('cheerfire', starts[1].frame, ['--time', TIME]),
+                  'the iframe at the part asked for');
+  const refused = await ask({ vga: 'seek', part: 'sideways' });
+  check(/^part: sideways is not a part/.test(refused.error ?? '') && refused.frame === starts[1].frame,
+        `a part that is none: ${JSON.stringify(refused)}`);
   await page.close();
 });
 

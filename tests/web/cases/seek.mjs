@@ -1,6 +1,6 @@
 // Seeking in the page, by the keys and by the buttons.
 import { caseList, check, comparePictures, TIME } from '../checks.mjs';
-import { nativeFrame } from '../desktop.mjs';
+import { nativeFrame, nativePartStarts } from '../desktop.mjs';
 import {
   canvasPixels, expectLinkReplays, frameNow, heldClick, makeLink, openPage, pauseWord, shown,
   until, untilFrame, untilHeld
@@ -77,5 +77,52 @@ for (const how of ['keys', 'buttons']) {
     await page.close();
   });
 }
+
+// The parts of the show: Ctrl+Down on to where the next one begins, by running on; Ctrl+Up back
+// to where this one began, or at its first frame to the one before, by a fresh run; and the
+// buttons that stand for them. Each lands where the desktop's --events says a part begins,
+// shows the desktop's frame there, and the state line names the part.
+test('seek.blocksmoke.parts', async () => {
+  const starts = await nativePartStarts('blocksmoke', 200, []);
+  check(starts.length >= 4 && starts[1].frame > 140, `the desktop's parts: ${JSON.stringify(starts)}`);
+  // Wide enough for the bar to hold the parts' buttons.
+  const page = await openPage('blocksmoke.html?t=140f&paused', { viewport: { width: 1280, height: 800 } });
+  await untilHeld(page, 140);
+  const chordKey = async (code) => {
+    await page.keyboard.down('Control');
+    await page.keyboard.press(code);
+    await page.keyboard.up('Control');
+  };
+  const clickButton = async (id) => {
+    const box = await page.$eval(`#${id}`, (b) => b.getBoundingClientRect().toJSON());
+    return heldClick(page, box.left + box.width / 2, box.bottom - 4);
+  };
+  // A seek back shows the frame it left until the fresh run begins: it passes the one sought.
+  const landsAt = async (start, how, back = false) => {
+    if (back) {
+      await until(page, `held at frame ${start.frame} after ${how}`, (f) => window.vgaFrame === f &&
+        document.getElementById('status').textContent.endsWith(' paused'), start.frame);
+    } else {
+      await untilHeld(page, start.frame);
+    }
+    comparePictures(await canvasPixels(page), await nativeFrame('blocksmoke', start.frame),
+                    `blocksmoke at frame ${start.frame} after ${how}`);
+    const phase = await page.$eval('#status', (element) => element.dataset.phase);
+    check(phase === start.phase, `after ${how}, the state line names "${phase}", not "${start.phase}"`);
+    const after = await page.$eval('#status', (element) => getComputedStyle(element, '::after').content);
+    check(after.includes(start.phase), `the part is not shown after the state line: ${after}`);
+  };
+  await chordKey('ArrowDown');
+  await landsAt(starts[1], 'Ctrl+Down inside the start frame');
+  await clickButton('nextpart');
+  await landsAt(starts[2], 'the next part\'s button at a part\'s first frame');
+  await chordKey('ArrowUp');
+  await landsAt(starts[1], 'Ctrl+Up at a part\'s first frame', true);
+  await chordKey('F10');
+  await untilHeld(page, starts[1].frame + 1);
+  await clickButton('prevpart');
+  await landsAt(starts[1], 'the previous part\'s button inside a part', true);
+  await page.close();
+});
 
 export default tests;

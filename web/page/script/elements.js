@@ -23,8 +23,8 @@ const pauseButton = $('pause');
 const linkOut = $('linkout');
 const fileInput = $('file');
 const control = {};
-for (const id of ['pause', 'stepback', 'step', 'back', 'forward', 'restart', 'inspect', 'esc',
-                  'link', 'save']) {
+for (const id of ['pause', 'stepback', 'step', 'back', 'forward', 'restart', 'prevpart',
+                  'nextpart', 'inspect', 'esc', 'link', 'save']) {
   control[id] = $(id);
 }
 const context = canvas.getContext('2d', { alpha: false });

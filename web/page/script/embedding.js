@@ -1,6 +1,7 @@
 // Another page's messages to an embedded one (?embed), and the answers.
 
-// Messages: {vga: 'play'}, {vga: 'pause'}, {vga: 'seek', frame: N}, {vga: 'state'}; each is
+// Messages: {vga: 'play'}, {vga: 'pause'}, {vga: 'seek', frame: N}, {vga: 'seek', part: 'next'
+// | 'previous'} (as Ctrl+Down and Ctrl+Up), {vga: 'state'}; each is
 // answered with the state once the run is where it was asked to be (or has ended), or at once
 // with an `error` when it is refused, the run left as it was. {vga: 'watch', every: MS} asks
 // for events instead of polling: {vga: 'event', type: 'paused' | 'ended' | 'frame', ...the
@@ -119,6 +120,17 @@ window.addEventListener('message', (event) => {
     const paused = message.vga === 'pause';
     setPaused(paused);
     done = () => run.paused === paused;
+  } else if (message.vga === 'seek' && message.part !== undefined) {
+    if ((message.part !== 'next' && message.part !== 'previous') || message.frame !== undefined) {
+      return reply({ error: `part: ${shortened(String(message.part))} is not a part this page ` +
+                            "seeks to: 'next' or 'previous', and no frame beside it" });
+    }
+    // As the keys do, by the run: it alone knows where the parts begin. Answered once the seek
+    // has come to rest (the run tells each that has).
+    const thisRun = run;
+    const before = thisRun.partSeeks;
+    chord(message.part === 'next' ? 'ArrowDown' : 'ArrowUp');
+    done = () => run !== thisRun || run.partSeeks > before;
   } else if (message.vga === 'seek') {
     const frame = message.frame;
     if (!Number.isSafeInteger(frame) || frame < 0 || frame > longestSeek) {

@@ -3,8 +3,10 @@
 // While the picture has the focus every key of the PC keyboard goes to the PC; the browser
 // keeps its own shortcuts (the PC hears those too). Tab is the one key kept from the PC: it
 // leaves the picture, so that the buttons can be reached; the programs never need it.
+// Ctrl+Up and Ctrl+Down (the parts of the show) are no browser's own, as Ctrl+PageUp and
+// Ctrl+PageDown are.
 const playerChords = new Set(['F5', 'F6', 'F7', 'F8', 'F9', 'F10', 'F11', 'F12', 'ArrowLeft', 'ArrowRight',
-                              'Home', 'End']);
+                              'ArrowUp', 'ArrowDown', 'Home', 'End']);
 function browsersOwn(event) {
   if (event.metaKey) return true;
   if (event.ctrlKey) return !playerChords.has(event.code);
@@ -89,6 +91,8 @@ button('step', () => chord('F10'));
 button('back', () => chord('ArrowLeft'));
 button('forward', () => chord('ArrowRight'));
 button('restart', () => chord('Home'));
+button('prevpart', () => chord('ArrowUp'));
+button('nextpart', () => chord('ArrowDown'));
 button('inspect', () => chord('F8'));
 button('start', () => setPaused(false));
 button('again', () => start(run.first.words, run.first.source));

@@ -65,11 +65,14 @@ function setCrt(on) {
 // change: written at every frame, it lays the bar out again at every frame, which costs the
 // browser more than running the program does. Paused, every frame shown is written.
 const statusPeriodMs = 100;
-function setStatus(text) {
+// The part of the show follows the line, drawn by the style sheet from data-phase: the line's
+// own text stays what the player says.
+function setStatus(text, phase = '') {
   if (text !== statusText) {
     statusText = text;
     statusLine.textContent = text;
   }
+  if (statusLine.dataset.phase !== phase) statusLine.dataset.phase = phase;
 }
 
 // An RGBA picture on the canvas, which takes its size.
@@ -93,6 +96,7 @@ function start(words, source = null, first = undefined) {
     words, source, first, live: true, exited: false, byProgram: false, lastError: '',
     header: null, time: null, script: [], typed: [], frame: -1, paused: !!words.paused,
     state: '', module: null, visible: false, statusState: null, statusAt: -Infinity,
+    partSeeks: 0,
   };
   run = thisRun;
   window.vgaFrame = -1;
@@ -163,7 +167,8 @@ function start(words, source = null, first = undefined) {
       },
       // `visible`: the picture has something to see in it; the run keeps the last that had
       // for the end.
-      show(pixels, crtPixels, crtWidth, crtHeight, visible, frame, seconds, state, paused) {
+      show(pixels, crtPixels, crtWidth, crtHeight, visible, frame, seconds, state, paused, phase,
+           partSeeks) {
         if (stale()) return module._vga_stop();
         draw(crtPixels ?? pixels, crtPixels ? crtWidth : 320, crtPixels ? crtHeight : 200);
         thisRun.visible = visible;
@@ -175,6 +180,7 @@ function start(words, source = null, first = undefined) {
         thisRun.frame = frame;
         thisRun.paused = paused;
         thisRun.state = state;
+        thisRun.partSeeks = partSeeks;
         if (state === 'ended') {
           thisRun.byProgram = true;
         } else if (paused || state !== thisRun.statusState ||
@@ -183,7 +189,7 @@ function start(words, source = null, first = undefined) {
           thisRun.statusAt = performance.now();
           const words = seekingWords(thisRun, frame, state);
           setStatus(program + '  ' + seconds.toFixed(2) + ' s  frame ' + frame +
-                    (words ? '  ' + words : ''));
+                    (words ? '  ' + words : ''), phase);
         }
         keepAwake(!paused && state !== 'ended');
         update();
@@ -258,7 +264,7 @@ function update() {
   const live = !!run && run.live && !!run.module && !!run.module.calledRun;
   const can = {
     pause: live, stepback: live && run.paused, step: live && run.paused, back: live,
-    forward: live, restart: live, inspect: live,
+    forward: live, restart: live, prevpart: live, nextpart: live, inspect: live,
     esc: live, link: live && run.frame >= 0 && run.time !== null, save: !!run && run.header !== null,
   };
   for (const [id, enabled] of Object.entries(can)) {
