@@ -63,28 +63,37 @@ useDesktop(native, crtFrame);
 // A site built before the code last changed tests the old code: say so, for a failure then is
 // most likely that (scripts/web.sh builds the site again).
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
-function newestSource() {
+// The machine's code builds the .wasm and its loader; the page's own files (web/) are composed
+// into the .html and .css: each is compared with what it builds, so that a page-only rebuild,
+// which leaves the .wasm alone, is not taken for a stale site.
+function newestSource(dirs, pattern) {
   let newest = { path: '', time: 0 };
   const walk = (dir) => {
     for (const entry of readdirSync(dir, { withFileTypes: true })) {
       const path = join(dir, entry.name);
-      if (entry.isDirectory()) walk(path);
-      else if (/\.(cpp|h|inc|js|css|html|cmake|txt)$/.test(entry.name)) {
+      if (entry.isDirectory()) { if (entry.name !== 'node_modules') walk(path); }
+      else if (pattern.test(entry.name)) {
         const time = statSync(path).mtimeMs;
         if (time > newest.time) newest = { path, time };
       }
     }
   };
-  for (const dir of ['web', 'host', 'platform', 'blocksmoke', 'cheerfire', 'bannershow']) {
-    if (existsSync(join(root, dir))) walk(join(root, dir));
-  }
+  for (const dir of dirs) if (existsSync(join(root, dir))) walk(join(root, dir));
   return newest;
 }
-const siteBuilt = Math.min(...readdirSync(site).filter((name) => /\.(wasm|js|html)$/.test(name))
-  .map((name) => statSync(join(site, name)).mtimeMs));
-const source = newestSource();
-const staleSite = source.time > siteBuilt
-  ? `web test: the site is older than the code (${relative(root, source.path)} changed after it ` +
+function oldestBuilt(pattern) {
+  return Math.min(...readdirSync(site).filter((name) => pattern.test(name))
+    .map((name) => statSync(join(site, name)).mtimeMs));
+}
+const machineSource = newestSource(['host', 'platform', 'blocksmoke', 'cheerfire', 'bannershow'],
+  /\.(cpp|h|inc|cmake|txt)$/);
+const pageSource = newestSource(['web'], /\.(js|css|html|cmake|txt)$/);
+const stale = [
+  machineSource.time > oldestBuilt(/^(blocksmoke|cheerfire|bannershow)\.(wasm|js)$/) ? machineSource : null,
+  pageSource.time > oldestBuilt(/\.(html|css)$/) ? pageSource : null,
+].filter(Boolean);
+const staleSite = stale.length > 0
+  ? `web test: the site is older than the code (${relative(root, stale[0].path)} changed after it ` +
     'was built): scripts/web.sh builds it again'
   : '';
 if (staleSite) console.log(staleSite);
