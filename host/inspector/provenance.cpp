@@ -558,7 +558,7 @@ Provenance ExplainByte(const RunInputs& inputs, ByteRef byte, std::uint64_t afte
                             : Format(" %u / 4 = %02Xh, truncated", f.sum, f.result));
     }
     lines.push_back(Format(" shown %02Xh%s", unsigned{f.shown},
-                           f.result == f.shown && !f.terms.empty() ? ": the formula's" : ""));
+                           f.result == f.shown && !f.terms.empty() ? ", as the formula gives" : ""));
     if (!f.note.empty()) Wrap(lines, f.note, " ");
   }
   story.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
