@@ -1,5 +1,6 @@
 #include "blocksmoke/block_smoke.h"
 #include "host/host.h"
+#include "host/inspector/smoke_pass_input.h"
 #include "platform/dos.h"
 
 namespace {
@@ -19,6 +20,6 @@ int main(int argc, char** argv) {
       {"blocksmoke",
        "Hand-drawn cell animation through a grey-red smoke filter. Hold Esc to end it: it looks "
        "for Esc once a step, a tenth of a second, and not in its first two seconds.",
-       &blocksmoke::Run, &EndsWithoutAKey},
+       &blocksmoke::Run, &EndsWithoutAKey, &host::BlocksmokePassInput},
       argc, argv);
 }

@@ -2,6 +2,7 @@
 // a window, a terminal or a browser canvas. The headless host has none.
 #pragma once
 
+#include "host/inspector/provenance.h"
 #include "host/player/key_input.h"
 #include "host/run/host_options.h"
 #include "platform/frame.h"
@@ -42,6 +43,13 @@ class FrontEnd {
   virtual Status HoldStopped(platform::Machine& machine) {
     (void)machine;
     return Status::kClosed;
+  }
+  // What a fresh run of this run needs besides its keys, and the record of the keys that enter
+  // it (provenance.h): for the inspector's story of a pinned byte, told on fresh machines of
+  // its own.
+  virtual void Rerunnable(const RunInputs& inputs, const KeyRecord& record) {
+    (void)inputs;
+    (void)record;
   }
 };
 

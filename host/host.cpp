@@ -84,6 +84,14 @@ void Play(const ProgramDescriptor& program, const HostOptions& options,
           const platform::MachineConfig& config, FrameOutputs& outputs, FrontEnd* front_end,
           Outcome& outcome) {
   const std::vector<KeyEvent>* keys = &options.keys;
+  if (front_end != nullptr) {
+    RunInputs inputs;
+    inputs.program = program.name;
+    inputs.entry = program.entry;
+    inputs.config = config;
+    inputs.smoke_pass_input = program.smoke_pass_input;
+    front_end->Rerunnable(inputs, outcome.record);
+  }
   for (;;) {
     outcome.machine.reset();
     outcome.session.emplace(outputs, front_end, *keys, options.frame_limit, outcome.record);

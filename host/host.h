@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "host/inspector/provenance.h"
 #include "platform/machine.h"
 
 namespace host {
@@ -19,6 +20,8 @@ struct ProgramDescriptor {
   // unless it cannot start. A headless run with no limit and no keys that would never end is
   // refused before it starts. Null: never without a key.
   bool (*ends_without_a_key)(const platform::MachineConfig&) = nullptr;
+  // For the inspector's story of a pinned byte (provenance.h); null for the other programs.
+  SmokePassInput smoke_pass_input = nullptr;
 };
 
 // Runs the program as the command line asks and gives the process's exit code.

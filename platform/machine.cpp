@@ -171,7 +171,7 @@ std::uint8_t Machine::ReadVideoMemory(std::uint16_t offset) {
   const Tick start = clock_.now();
   if (blocks_.watching()) events_.NoteVideoRead(offset);
   clock_.Advance(costs_.video_read);
-  Ended(OperationKind::kVideoRead, start);
+  Ended(OperationKind::kVideoRead, start, OperationTarget::kNone, offset);
   return value;
 }
 
@@ -362,7 +362,7 @@ void Machine::MoveBytes(std::uint16_t source_offset, std::uint16_t destination_o
     clock_.Advance(costs_.video_block_write);
   }
   Ended(OperationKind::kBlockMove, start, OperationTarget::kVideoMemory, destination_offset,
-        nullptr, count);
+        nullptr, count, nullptr, source_offset);
 }
 
 void Machine::MoveBytes(std::span<const std::uint8_t> source, std::uint16_t destination_offset) {
@@ -398,7 +398,7 @@ void Machine::MoveBytes(std::span<const std::uint8_t> source, std::uint16_t dest
     clock_.Advance(cost * chunk);
   }
   Ended(OperationKind::kBlockMove, start, OperationTarget::kVideoMemory, destination_offset,
-        nullptr, static_cast<std::uint32_t>(source.size()));
+        nullptr, static_cast<std::uint32_t>(source.size()), source.data());
 }
 
 void Machine::MoveBytes(std::span<const std::uint8_t> source, std::span<std::uint8_t> destination) {
@@ -411,22 +411,10 @@ void Machine::MoveBytes(std::span<const std::uint8_t> source, std::span<std::uin
                    MainMemoryRange(destination.data(), count));
   if (count > 0) std::memmove(destination.data(), source.data(), count);
   Ended(OperationKind::kBlockMove, clock_.now(), OperationTarget::kMainMemory, 0,
-        destination.data(), static_cast<std::uint32_t>(count));
+        destination.data(), static_cast<std::uint32_t>(count), source.data());
 }
 
-void Machine::Watched(OperationKind kind, Tick start, OperationTarget target,
-                      std::uint16_t video_offset, const std::uint8_t* main_memory,
-                      std::uint32_t count) {
-  const Operation operation{
-      .number = operations_,
-      .kind = kind,
-      .start = start,
-      .end = clock_.now(),
-      .target = target,
-      .video_offset = video_offset,
-      .main_memory = main_memory,
-      .count = count,
-  };
+void Machine::Watched(const Operation& operation) {
   if (operation_watch_ != nullptr && operation_watch_->Stop(operation, *this)) {
     // Nothing more is watched: the host may hand the machine's state on without this watch.
     operation_watch_ = nullptr;

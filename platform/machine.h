@@ -120,6 +120,8 @@ class Machine {
   Tick now() const { return clock_.now(); }
   const OperationCounts& counts() const { return counts_; }
   std::span<const WatchedBlock> blocks() const { return blocks_.blocks(); }
+  // The run-time's generator as it stands: a copy draws the numbers the program will draw next.
+  const RandomGenerator& random() const { return random_; }
   TimeOfDay TimeOfDayNow() const;
   // The screen as it stands now, for the last picture of a run.
   Frame CurrentFrame();
@@ -139,11 +141,16 @@ class Machine {
   // One operation has ended: counted, and shown to the watch when there is one from here on.
   void Ended(OperationKind kind, Tick start, OperationTarget target = OperationTarget::kNone,
              std::uint16_t video_offset = 0, const std::uint8_t* main_memory = nullptr,
-             std::uint32_t count = 0) {
-    if (++operations_ >= watch_from_) Watched(kind, start, target, video_offset, main_memory, count);
+             std::uint32_t count = 0, const std::uint8_t* source_memory = nullptr,
+             std::uint16_t source_offset = 0) {
+    if (++operations_ >= watch_from_) {
+      Watched(Operation{.number = operations_, .kind = kind, .start = start, .end = clock_.now(),
+                        .target = target, .video_offset = video_offset,
+                        .main_memory = main_memory, .count = count,
+                        .source_memory = source_memory, .source_offset = source_offset});
+    }
   }
-  void Watched(OperationKind kind, Tick start, OperationTarget target, std::uint16_t video_offset,
-               const std::uint8_t* main_memory, std::uint32_t count);
+  void Watched(const Operation& operation);
   [[noreturn]] void RuntimeError(std::uint8_t code, std::source_location caller);
   // Where a block move acted, for its run in the frame's events.
   static RunRange VideoRange(std::uint16_t offset, std::size_t count);

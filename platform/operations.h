@@ -31,9 +31,14 @@ struct Operation {
   Tick start = 0;
   Tick end = 0;
   OperationTarget target = OperationTarget::kNone;
-  std::uint16_t video_offset = 0;               // the first byte written in video memory
+  std::uint16_t video_offset = 0;               // the first byte written in video memory; a
+                                                // video read's byte
   const std::uint8_t* main_memory = nullptr;    // the first byte written in main memory
   std::uint32_t count = 0;                      // bytes moved or stored; the DAC index for a write
+  // Where a block move read: its first byte in main memory, else in video memory at
+  // source_offset. Byte k of the move went from there + k to the destination + k.
+  const std::uint8_t* source_memory = nullptr;
+  std::uint16_t source_offset = 0;
 };
 
 class Machine;

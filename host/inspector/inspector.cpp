@@ -132,10 +132,14 @@ void Inspector::ShowFrame(const platform::Frame& frame) {
   TakeFrame(frame);
   // A state held after a step is new though its frame's number is not: another step in the
   // same frame ends after other operations.
-  if (has_frame_ && frame.number == shown_number_ && frame.operations == shown_operations_ &&
-      !frame.at_retrace == mid_frame_) {
-    return;
+  const bool shown = has_frame_ && frame.number == shown_number_ &&
+                     frame.operations == shown_operations_ && !frame.at_retrace == mid_frame_;
+  shown_operations_ = frame.operations;
+  if (!provenance_.empty() && frame.operations != provenance_operations_) {
+    provenance_.clear();
+    Changed();
   }
+  if (shown) return;
   compared_with_previous_ = has_before_;
   changed_count_ = 0;
   if (has_before_ || has_frame_) {
@@ -212,9 +216,17 @@ void Inspector::PointAtPixel(std::optional<PixelPoint> pixel) {
   Changed();
 }
 
+void Inspector::set_provenance(std::vector<std::string> lines, std::uint64_t operations) {
+  if (!pinned_ || operations != shown_operations_) return;
+  provenance_ = std::move(lines);
+  provenance_operations_ = operations;
+  Changed();
+}
+
 void Inspector::ClickPixel(PixelPoint pixel) {
   if (!InPicture(pixel)) return;
   history_count_ = 0;
+  provenance_.clear();
   const Spot spot{-1, pixel};
   if (pinned_ == spot) {
     pinned_.reset();
@@ -245,6 +257,7 @@ void Inspector::PointAtBlock(std::optional<std::uint32_t> offset) {
 void Inspector::ClickBlock(std::uint32_t offset) {
   if (selected_block_ >= blocks_.size() || offset >= blocks_[selected_block_].shown.size()) return;
   history_count_ = 0;
+  provenance_.clear();
   const Spot spot{static_cast<int>(selected_block_),
                   {static_cast<int>(offset % platform::kScreenWidth),
                    static_cast<int>(offset / platform::kScreenWidth)}};
@@ -331,6 +344,9 @@ void Inspector::ClickPanel(int x, int y) {
       return;
     case PanelHit::Kind::kBlockByte:
       ClickBlock(hit.offset);
+      return;
+    case PanelHit::Kind::kPinnedStory:
+      if (pinned_) ++provenance_asks_;
       return;
     case PanelHit::Kind::kNone:
       return;

@@ -152,6 +152,13 @@ class Inspector {
   std::span<const char* const> pinned_history_writers() const {
     return {history_writers_.data(), history_count_};
   }
+  // Where the pinned byte's value came from, in lines for the panel (provenance.h), asked for
+  // by a viewer key: it holds while the pin and the state shown (its operations) stay.
+  void set_provenance(std::vector<std::string> lines, std::uint64_t operations);
+  const std::vector<std::string>& provenance() const { return provenance_; }
+  // Counts the clicks on the pinned byte's section, each a request for its story, which the
+  // player makes (it has the run's inputs).
+  std::uint64_t provenance_asks() const { return provenance_asks_; }
   std::optional<std::uint8_t> hovered_entry() const { return hovered_entry_; }
   // The run of the shown frame's event strip picked by a click (another click there, or the
   // next frame, lets it go): its index in events()->run_list().
@@ -228,6 +235,9 @@ class Inspector {
   std::uint64_t shown_operations_ = 0;
   std::string phase_;
   bool phase_begins_here_ = false;
+  std::vector<std::string> provenance_;
+  std::uint64_t provenance_operations_ = 0;
+  std::uint64_t provenance_asks_ = 0;
   bool shade_changed_ = false;
   bool show_offscreen_ = false;
   std::uint64_t version_ = 0;

@@ -611,6 +611,20 @@ void DrawBlocks(PanelCanvas& canvas, const Inspector& inspector) {
   }
 }
 
+// Where the pinned byte's value came from, when asked (Alt+F6), in place of its history: the
+// lines as provenance.h tells them, 10 pixels apart to hold a chain of moves and a filter.
+bool DrawProvenance(PanelCanvas& canvas, const Inspector& inspector) {
+  const std::vector<std::string>& lines = inspector.provenance();
+  if (lines.empty()) return false;
+  constexpr int kFirst = kPinnedTop + 13;
+  const auto room = static_cast<std::size_t>((kPanelHeight - kFirst) / 10);
+  for (std::size_t i = 0; i < std::min(lines.size(), room); ++i) {
+    const bool heading = !lines[i].empty() && lines[i][0] != ' ';
+    canvas.Text(kBlocksX, kFirst + static_cast<int>(i) * 10, lines[i], heading ? kHeading : kInk);
+  }
+  return true;
+}
+
 // The pinned byte, wherever it is: each of its last values with the frame it was taken from,
 // and the frames where it took a new one.
 void DrawPinnedStory(PanelCanvas& canvas, const Inspector& inspector) {
@@ -624,9 +638,13 @@ void DrawPinnedStory(PanelCanvas& canvas, const Inspector& inspector) {
     canvas.Text(kBlocksX, kPinnedTop + 14, "click the picture or a buffer", kDim);
     return;
   }
+  if (DrawProvenance(canvas, inspector)) return;
   const auto history = inspector.pinned_history();
   const auto frames = inspector.pinned_history_frames();
   const auto writers = inspector.pinned_history_writers();
+  if (history.size() < 14) {
+    canvas.Text(kBlocksX, kPanelHeight - 10, "Alt+F6 or a click: where it came from", kDim);
+  }
   // Newest first, as many as the column holds: the frame, the value, and where the value is
   // new, what wrote it.
   constexpr std::size_t kLines = 14;
@@ -701,6 +719,9 @@ PanelRect BlockPictureRect() {
 PanelRect BlockBandRect() {
   return {kBlocksX, kBlockPictureTop + 203, 320, 10};
 }
+PanelRect PinnedStoryRect() {
+  return {kBlocksX, kPinnedTop - 4, kBlocksRight - kBlocksX, kPanelHeight - kPinnedTop + 4};
+}
 PanelRect BlockAccessMapRect() {
   return {kBlocksX, kBlockPictureTop + 217, 320, 3 * kAccessLane};
 }
@@ -754,6 +775,7 @@ PanelHit HitTestPanel(int x, int y) {
             platform::kVisibleBytes +
                 static_cast<std::uint32_t>((y - band.y) / 2 * 320 + (x - band.x))};
   }
+  if (PinnedStoryRect().Contains(x, y)) return {PanelHit::Kind::kPinnedStory, 0};
   return {};
 }
 

@@ -69,9 +69,13 @@ PanelRect BlockBandRect();
 // column for each 320th of the block.
 PanelRect BlockAccessMapRect();
 
+// The pinned byte's section: a click there asks where its value came from.
+PanelRect PinnedStoryRect();
+
 struct PanelHit {
   enum class Kind {
-    kNone, kSwatch, kShadeToggle, kOffscreenToggle, kStrip, kMagnifier, kBlockTab, kBlockByte };
+    kNone, kSwatch, kShadeToggle, kOffscreenToggle, kStrip, kMagnifier, kBlockTab, kBlockByte,
+    kPinnedStory };
   Kind kind = Kind::kNone;
   std::uint8_t entry = 0;    // for kSwatch; the tab's index for kBlockTab
   std::uint32_t offset = 0;  // for kBlockByte: the byte of the selected block

@@ -28,6 +28,7 @@ constexpr std::string_view kKeysHelp =
     "Ctrl+Home   the start     Ctrl+End   the end\n"
     "Ctrl+F11    fast-forward, while held\n"
     "Ctrl+F8     the inspector beside the picture\n"
+    "Alt+F6      where the pinned byte came from\n"
     "Ctrl+F12    a screenshot\n"
     "Alt+Enter   fullscreen; a double-click too\n"
     "Other keys go to the program.";
@@ -200,6 +201,7 @@ FrontEnd::Status LivePlayer::Present(const platform::Frame& frame, KeyInput& key
   // One look at the input a frame, after the present (the window's event pump costs as much
   // as a small present).
   screen_->WaitForInput(0, *this);
+  TakeProvenanceAsk();
   if (const Status status = ScreenStatus(); status != Status::kRunning) return status;
   if (seek_keys_.TakeGoingBack()) return SeekBack();
   if (step_pending_) return StepRun();
@@ -248,6 +250,7 @@ FrontEnd::Status LivePlayer::WhileHeld(const platform::Frame& frame) {
       drawn = Show(ShownFrame{frame, state_, !shown_.Same(frame), false});
     }
     screen_->WaitForInput(kHeldPoll, *this);
+    TakeProvenanceAsk();
   }
   if (const Status status = ScreenStatus(); status != Status::kRunning) return status;
   if (seek_keys_.TakeGoingBack()) return SeekBack();
@@ -406,6 +409,9 @@ void LivePlayer::RunViewerAction(ViewerAction action) {
       if (!paused_) return;
       if (const std::optional<StepGoal> goal = GoalFor(until_)) RequestStep(*goal);
       return;
+    case ViewerAction::kExplainPinned:
+      ExplainPinned();
+      return;
     case ViewerAction::kChooseUntil:
       until_ = static_cast<UntilChoice>((static_cast<int>(until_) + 1) % kUntilChoices);
       screen_notice_ = "Ctrl+F5 runs to: " + std::string(UntilName(until_));
@@ -479,6 +485,49 @@ std::optional<StepGoal> LivePlayer::GoalFor(UntilChoice choice) {
   return std::nullopt;
 }
 
+void LivePlayer::ExplainPinned() {
+  const Inspector* inspector = screen_->inspector_model();
+  const std::optional<PixelReadout> pinned =
+      inspector != nullptr ? inspector->pinned_pixel() : std::nullopt;
+  if (!pinned) {
+    screen_notice_ = "no byte pinned in the inspector";
+    return;
+  }
+  if (!rerun_ || record_ == nullptr || frame_ == nullptr) {
+    screen_notice_ = "no fresh runs here";
+    return;
+  }
+  // The story is of the state shown: it is held while the panel tells it.
+  if (!paused_) SetPaused(true);
+  RunInputs inputs = *rerun_;
+  inputs.keys = record_->events();
+  inputs.frames = (mid_held_ ? mid_frame_ : frame_->number) + 1;
+  std::vector<std::string> names;
+  ByteRef byte{-1, pinned->offset};
+  for (std::size_t i = 0; i < inspector->block_count(); ++i) {
+    names.push_back(inspector->block_name(i));
+    if (!pinned->source.empty() && inspector->block_name(i) == pinned->source) {
+      byte.buffer = static_cast<int>(i);
+    }
+  }
+  // A frame's state is handed over during an operation; a step's, after one.
+  const std::uint64_t operations = mid_held_ ? mid_operations_ : frame_->operations;
+  const Provenance story =
+      ExplainByte(inputs, byte, operations, !mid_held_, pinned->index, names);
+  screen_->ShowProvenance(story.lines, frame_->operations);
+  screen_notice_ = "where it came from: " + std::to_string(story.chain.size()) +
+                   (story.chain.size() == 1 ? " link, " : " links, ") +
+                   std::to_string(static_cast<int>(story.seconds * 1000)) + " ms of fresh runs";
+}
+
+void LivePlayer::TakeProvenanceAsk() {
+  const Inspector* inspector = screen_->inspector_model();
+  if (inspector == nullptr || inspector->provenance_asks() == provenance_asks_) return;
+  provenance_asks_ = inspector->provenance_asks();
+  state_line_until_ = MonotonicNow() + kStateLineShown;
+  ExplainPinned();
+}
+
 void LivePlayer::RequestStep(const StepGoal& goal) {
   if (!seek_.can_go_back()) {
     screen_notice_ = "no steps while files take the frames";
@@ -540,6 +589,7 @@ FrontEnd::Status LivePlayer::HoldStopped(platform::Machine& machine) {
       drawn = Show(ShownFrame{frame, state_, !shown_.Same(frame), false});
     }
     screen_->WaitForInput(kHeldPoll, *this);
+    TakeProvenanceAsk();
   }
   mid_held_ = false;
   frame_ = nullptr;

@@ -41,6 +41,10 @@ class LivePlayer final : public FrontEnd, private ScreenInput {
   void Finish(const platform::Frame& last) override;
   void Arm(platform::Machine& machine) override;
   Status HoldStopped(platform::Machine& machine) override;
+  void Rerunnable(const RunInputs& inputs, const KeyRecord& record) override {
+    rerun_ = inputs;
+    record_ = &record;
+  }
 
   // What Ctrl+F5 runs on to, chosen with Alt+F5 in this order.
   enum class UntilChoice {
@@ -76,6 +80,10 @@ class LivePlayer final : public FrontEnd, private ScreenInput {
   std::optional<StepGoal> GoalFor(UntilChoice choice);
   // Ends the Present or hold with the fresh run towards the step asked for.
   Status StepRun();
+  // Where the inspector's pinned byte got its value, told in its panel (provenance.h).
+  void ExplainPinned();
+  // After a look at the input: a click on the panel's pinned byte asks for the same.
+  void TakeProvenanceAsk();
 
   void RunViewerAction(ViewerAction action);
   void SetPaused(bool paused);
@@ -136,6 +144,10 @@ class LivePlayer final : public FrontEnd, private ScreenInput {
   std::uint64_t mid_frame_ = 0;
   std::uint64_t mid_operations_ = 0;
   std::string step_words_;
+  // What a fresh run of this run needs, for the pinned byte's story.
+  std::optional<RunInputs> rerun_;
+  const KeyRecord* record_ = nullptr;
+  std::uint64_t provenance_asks_ = 0;
 
   struct HeldViewerKey {
     std::string_view key;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/player/frame_pacer.h"
 #include "host/player/pacing_stats.h"
@@ -171,6 +172,12 @@ class Screen {
   // The inspector's model, for what a step finer than a frame goes to (the pinned byte, the
   // selected block); none on a screen without one.
   virtual const Inspector* inspector_model() const { return nullptr; }
+  // Where the pinned byte's value came from, in the panel's lines, for the state whose
+  // operations are `operations` (Inspector::set_provenance).
+  virtual void ShowProvenance(std::vector<std::string> lines, std::uint64_t operations) {
+    (void)lines;
+    (void)operations;
+  }
   // The run starts again from its first frame, to go to `target`: key events the screen
   // noted at or after it are gone.
   virtual void Restarting(std::uint64_t target) { (void)target; }

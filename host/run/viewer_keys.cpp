@@ -21,6 +21,10 @@ constexpr std::array kViewerKeys = {
     ViewerKey{ViewerAction::kChooseUntil, ViewerModifier::kAlt, "f5",
               "the kind Ctrl+F5 runs to: DAC write, move into video memory, move into the "
               "inspector's block, pinned byte change, key read, retrace wait"},
+    ViewerKey{ViewerAction::kExplainPinned, ViewerModifier::kAlt, "f6",
+              "where the inspector's pinned byte got its value: the operation that wrote it, "
+              "its source or its reads, and a filter's inputs, by fresh runs (a click on the panel's "
+              "pinned byte too)"},
     ViewerKey{ViewerAction::kInspector, ViewerModifier::kCtrl, "f8", "inspector on or off"},
     ViewerKey{ViewerAction::kPauseResume, ViewerModifier::kCtrl, "f9", "pause or resume"},
     ViewerKey{ViewerAction::kStepFrame, ViewerModifier::kCtrl, "f10",

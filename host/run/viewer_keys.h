@@ -18,6 +18,7 @@ enum class ViewerAction {
   kStepOperation,
   kRunUntil,
   kChooseUntil,
+  kExplainPinned,
   kInspector,
   kFastForward,
   kScreenshot,

@@ -48,6 +48,9 @@ class PageInspector {
   const char* Counts() const;
   // The model, once the panel has had a frame.
   const Inspector* model_if_made() const { return model_.get(); }
+  void SetProvenance(std::vector<std::string> lines, std::uint64_t operations) {
+    if (model_) model_->set_provenance(std::move(lines), operations);
+  }
 
  private:
   Inspector& model();

@@ -147,6 +147,10 @@ class WebScreen final : public Screen {
     RestartingOnPage(static_cast<double>(target));
   }
   const Inspector* inspector_model() const override { return inspector_.model_if_made(); }
+  void ShowProvenance(std::vector<std::string> lines, std::uint64_t operations) override {
+    inspector_.SetProvenance(std::move(lines), operations);
+    redraw_ = true;
+  }
   void ToggleInspector() override {
     inspector_.Toggle();
     redraw_ = true;

@@ -55,6 +55,10 @@ class WindowScreen final : public Screen {
   void PauseChanged(bool paused) override;
   void ToggleInspector() override;
   const Inspector* inspector_model() const override { return &inspector_.model(); }
+  void ShowProvenance(std::vector<std::string> lines, std::uint64_t operations) override {
+    inspector_.model().set_provenance(std::move(lines), operations);
+    redraw_needed_ = true;
+  }
   void Finish(const ShownFrame& last) override;
   void WriteStats(const PacingStats& stats) override;
 

@@ -189,6 +189,32 @@ TEST(Inspector, FollowsThePinnedByte) {
   EXPECT_EQ(inspector.pinned_pixel(), std::nullopt);
 }
 
+// The pinned byte's story holds for the state it was told of: another state shown, or another
+// pin, lets it go, and a story of a state not shown is not taken.
+TEST(Inspector, KeepsThePinnedBytesStoryForTheStateItTells) {
+  HandFrame hand;
+  Inspector inspector;
+  platform::Frame frame = hand.Make(3);
+  frame.operations = 10;
+  inspector.ShowFrame(frame);
+  inspector.set_provenance({"op 9, frame 3: CPU store"}, 10);
+  EXPECT_TRUE(inspector.provenance().empty()) << "nothing is pinned";
+  inspector.ClickPixel({4, 2});
+  inspector.set_provenance({"op 9, frame 3: CPU store"}, 9);
+  EXPECT_TRUE(inspector.provenance().empty()) << "a story of another state";
+  inspector.set_provenance({"op 9, frame 3: CPU store"}, 10);
+  EXPECT_EQ(inspector.provenance().size(), 1u);
+  inspector.ShowFrame(frame);
+  EXPECT_EQ(inspector.provenance().size(), 1u) << "the same state, shown again";
+  platform::Frame next = hand.Make(4);
+  next.operations = 14;
+  inspector.ShowFrame(next);
+  EXPECT_TRUE(inspector.provenance().empty());
+  inspector.set_provenance({"op 12, frame 4: move of 90"}, 14);
+  inspector.ClickPixel({5, 2});
+  EXPECT_TRUE(inspector.provenance().empty());
+}
+
 TEST(InspectorPanel, HitTestsSwatchesAndToggles) {
   struct Case {
     int x, y;

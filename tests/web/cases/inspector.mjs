@@ -223,4 +223,41 @@ test('inspector.buffer', async () => {
   await page.close();
 });
 
+// Alt+F6 in the page: the pinned byte's story, drawn where its history was. Its first line is a
+// heading (the operation that wrote the byte), in the panel's heading colour, which the history
+// never uses there.
+test('inspector.provenance', async () => {
+  const frame = 330;
+  const page = await openPage(`cheerfire.html?time=${TIME}&t=${frame}f&paused&inspect`,
+                              { viewport: { width: 1920, height: 1080 } });
+  await untilHeld(page, frame);
+  const headingsInStory = () => page.evaluate(() => {
+    const panel = document.getElementById('panel');
+    if (panel.hidden || !panel.width) return -1;
+    const data = panel.getContext('2d').getImageData(344, 313, 320, 9).data;
+    let count = 0;
+    for (let i = 0; i < data.length; i += 4) {
+      if (data[i] === 0x8C && data[i + 1] === 0xB8 && data[i + 2] === 0xF0) ++count;
+    }
+    return count;
+  });
+  const unpinned = (await page.evaluate(panelReadout)).pinned.join();
+  await pointAtPixel(page, 121, 170);
+  await page.mouse.down();
+  await page.mouse.up();
+  await until(page, 'the pixel pinned',
+              `(() => { const got = (${panelReadout})(); return !!got && got.pinned.join() !== '${unpinned}'; })()`);
+  check(await headingsInStory() === 0, 'the history already draws in the heading colour');
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('F6');
+  await page.keyboard.up('Alt');
+  const started = Date.now();
+  while (await headingsInStory() <= 0 && Date.now() - started < 20000) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  check(await headingsInStory() > 0, 'Alt+F6 drew no story in the pinned byte\'s section');
+  await screenshot(page, 'inspector-provenance');
+  await page.close();
+});
+
 export default tests;

@@ -160,6 +160,7 @@ for (const [keys, what] of [
   ['[Ctrl+F9]', 'pause, or play on'],
   ['[Ctrl+F10], [Ctrl+F7]', 'one frame on, one back, while paused'],
   ['[Ctrl+F6], [Ctrl+F5]', 'one operation on; on to the next of the kind [Alt+F5] chose'],
+  ['[Alt+F6]', 'where the pinned byte got its value'],
   ['[Ctrl+←], [Ctrl+→]', '5 s back, 5 s on'],
   ['[Ctrl+↑], [Ctrl+↓]', "back to where this part of the show began (at its first frame, the one before); on to the next part"],
   ['[Ctrl+Home], [Ctrl+End]', 'from the start, on to the end'],
