@@ -36,6 +36,7 @@ Machine::Machine(const MachineConfig& config, FrameSink* sink)
       video_writers_(config.watch_blocks ? kVideoMemorySize : 0,
                      static_cast<std::uint8_t>(VideoWriter::kModeSet)) {
   clock_.set_retrace_handler([this] { HandOverFrame(); });
+  read_watch_from_ = ReadWatchFrom();
 }
 
 Frame Machine::FrameAsItStands(std::uint64_t number, bool at_retrace,
@@ -169,9 +170,8 @@ std::uint8_t Machine::ReadVideoMemory(std::uint16_t offset) {
   const std::uint8_t value = video_.memory()[offset];
   ++counts_.video_reads;
   const Tick start = clock_.now();
-  if (blocks_.watching()) events_.NoteVideoRead(offset);
   clock_.Advance(costs_.video_read);
-  Ended(OperationKind::kVideoRead, start, OperationTarget::kNone, offset);
+  EndedRead(start, offset);
   return value;
 }
 
@@ -414,11 +414,22 @@ void Machine::MoveBytes(std::span<const std::uint8_t> source, std::span<std::uin
         destination.data(), static_cast<std::uint32_t>(count), source.data());
 }
 
+void Machine::WatchedRead(Tick start, std::uint16_t offset) {
+  // Where the CPU's video reads went, kept only while the machine watches: a test a read would
+  // be a good part of a plain run's cost.
+  if (blocks_.watching()) events_.NoteVideoRead(offset);
+  if (operations_ < watch_from_) return;
+  Watched(Operation{.number = operations_, .kind = OperationKind::kVideoRead, .start = start,
+                    .end = clock_.now(), .target = OperationTarget::kNone,
+                    .video_offset = offset});
+}
+
 void Machine::Watched(const Operation& operation) {
   if (operation_watch_ != nullptr && operation_watch_->Stop(operation, *this)) {
     // Nothing more is watched: the host may hand the machine's state on without this watch.
     operation_watch_ = nullptr;
     watch_from_ = kNoWatch;
+    read_watch_from_ = ReadWatchFrom();
     throw OperationStop{operation.number};
   }
 }
