@@ -16,8 +16,10 @@ void Append(FrameEvents& frame, const EventRun& run, Tick at) {
     frame.capped = true;
     return;
   }
-  frame.runs[frame.run_count++] =
-      EventRun{run.kind, run.count, run.begin - frame.begin, std::min(run.end, at) - frame.begin};
+  EventRun& kept = frame.runs[frame.run_count++];
+  kept = run;
+  kept.begin = run.begin - frame.begin;
+  kept.end = std::min(run.end, at) - frame.begin;
 }
 
 }  // namespace
@@ -30,13 +32,19 @@ EventRecorder::EventRecorder() {
 
 void EventRecorder::Open(EventKind kind, std::uint32_t count, Tick begin, Tick end) {
   Append(*current_, open_, open_.end);
-  open_ = EventRun{kind, count, begin, end};
+  open_ = EventRun{kind, count, begin, end, 0, {}, {}};
 }
 
 void EventRecorder::EndFrame(Tick at, const FrameCounts& counts) {
   // Only the latest operation can reach past the retrace; its rest belongs to the next frame.
   const bool carried = open_.kind != kNoKind && open_.end > at;
-  const EventRun rest{open_.kind, 0, at, open_.end};
+  // The rest is the latest operation's: a move's places, the memories of the others.
+  EventRun rest = open_;
+  rest.count = 0;
+  rest.reads = 0;
+  rest.begin = at;
+  rest.source = open_.kind == EventKind::kBlockMove ? last_move_.first : RunRange{open_.source.memory};
+  rest.target = open_.kind == EventKind::kBlockMove ? last_move_.second : RunRange{open_.target.memory};
   if (carried && IsWait(open_.kind)) waiting_ -= open_.end - at;
 
   FrameEvents& done = *current_;
@@ -55,7 +63,7 @@ void EventRecorder::EndFrame(Tick at, const FrameCounts& counts) {
   next.run_count = 0;
   next.capped = false;
   next.block_count = 0;
-  open_ = carried ? rest : EventRun{kNoKind, 0, at, at};
+  open_ = carried ? rest : EventRun{kNoKind, 0, at, at, 0, {}, {}};
   waiting_ = carried && IsWait(rest.kind) ? rest.end - at : 0;
 }
 

@@ -7,11 +7,13 @@
 // its time is split at the retrace where it spans one.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/memory_blocks.h"
@@ -21,8 +23,8 @@ namespace platform {
 // The kinds a frame's timeline shows.
 enum class EventKind : std::uint8_t {
   kDacWrite,    // SetDacEntry
-  kVideoWrite,  // pixel stores into VideoMemory
-  kBlockMove,   // MoveBytes into VideoMemory
+  kVideoWrite,  // the CPU's stores into VideoMemory and its reads of it
+  kBlockMove,   // MoveBytes, into VideoMemory or between the program's blocks
   kWait,        // a retrace wait: the polls of the status port
   kKeyRead,     // ReadScanCode: a read of the keyboard port
   kKeyWait,     // WaitForKey: the BIOS halted until a keystroke
@@ -33,12 +35,38 @@ constexpr bool IsWait(EventKind kind) {
   return kind == EventKind::kWait || kind == EventKind::kKeyWait;
 }
 
-// Neighbouring operations of one kind, with nothing of another kind between them, make one run.
+// Where a run acted: a memory and the lowest and highest offset it touched there (DAC entries,
+// for DAC writes). Two offsets a run, however many bytes: the run's bounds, not its bytes.
+struct RunRange {
+  // Video memory, or one of the program's blocks by its place in Machine::blocks(), or main
+  // memory outside them; kNoMemory for a run that touched none.
+  static constexpr std::int16_t kNoMemory = -3;
+  static constexpr std::int16_t kOtherMainMemory = -2;
+  static constexpr std::int16_t kVideoMemory = -1;
+  std::int16_t memory = kNoMemory;
+  std::uint32_t first = ~std::uint32_t{0};
+  std::uint32_t last = 0;  // a move into video memory that wraps at 64 KiB ends past FFFFh
+
+  bool empty() const { return first > last; }
+  void Widen(std::uint32_t from, std::uint32_t to) {
+    first = std::min(first, from);
+    last = std::max(last, to);
+  }
+  friend bool operator==(const RunRange&, const RunRange&) = default;
+};
+
+// Neighbouring operations of one kind, with nothing of another kind between them, make one run;
+// block moves make one only while they move from the same memory into the same memory.
 struct EventRun {
   EventKind kind;
   std::uint32_t count;  // DAC entries, bytes or waits begun in this run (0 for a wait's rest)
   Tick begin;           // since the frame's start
   Tick end;
+  // Reads of another kind within the run: bytes of video memory the CPU read in a run of its
+  // video accesses, polls of the status port 3DAh in a retrace wait's.
+  std::uint32_t reads = 0;
+  RunRange source;  // a move's source; the bytes a video run read
+  RunRange target;  // a move's destination; the bytes a video run stored; the DAC entries set
 };
 
 struct FrameCounts {
@@ -99,13 +127,55 @@ class EventRecorder {
     }
     Open(kind, count, begin, end);
   }
-  void NoteWait(std::uint32_t count, Tick begin, Tick end, EventKind kind = EventKind::kWait) {
+  void NoteWait(std::uint32_t count, Tick begin, Tick end, EventKind kind = EventKind::kWait,
+                std::uint32_t polls = 0) {
     waiting_ += end - begin;
-    Note(kind, count, begin, end);
+    // A wait that polled more than once had to wait: it begins a run of its own, so that the
+    // quick ones within a retrace and the one that waits for the next stay apart.
+    if (polls > 1 && open_.kind == kind) {
+      Open(kind, count, begin, end);
+    } else {
+      Note(kind, count, begin, end);
+    }
+    open_.reads += polls;
   }
   void NoteDacWrite(std::uint8_t index, Tick begin, Tick end) {
     current_->dac_written[index >> 6] |= std::uint64_t{1} << (index & 63u);
     Note(EventKind::kDacWrite, 1, begin, end);
+    open_.target.Widen(index, index);
+  }
+  // A byte of video memory stored or read by the CPU: one run of its accesses.
+  // Its offset too only while the machine keeps the places (MachineConfig::watch_blocks): a
+  // test and two stores a byte are a good part of a store's own cost.
+  void NoteVideoStore(std::uint16_t offset, Tick begin, Tick end) {
+    Note(EventKind::kVideoWrite, 1, begin, end);
+    open_.target.memory = RunRange::kVideoMemory;
+    open_.source.memory = RunRange::kVideoMemory;
+    open_.target.Widen(offset, offset);
+  }
+  // Reads are counted in the run of the CPU's video accesses they fall in; outside one (a read
+  // with no store near it) they are left to the frame's counts: the cheapest test there is, as
+  // a burn or a squeeze reads every byte it stores.
+  void NoteVideoRead(std::uint16_t offset) {
+    if (open_.kind != EventKind::kVideoWrite) return;
+    ++open_.reads;
+    open_.source.Widen(offset, offset);
+  }
+  // A block move of `count` bytes from `source` to `target` (each a memory and the offsets
+  // [first, last] it covers there).
+  void NoteMove(std::uint32_t count, Tick begin, Tick end, const RunRange& source,
+                const RunRange& target) {
+    if (open_.kind != EventKind::kBlockMove || open_.source.memory != source.memory ||
+        open_.target.memory != target.memory) {
+      Open(EventKind::kBlockMove, 0, begin, end);
+      open_.source.memory = source.memory;
+      open_.target.memory = target.memory;
+    }
+    open_.count += count;
+    open_.end = end;
+    open_.source.Widen(source.first, source.last);
+    open_.target.Widen(target.first, target.last);
+    last_move_ = {source, target};
   }
 
   // The frame in progress ends at `at` with `counts` done in it: it becomes finished() and
@@ -125,6 +195,8 @@ class EventRecorder {
   // while it grows, so that an operation of the same kind touches nothing else. The list's
   // runs are timed from the frame's start.
   EventRun open_{};
+  // The latest move's own places: all that a move spanning a retrace carries into the next frame.
+  std::pair<RunRange, RunRange> last_move_{};
   Tick waiting_ = 0;
   FrameEvents* current_ = nullptr;
   FrameEvents* finished_ = nullptr;

@@ -36,6 +36,7 @@ Machine::Machine(const MachineConfig& config, FrameSink* sink)
       video_writers_(config.watch_blocks ? kVideoMemorySize : 0,
                      static_cast<std::uint8_t>(VideoWriter::kModeSet)) {
   clock_.set_retrace_handler([this] { HandOverFrame(); });
+  read_watch_from_ = ReadWatchFrom();
 }
 
 Frame Machine::FrameAsItStands(std::uint64_t number, bool at_retrace,
@@ -139,9 +140,11 @@ void Machine::WaitRetraceStart() {
   // Each poll samples the status bit as it begins and returns when its read is done.
   const Tick left_retrace = FirstPollSampling(clock_.now(), cost, false);
   const Tick saw_retrace = FirstPollSampling(left_retrace + cost, cost, true);
-  counts_.port_reads += cost == 0 ? 2 : (saw_retrace - clock_.now()) / cost + 1;
+  const Tick polls = cost == 0 ? 2 : (saw_retrace - clock_.now()) / cost + 1;
+  counts_.port_reads += polls;
   const Tick start = clock_.now();
-  events_.NoteWait(1, start, saw_retrace + cost);
+  events_.NoteWait(1, start, saw_retrace + cost, EventKind::kWait,
+                   static_cast<std::uint32_t>(polls));
   clock_.AdvanceTo(saw_retrace + cost);
   Ended(OperationKind::kRetraceWait, start);
 }
@@ -150,9 +153,11 @@ void Machine::WaitRetraceActive() {
   ++counts_.wait_retrace_active;
   const Tick cost = costs_.port_read;
   const Tick saw_retrace = FirstPollSampling(clock_.now(), cost, true);
-  counts_.port_reads += cost == 0 ? 1 : (saw_retrace - clock_.now()) / cost + 1;
+  const Tick polls = cost == 0 ? 1 : (saw_retrace - clock_.now()) / cost + 1;
+  counts_.port_reads += polls;
   const Tick start = clock_.now();
-  events_.NoteWait(1, start, saw_retrace + cost);
+  events_.NoteWait(1, start, saw_retrace + cost, EventKind::kWait,
+                   static_cast<std::uint32_t>(polls));
   clock_.AdvanceTo(saw_retrace + cost);
   Ended(OperationKind::kRetraceWait, start);
 }
@@ -166,18 +171,21 @@ std::uint8_t Machine::ReadVideoMemory(std::uint16_t offset) {
   ++counts_.video_reads;
   const Tick start = clock_.now();
   clock_.Advance(costs_.video_read);
-  Ended(OperationKind::kVideoRead, start, OperationTarget::kNone, offset);
+  EndedRead(start, offset);
   return value;
 }
 
 void Machine::WriteVideoMemory(std::uint16_t offset, std::uint8_t value) {
   video_.memory()[offset] = value;
   ++counts_.video_writes;
+  const Tick start = clock_.now();
+  // Where the run stored, only while the machine watches: a plain run counts alone.
   if (!video_writers_.empty()) {
     video_writers_[offset] = static_cast<std::uint8_t>(VideoWriter::kCpuStore);
+    events_.NoteVideoStore(offset, start, start + costs_.video_write);
+  } else {
+    events_.Note(EventKind::kVideoWrite, 1, start, start + costs_.video_write);
   }
-  const Tick start = clock_.now();
-  events_.Note(EventKind::kVideoWrite, 1, start, start + costs_.video_write);
   clock_.Advance(costs_.video_write);
   Ended(OperationKind::kVideoWrite, start, OperationTarget::kVideoMemory, offset, nullptr, 1);
 }
@@ -303,6 +311,32 @@ std::uint16_t Machine::RandomBelow(std::uint16_t n) {
   return random_.Below(n);
 }
 
+RunRange Machine::VideoRange(std::uint16_t offset, std::size_t count) {
+  RunRange range{RunRange::kVideoMemory};
+  // Unwrapped: a move that wraps at 64 KiB ends past FFFFh.
+  if (count > 0) range.Widen(offset, static_cast<std::uint32_t>(offset + count - 1));
+  return range;
+}
+
+RunRange Machine::MainMemoryRange(const std::uint8_t* data, std::size_t count) const {
+  RunRange range{RunRange::kOtherMainMemory};
+  const auto blocks = blocks_.blocks();
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const auto& bytes = blocks[i].bytes;
+    // Compared as addresses: the range lies inside the block or not at all.
+    const auto at = reinterpret_cast<std::uintptr_t>(data);
+    const auto first = reinterpret_cast<std::uintptr_t>(bytes.data());
+    if (!blocks[i].live || at < first || at >= first + bytes.size()) continue;
+    range.memory = static_cast<std::int16_t>(i);
+    if (count > 0) {
+      range.Widen(static_cast<std::uint32_t>(at - first),
+                  static_cast<std::uint32_t>(at - first + count - 1));
+    }
+    return range;
+  }
+  return range;
+}
+
 void Machine::MoveBytes(std::uint16_t source_offset, std::uint16_t destination_offset,
                         std::uint16_t count) {
   auto& memory = video_.memory();
@@ -312,8 +346,9 @@ void Machine::MoveBytes(std::uint16_t source_offset, std::uint16_t destination_o
   const Tick start = clock_.now();
   counts_.video_reads += count;
   counts_.video_block_writes += count;
-  events_.Note(EventKind::kBlockMove, count, clock_.now(),
-               clock_.now() + (costs_.video_read + costs_.video_block_write) * count);
+  events_.NoteMove(count, clock_.now(),
+                   clock_.now() + (costs_.video_read + costs_.video_block_write) * count,
+                   VideoRange(source_offset, count), VideoRange(destination_offset, count));
   for (std::uint16_t i = 0; i < count; ++i) {
     const std::uint16_t k = backwards ? static_cast<std::uint16_t>(count - 1 - i) : i;
     const std::uint8_t value = memory[static_cast<std::uint16_t>(source_offset + k)];
@@ -336,8 +371,9 @@ void Machine::MoveBytes(std::span<const std::uint8_t> source, std::uint16_t dest
   const Tick start = clock_.now();
   counts_.video_block_writes += source.size();
   blocks_.MovedOut(source.data(), source.size());
-  events_.Note(EventKind::kBlockMove, static_cast<std::uint32_t>(source.size()), clock_.now(),
-               clock_.now() + cost * source.size());
+  events_.NoteMove(static_cast<std::uint32_t>(source.size()), clock_.now(),
+                   clock_.now() + cost * source.size(), MainMemoryRange(source.data(), source.size()),
+                   VideoRange(destination_offset, source.size()));
   std::size_t done = 0;
   while (done < source.size()) {
     // Split at the next retrace start, so that the frame holds just the bytes written by then.
@@ -369,9 +405,23 @@ void Machine::MoveBytes(std::span<const std::uint8_t> source, std::span<std::uin
   const std::size_t count = std::min(source.size(), destination.size());
   blocks_.MovedOut(source.data(), count);
   blocks_.MovedIn(destination.data(), count);
+  // Free on the clock, but an event all the same: a picture moved from buffer to buffer.
+  events_.NoteMove(static_cast<std::uint32_t>(count), clock_.now(), clock_.now(),
+                   MainMemoryRange(source.data(), count),
+                   MainMemoryRange(destination.data(), count));
   if (count > 0) std::memmove(destination.data(), source.data(), count);
   Ended(OperationKind::kBlockMove, clock_.now(), OperationTarget::kMainMemory, 0,
         destination.data(), static_cast<std::uint32_t>(count), source.data());
+}
+
+void Machine::WatchedRead(Tick start, std::uint16_t offset) {
+  // Where the CPU's video reads went, kept only while the machine watches: a test a read would
+  // be a good part of a plain run's cost.
+  if (blocks_.watching()) events_.NoteVideoRead(offset);
+  if (operations_ < watch_from_) return;
+  Watched(Operation{.number = operations_, .kind = OperationKind::kVideoRead, .start = start,
+                    .end = clock_.now(), .target = OperationTarget::kNone,
+                    .video_offset = offset});
 }
 
 void Machine::Watched(const Operation& operation) {
@@ -379,6 +429,7 @@ void Machine::Watched(const Operation& operation) {
     // Nothing more is watched: the host may hand the machine's state on without this watch.
     operation_watch_ = nullptr;
     watch_from_ = kNoWatch;
+    read_watch_from_ = ReadWatchFrom();
     throw OperationStop{operation.number};
   }
 }

@@ -39,7 +39,8 @@ struct MachineConfig {
   std::string* standard_output = nullptr;
   std::string* standard_error = nullptr;
   // Whether the machine watches the program's blocks of main memory (memory_blocks.h): a copy
-  // and a compare of each a frame, for --events and the inspector.
+  // and a compare of each a frame, for --events and the inspector; and where each run of the
+  // CPU's video stores and reads acted (frame_events.h), a test a byte.
   bool watch_blocks = false;
 };
 
@@ -131,6 +132,7 @@ class Machine {
   void set_operation_watch(OperationWatch* watch, std::uint64_t from) {
     operation_watch_ = watch;
     watch_from_ = watch == nullptr ? kNoWatch : std::max<std::uint64_t>(from, 1);
+    read_watch_from_ = ReadWatchFrom();
   }
 
  private:
@@ -150,7 +152,17 @@ class Machine {
     }
   }
   void Watched(const Operation& operation);
+  // A read of video memory by the CPU has ended: the same, and while the machine watches blocks
+  // it keeps where the read went, behind the one test a plain run makes anyway.
+  void EndedRead(Tick start, std::uint16_t offset) {
+    if (++operations_ >= read_watch_from_) WatchedRead(start, offset);
+  }
+  void WatchedRead(Tick start, std::uint16_t offset);
+  std::uint64_t ReadWatchFrom() const { return blocks_.watching() ? 1 : watch_from_; }
   [[noreturn]] void RuntimeError(std::uint8_t code, std::source_location caller);
+  // Where a block move acted, for its run in the frame's events.
+  static RunRange VideoRange(std::uint16_t offset, std::size_t count);
+  RunRange MainMemoryRange(const std::uint8_t* data, std::size_t count) const;
 
   CostTable costs_;
   VirtualClock clock_;
@@ -167,6 +179,7 @@ class Machine {
   static constexpr std::uint64_t kNoWatch = ~std::uint64_t{0};
   std::uint64_t operations_ = 0;
   std::uint64_t watch_from_ = kNoWatch;
+  std::uint64_t read_watch_from_ = kNoWatch;
   OperationWatch* operation_watch_ = nullptr;
   OperationCounts counts_;
   OperationCounts counts_at_frame_start_;

@@ -130,12 +130,16 @@ void Inspector::CompareBlock() {
 
 void Inspector::ShowFrame(const platform::Frame& frame) {
   TakeFrame(frame);
+  // A state held after a step is new though its frame's number is not: another step in the
+  // same frame ends after other operations.
+  const bool shown = has_frame_ && frame.number == shown_number_ &&
+                     frame.operations == shown_operations_ && !frame.at_retrace == mid_frame_;
   shown_operations_ = frame.operations;
   if (!provenance_.empty() && frame.operations != provenance_operations_) {
     provenance_.clear();
     Changed();
   }
-  if (has_frame_ && frame.number == shown_number_) return;
+  if (shown) return;
   compared_with_previous_ = has_before_;
   changed_count_ = 0;
   if (has_before_ || has_frame_) {
@@ -173,6 +177,9 @@ void Inspector::ShowFrame(const platform::Frame& frame) {
     events_.reset();
   }
   picked_run_.reset();
+  zoom_.reset();
+  mid_frame_ = !frame.at_retrace;
+  shown_operations_ = frame.operations;
   CompareBlock();
   Changed();
 }
@@ -315,7 +322,19 @@ void Inspector::ClickPanel(int x, int y) {
       set_show_offscreen(!show_offscreen_);
       return;
     case PanelHit::Kind::kStrip: {
-      const auto run = events_ ? RunAt(*events_, x, y) : std::nullopt;
+      const auto run = events_ ? RunAt(*events_, StripRect(), strip_span(), x, y) : std::nullopt;
+      picked_run_ = run == picked_run_ ? std::nullopt : run;
+      zoom_.reset();
+      if (picked_run_) zoom_ = MagnifiedAround(events_->runs[*picked_run_], strip_span());
+      Changed();
+      return;
+    }
+    case PanelHit::Kind::kMagnifier: {
+      const std::optional<TickSpan> span = magnified();
+      if (!events_ || !span) return;
+      // The magnifier keeps its place while its runs are picked, one after another.
+      zoom_ = span;
+      const auto run = RunAt(*events_, MagnifierRect(), *span, x, y);
       picked_run_ = run == picked_run_ ? std::nullopt : run;
       Changed();
       return;
@@ -332,6 +351,28 @@ void Inspector::ClickPanel(int x, int y) {
     case PanelHit::Kind::kNone:
       return;
   }
+}
+
+TickSpan Inspector::strip_span() const {
+  const platform::Tick length = events_ ? events_->length : 0;
+  return {0, std::max<platform::Tick>(mid_frame_ ? std::max(length, platform::kTicksPerFrame)
+                                                 : length,
+                                      1)};
+}
+
+std::optional<platform::Tick> Inspector::stopped_at() const {
+  if (!mid_frame_ || !events_) return std::nullopt;
+  return events_->length;
+}
+
+std::optional<TickSpan> Inspector::magnified() const {
+  if (zoom_) return zoom_;
+  const std::optional<platform::Tick> stop = stopped_at();
+  if (!stop) return std::nullopt;
+  // The operations just before the stop, and a little of what is to come.
+  const platform::Tick width = kLeastMagnified * 2;
+  const platform::Tick end = std::min(*stop + width / 4, strip_span().end);
+  return TickSpan{end > width ? end - width : 0, std::max(end, std::min(width, strip_span().end))};
 }
 
 void Inspector::PointerLeft() {

@@ -46,6 +46,16 @@ struct PixelReadout {
   platform::DacEntry entry;  // that entry's 6-bit components
 };
 
+// A stretch of a frame's time, in ticks from the frame's start: [begin, end).
+struct TickSpan {
+  platform::Tick begin = 0;
+  platform::Tick end = 0;
+  friend bool operator==(const TickSpan&, const TickSpan&) = default;
+};
+
+// The least time the strip's magnifier spans: 24 us, where a DAC write (4 us) is a sixth of it.
+inline constexpr platform::Tick kLeastMagnified = 4'834;
+
 // The pinned pixel's byte in the frames before, oldest first.
 inline constexpr std::size_t kPinnedHistory = 16;
 
@@ -153,6 +163,17 @@ class Inspector {
   // The run of the shown frame's event strip picked by a click (another click there, or the
   // next frame, lets it go): its index in events()->run_list().
   std::optional<std::size_t> picked_run() const { return picked_run_; }
+  // The time the strip spans: the frame's; for a state held within its frame (after a step, or
+  // where a run ended), a whole frame's, so that the stop falls where it did in the frame.
+  TickSpan strip_span() const;
+  // Where the shown state stands in its frame when it is such a state: ticks from the frame's
+  // start, and the machine's operations ended by then.
+  std::optional<platform::Tick> stopped_at() const;
+  std::uint64_t shown_operations() const { return shown_operations_; }
+  // The part of the frame the strip's magnifier shows: around the run picked on the strip (kept
+  // while runs are picked in the magnifier itself), else the time up to where the state stops;
+  // none otherwise.
+  std::optional<TickSpan> magnified() const;
   std::optional<std::uint8_t> picked_entry() const { return picked_entry_; }
   // The entry the panel describes: the swatch under the pointer, else the picked one, else that
   // of the pixel under the pointer, else that of the pinned pixel.
@@ -209,12 +230,14 @@ class Inspector {
   std::optional<std::uint8_t> hovered_entry_;
   std::optional<std::uint8_t> picked_entry_;
   std::optional<std::size_t> picked_run_;
+  std::optional<TickSpan> zoom_;
+  bool mid_frame_ = false;
+  std::uint64_t shown_operations_ = 0;
   std::string phase_;
   bool phase_begins_here_ = false;
   std::vector<std::string> provenance_;
   std::uint64_t provenance_operations_ = 0;
   std::uint64_t provenance_asks_ = 0;
-  std::uint64_t shown_operations_ = 0;
   bool shade_changed_ = false;
   bool show_offscreen_ = false;
   std::uint64_t version_ = 0;

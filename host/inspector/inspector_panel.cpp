@@ -18,6 +18,10 @@ constexpr std::uint32_t kDim = 0x7D8590;
 constexpr std::uint32_t kHeading = 0x8CB8F0;
 constexpr std::uint32_t kRule = 0x333842;
 constexpr std::uint32_t kWell = 0x101216;  // behind the strips and empty swatches
+constexpr std::uint32_t kNotYet = 0x08090B;  // the frame's time a held state has not reached
+constexpr std::uint32_t kGrid = 0x2A2F38;
+constexpr std::uint32_t kRetrace = 0x1E2229;
+constexpr std::uint32_t kStopMark = 0xFFFFFF;
 constexpr std::array<std::uint32_t, platform::kEventKindCount> kKindColour = {
     0xFFC83C,  // DAC writes: as the written swatches' outline
     0x4FD0E8,  // video memory writes
@@ -30,7 +34,7 @@ constexpr std::array<const char*, platform::kEventKindCount> kKindName = {
     "DAC", "video", "block", "poll", "key", "kwait"};
 // What a picked run is, in words.
 constexpr std::array<const char*, platform::kEventKindCount> kKindWords = {
-    "DAC writes", "stores", "move", "retrace wait", "key read", "key wait"};
+    "DAC", "video", "move", "retrace wait", "key read", "key wait"};
 
 // The flag of a part of the show that begins with the frame.
 constexpr std::uint32_t kPartBegins = 0xE070C8;
@@ -49,8 +53,11 @@ constexpr int kPixelTop = 234;
 constexpr int kHistoryTop = 294;
 constexpr int kFrameTop = 316;
 constexpr int kStripTop = 390;
-constexpr int kLaneHeight = 4;
-constexpr int kToggleTop = 436;
+constexpr int kLaneHeight = 3;
+constexpr int kStripHeight = static_cast<int>(platform::kEventKindCount) * kLaneHeight + 2;
+constexpr int kMagnifierTop = kStripTop + kStripHeight + 2;
+constexpr int kRunWordsTop = kMagnifierTop + kStripHeight + 3;
+constexpr int kToggleTop = kRunWordsTop + 22;
 constexpr int kBlocksTop = 5;
 constexpr int kBlockTabTop = 17;
 constexpr int kBlockTabWidth = 44;
@@ -270,51 +277,191 @@ void DrawCounts(PanelCanvas& canvas, const Inspector& inspector) {
   }
 }
 
-// The frame as a bar, a lane a kind, each run drawn at its time (at least a pixel wide).
-void DrawStrip(PanelCanvas& canvas, const Inspector& inspector) {
+// Where a time of `span` falls across `width` pixels.
+int ColumnOf(platform::Tick t, TickSpan span, int width) {
+  const platform::Tick length = std::max<platform::Tick>(span.end - span.begin, 1);
+  const platform::Tick from = std::clamp(t, span.begin, span.end) - span.begin;
+  return static_cast<int>(from * static_cast<platform::Tick>(width) / length);
+}
+
+// A run's pixels [from, to) across a strip `width` wide showing `span`: at least a pixel, so a
+// short one is seen; none for a run outside the span.
+std::optional<std::pair<int, int>> RunColumns(const platform::EventRun& run, TickSpan span,
+                                              int width) {
+  if (run.end < span.begin || run.begin > span.end) return std::nullopt;
+  if (run.begin == span.end && span.end > span.begin) return std::nullopt;
+  const int from = std::min(ColumnOf(run.begin, span, width), width - 1);
+  const int to = std::min(std::max(from + 1, ColumnOf(run.end, span, width)), width);
+  return std::pair{from, to};
+}
+
+// "12,345.6": microseconds with a tenth.
+std::string Microseconds(platform::Tick t) {
+  const auto tenths = static_cast<std::uint64_t>(
+      static_cast<double>(t) * 1e7 / platform::kTicksPerSecond + 0.5);
+  return Grouped(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+// A nice step for the magnifier's lines, in microseconds: 1, 2, 5, 10, ... at least `least`.
+double GridStep(double least) {
+  double step = 1;
+  for (int i = 0; step < least; ++i) step *= i % 3 == 1 ? 2.5 : 2;
+  return step;
+}
+
+// A line across `bar` showing `span` where a held state stands.
+void DrawStopMark(PanelCanvas& canvas, const PanelRect& bar, TickSpan span,
+                  std::optional<platform::Tick> stop) {
+  if (!stop || *stop < span.begin || *stop > span.end) return;
+  canvas.Fill({bar.x + std::min(ColumnOf(*stop, span, bar.width), bar.width - 1), bar.y - 1, 1,
+               bar.height + 2}, kStopMark);
+}
+
+// The runs of the frame in `bar` over `span`, a lane a kind; with `stop`, the time after it
+// darker (not run yet) and a line where the state stands.
+void DrawLanes(PanelCanvas& canvas, const Inspector& inspector, const PanelRect& bar,
+               TickSpan span, std::optional<platform::Tick> stop) {
   const auto& events = inspector.events();
-  const int width = kColumnWidth - 2 * kMargin;
-  const PanelRect bar = StripRect();
   canvas.Fill(bar, kWell);
   if (!events) return;
-  const platform::Tick length = std::max<platform::Tick>(events->length, 1);
-  auto column = [&](platform::Tick t) {
-    return static_cast<int>(std::min<platform::Tick>(t, length) *
-                            static_cast<platform::Tick>(width) / length);
-  };
-  // A line each millisecond, and the retrace at the frame's start, when the picture was taken.
-  const auto millisecond = static_cast<platform::Tick>(platform::kTicksPerSecond / 1000);
-  for (platform::Tick t = millisecond; t < length; t += millisecond) {
-    canvas.Fill({kMargin + column(t), kStripTop, 1, bar.height}, 0x22262D);
+  const int width = bar.width;
+  if (stop && *stop < span.end) {
+    const int at = ColumnOf(*stop, span, width);
+    canvas.Fill({bar.x + at, bar.y, width - at, bar.height}, kNotYet);
   }
-  canvas.Fill({kMargin, kStripTop, std::max(1, column(platform::kRetraceTicks)), bar.height},
-              kRule);
+  // The retrace at the frame's start, when the picture was taken.
+  if (span.begin < platform::kRetraceTicks) {
+    canvas.Fill({bar.x, bar.y, std::max(1, ColumnOf(platform::kRetraceTicks, span, width)),
+                 bar.height}, kRetrace);
+  }
+  const double span_us =
+      static_cast<double>(span.end - span.begin) * 1e6 / platform::kTicksPerSecond;
+  // Lines at a round number of microseconds, at least 8 pixels apart.
+  const double step_us = GridStep(span_us * 8 / width);
+  const auto step = static_cast<platform::Tick>(step_us * platform::kTicksPerSecond / 1e6);
+  for (platform::Tick t = span.begin / step * step + step; step > 0 && t < span.end; t += step) {
+    canvas.Fill({bar.x + ColumnOf(t, span, width), bar.y, 1, bar.height}, kGrid);
+  }
   const auto runs = events->run_list();
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const platform::EventRun& run = runs[i];
+    const auto columns = RunColumns(run, span, width);
+    if (!columns) continue;
     const auto kind = static_cast<std::size_t>(run.kind);
-    const int from = std::min(column(run.begin), width - 1);
-    const int to = std::min(std::max(from + 1, column(run.end)), width);
-    const PanelRect lane{kMargin + from, kStripTop + 1 + static_cast<int>(kind) * kLaneHeight,
-                         to - from, kLaneHeight};
+    const PanelRect lane{bar.x + columns->first, bar.y + 1 + static_cast<int>(kind) * kLaneHeight,
+                         columns->second - columns->first, kLaneHeight};
     canvas.Fill(lane, kKindColour[kind]);
     if (inspector.picked_run() == i) {
       canvas.Outline({lane.x - 1, lane.y - 1, lane.width + 2, lane.height + 2}, kCursorOutline);
     }
   }
-  const int y = kStripTop + bar.height + 3;
-  if (const auto picked = inspector.picked_run(); picked && *picked < runs.size()) {
-    // The run clicked: its kind, start and length in the frame, and how many operations.
-    const platform::EventRun& run = runs[*picked];
-    const auto ms = [](platform::Tick t) { return platform::TicksToSeconds(t) * 1e3; };
-    std::string words = kKindWords[static_cast<std::size_t>(run.kind)];
-    words += Format(" %.2f ms +%.2f ms", ms(run.begin), ms(run.end - run.begin));
-    if (run.count > 0 && !platform::IsWait(run.kind)) {
-      words += ": " + Grouped(run.count);
-      if (run.kind == platform::EventKind::kBlockMove) words += " bytes";
+  DrawStopMark(canvas, bar, span, stop);
+}
+
+// "heap2 0000h-F9FFh": a memory and the offsets a run touched there.
+std::string Place(const Inspector& inspector, const platform::RunRange& range) {
+  std::string name = "main";
+  if (range.memory == platform::RunRange::kVideoMemory) name = "video";
+  if (range.memory >= 0) {
+    const auto index = static_cast<std::size_t>(range.memory);
+    name = index < inspector.block_count() ? inspector.block_name(index)
+                                           : "block" + std::to_string(index + 1);
+  }
+  if (range.empty()) return name;
+  if (range.first == range.last) return name + Format(" %04Xh", static_cast<unsigned>(range.first));
+  return name + Format(" %04Xh-%04Xh", static_cast<unsigned>(range.first),
+                       static_cast<unsigned>(range.last));
+}
+
+// What a picked run did and where, in two lines of at most 40 characters.
+std::pair<std::string, std::string> RunWords(const Inspector& inspector,
+                                             const platform::EventRun& run) {
+  constexpr std::size_t kLine = 40;
+  std::string first = std::string(kKindWords[static_cast<std::size_t>(run.kind)]) + " " +
+                      Microseconds(run.begin) + kMicroSign + "s +" +
+                      Microseconds(run.end - run.begin) + kMicroSign + "s";
+  std::string second;
+  const auto offsets = [](const platform::RunRange& range) {
+    return range.first == range.last
+               ? Format("%04Xh", static_cast<unsigned>(range.first))
+               : Format("%04Xh-%04Xh", static_cast<unsigned>(range.first),
+                        static_cast<unsigned>(range.last));
+  };
+  switch (run.kind) {
+    case platform::EventKind::kDacWrite:
+      second = Grouped(run.count) + " set, port 3C9h";
+      if (!run.target.empty()) {
+        second = Grouped(run.count) + " set, entries " +
+                 (run.target.first == run.target.last
+                      ? Format("%02Xh", static_cast<unsigned>(run.target.first))
+                      : Format("%02Xh-%02Xh", static_cast<unsigned>(run.target.first),
+                               static_cast<unsigned>(run.target.last)));
+      }
+      break;
+    case platform::EventKind::kVideoWrite: {
+      const std::string stored = run.count > 0 ? Grouped(run.count) + " stored " +
+                                                     offsets(run.target) : std::string();
+      const std::string read = run.reads > 0 ? Grouped(run.reads) + " read " + offsets(run.source)
+                                             : std::string();
+      second = stored.empty() || read.empty() ? stored + read : stored + ", " + read;
+      if (second.size() > kLine) {
+        second = "st " + offsets(run.target) + " rd " + offsets(run.source);
+      }
+      break;
     }
-    if (platform::IsWait(run.kind) && run.count > 1) words += ": " + Grouped(run.count);
-    canvas.Text(kMargin, y, words, kInk);
+    case platform::EventKind::kBlockMove: {
+      const std::string bytes = ": " + Grouped(run.count);
+      if (first.size() + bytes.size() <= kLine) first += bytes;
+      second = Place(inspector, run.source) + " > " + Place(inspector, run.target);
+      break;
+    }
+    case platform::EventKind::kWait:
+      second = Grouped(run.count) + (run.count == 1 ? " wait, " : " waits, ") +
+               Grouped(run.reads) + " polls of 3DAh";
+      if (run.count == 0) second = "the rest of a wait, port 3DAh";
+      break;
+    case platform::EventKind::kKeyRead:
+      second = Grouped(run.count) + (run.count == 1 ? " read" : " reads") + " of port 60h";
+      break;
+    case platform::EventKind::kKeyWait:
+      second = run.count == 0 ? std::string("int 16h: still waiting for a key")
+                              : "int 16h: waits for a keystroke";
+      break;
+  }
+  return {first, second};
+}
+
+// The frame as a bar, a lane a kind, each run drawn at its time (at least a pixel wide); the
+// magnifier under it; and the run picked, or the lanes' legend.
+void DrawStrip(PanelCanvas& canvas, const Inspector& inspector) {
+  const PanelRect bar = StripRect();
+  const PanelRect magnifier = MagnifierRect();
+  const std::optional<platform::Tick> stop = inspector.stopped_at();
+  const std::optional<TickSpan> magnified = inspector.magnified();
+  DrawLanes(canvas, inspector, bar, inspector.strip_span(), stop);
+  const auto& events = inspector.events();
+  if (magnified) {
+    DrawLanes(canvas, inspector, magnifier, *magnified, stop);
+    // The magnified part, marked on the strip's edges.
+    const TickSpan span = inspector.strip_span();
+    const int from = ColumnOf(magnified->begin, span, bar.width);
+    const int to = std::max(from + 1, ColumnOf(magnified->end, span, bar.width));
+    canvas.Fill({bar.x + from, bar.y, to - from, 1}, kHeading);
+    canvas.Fill({bar.x + from, bar.y + bar.height - 1, to - from, 1}, kHeading);
+    canvas.Fill({bar.x + from, magnifier.y - 1, to - from, 1}, kHeading);
+    // The mark stays over the bracket.
+    DrawStopMark(canvas, bar, span, stop);
+  } else {
+    canvas.Fill(magnifier, kWell);
+    if (events) canvas.Text(magnifier.x + 4, magnifier.y + 6, "click a run to magnify it", kDim);
+  }
+  if (!events) return;
+  const int y = kRunWordsTop;
+  if (const auto picked = inspector.picked_run(); picked && *picked < events->run_count) {
+    // The run clicked: its kind, start and length in the frame, how many operations, where.
+    const auto [first, second] = RunWords(inspector, events->runs[*picked]);
+    canvas.Text(kMargin, y, first, kInk);
+    canvas.Text(kMargin, y + 10, second, kInk);
     return;
   }
   int x = kMargin;
@@ -322,7 +469,13 @@ void DrawStrip(PanelCanvas& canvas, const Inspector& inspector) {
     canvas.Fill({x, y, 8, 8}, kKindColour[kind]);
     x = canvas.Text(x + 11, y, kKindName[kind], kDim) + 6;
   }
-  if (events->capped) canvas.TextRight(kRight, y, "capped", kWrittenOutline);
+  if (events->capped) canvas.TextRight(kRight, y + 10, "capped", kWrittenOutline);
+  if (stop) {
+    canvas.Text(kMargin, y + 10,
+                "held after op " + Grouped(inspector.shown_operations()) + " at " +
+                    Microseconds(*stop) + kMicroSign + "s",
+                kStopMark);
+  }
 }
 
 // Where a part of the show begins with the shown frame: a flag at the strip's start, the retrace
@@ -344,9 +497,8 @@ void DrawToggle(PanelCanvas& canvas, const PanelRect& row, bool on, const std::s
 
 void DrawToggles(PanelCanvas& canvas, const Inspector& inspector) {
   canvas.Fill({kMargin, kToggleTop - 4, kColumnWidth - 2 * kMargin, 1}, kRule);
-  DrawToggle(canvas, ShadeToggleRect(), inspector.shade_changed(), "shade the changed pixels");
-  DrawToggle(canvas, OffscreenToggleRect(), inspector.show_offscreen(),
-             "bytes 64,000-65,535 below");
+  DrawToggle(canvas, ShadeToggleRect(), inspector.shade_changed(), "shade changed");
+  DrawToggle(canvas, OffscreenToggleRect(), inspector.show_offscreen(), "bytes past 64,000");
   const PanelRect strip = OffscreenStripRect();
   canvas.Fill({strip.x - 1, strip.y - 1, strip.width + 2, strip.height + 2}, kRule);
   canvas.Fill(strip, kWell);
@@ -355,7 +507,7 @@ void DrawToggles(PanelCanvas& canvas, const Inspector& inspector) {
   for (std::uint32_t i = 0; i < platform::kVideoMemorySize - platform::kVisibleBytes; ++i) {
     const std::uint8_t index = bytes[platform::kVisibleBytes + i];
     canvas.Fill(
-        {strip.x + static_cast<int>(i % 320), strip.y + static_cast<int>(i / 320) * 2, 1, 2},
+        {strip.x + static_cast<int>(i % 320), strip.y + static_cast<int>(i / 320), 1, 1},
         Rgb(inspector.palette()[index]));
   }
 }
@@ -516,20 +668,27 @@ void DrawPinnedStory(PanelCanvas& canvas, const Inspector& inspector) {
 }  // namespace
 
 PanelRect StripRect() {
-  return {kMargin, kStripTop, kColumnWidth - 2 * kMargin,
-          static_cast<int>(platform::kEventKindCount) * kLaneHeight + 2};
+  return {kMargin, kStripTop, kColumnWidth - 2 * kMargin, kStripHeight};
+}
+PanelRect MagnifierRect() {
+  return {kMargin, kMagnifierTop, kColumnWidth - 2 * kMargin, kStripHeight};
 }
 
-std::optional<std::size_t> RunAt(const platform::FrameEvents& events, int x, int y) {
-  const PanelRect strip = StripRect();
+TickSpan MagnifiedAround(const platform::EventRun& run, TickSpan frame) {
+  const platform::Tick length = frame.end - frame.begin;
+  const platform::Tick width = std::min(std::max((run.end - run.begin) * 6, kLeastMagnified),
+                                        length);
+  const platform::Tick middle = run.begin + (run.end - run.begin) / 2;
+  const platform::Tick begin =
+      std::clamp(middle > width / 2 ? middle - width / 2 : 0, frame.begin, frame.end - width);
+  return {begin, begin + width};
+}
+
+std::optional<std::size_t> RunAt(const platform::FrameEvents& events, const PanelRect& strip,
+                                 TickSpan span, int x, int y) {
   if (!strip.Contains(x, y)) return std::nullopt;
-  const int lane = std::clamp((y - kStripTop - 1) / kLaneHeight, 0,
+  const int lane = std::clamp((y - strip.y - 1) / kLaneHeight, 0,
                               static_cast<int>(platform::kEventKindCount) - 1);
-  const platform::Tick length = std::max<platform::Tick>(events.length, 1);
-  auto column = [&](platform::Tick t) {
-    return static_cast<int>(std::min<platform::Tick>(t, length) *
-                            static_cast<platform::Tick>(strip.width) / length);
-  };
   // The run of that lane under the pointer, or the nearest within two pixels: a short run is
   // drawn a pixel wide.
   std::optional<std::size_t> best;
@@ -537,8 +696,9 @@ std::optional<std::size_t> RunAt(const platform::FrameEvents& events, int x, int
   const auto runs = events.run_list();
   for (std::size_t i = 0; i < runs.size(); ++i) {
     if (static_cast<int>(runs[i].kind) != lane) continue;
-    const int from = column(runs[i].begin);
-    const int to = std::max(from + 1, column(runs[i].end));
+    const auto columns = RunColumns(runs[i], span, strip.width);
+    if (!columns) continue;
+    const auto [from, to] = *columns;
     const int at = x - strip.x;
     const int distance = at < from ? from - at : at >= to ? at - to + 1 : 0;
     if (distance < best_distance) {
@@ -579,13 +739,13 @@ PanelRect PinnedSwatchRect() {
   return {kRight - 32, kPixelTop + 35, 32, 20};
 }
 PanelRect ShadeToggleRect() {
-  return {kMargin, kToggleTop, kColumnWidth - 2 * kMargin, 12};
+  return {kMargin, kToggleTop, kColumnWidth / 2 - kMargin, 12};
 }
 PanelRect OffscreenToggleRect() {
-  return {kMargin, kToggleTop + 12, kColumnWidth - 2 * kMargin, 12};
+  return {kColumnWidth / 2, kToggleTop, kColumnWidth / 2 - kMargin, 12};
 }
 PanelRect OffscreenStripRect() {
-  return {kMargin + 0, kToggleTop + 28, 320, 10};
+  return {kMargin + 0, kToggleTop + 14, 320, 5};
 }
 
 PanelHit HitTestPanel(int x, int y) {
@@ -597,6 +757,7 @@ PanelHit HitTestPanel(int x, int y) {
   }
   if (ShadeToggleRect().Contains(x, y)) return {PanelHit::Kind::kShadeToggle, 0};
   if (StripRect().Contains(x, y)) return {PanelHit::Kind::kStrip, 0};
+  if (MagnifierRect().Contains(x, y)) return {PanelHit::Kind::kMagnifier, 0};
   if (OffscreenToggleRect().Contains(x, y)) return {PanelHit::Kind::kOffscreenToggle, 0};
   for (std::size_t i = 0; i < platform::kMaxWatchedBlocks; ++i) {
     if (BlockTabRect(i).Contains(x, y)) {

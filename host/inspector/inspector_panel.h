@@ -44,14 +44,20 @@ PanelRect PinnedSwatchRect();
 // The rows that switch the toggles.
 PanelRect ShadeToggleRect();
 PanelRect OffscreenToggleRect();
-// The bytes 64,000-65,535 as 320 x 5 rows of their colours, each byte 1 x 2 panel pixels.
+// The bytes 64,000-65,535 as 320 x 5 rows of their colours, a panel pixel each.
 PanelRect OffscreenStripRect();
 
-// The event strip: a lane for each kind of event, in the order of platform::EventKind.
+// The event strip: a lane for each kind of event, in the order of platform::EventKind, over the
+// inspector's strip_span(); and under it the magnifier, the same lanes over magnified().
 PanelRect StripRect();
-// The run of the frame's events drawn under (x, y) of the strip, or the nearest one in its lane
-// within two pixels; none elsewhere.
-std::optional<std::size_t> RunAt(const platform::FrameEvents& events, int x, int y);
+PanelRect MagnifierRect();
+// The run of the frame's events drawn under (x, y) of `strip` showing `span`, or the nearest
+// one in its lane within two pixels; none elsewhere.
+std::optional<std::size_t> RunAt(const platform::FrameEvents& events, const PanelRect& strip,
+                                 TickSpan span, int x, int y);
+// The magnifier's span for a run picked on the strip: the run in the middle of six times its
+// length, or of kLeastMagnified where that is longer, within `frame`.
+TickSpan MagnifiedAround(const platform::EventRun& run, TickSpan frame);
 
 // The blocks' tabs, `index` counted in the order the machine handed them over.
 PanelRect BlockTabRect(std::size_t index);
@@ -68,7 +74,8 @@ PanelRect PinnedStoryRect();
 
 struct PanelHit {
   enum class Kind {
-    kNone, kSwatch, kShadeToggle, kOffscreenToggle, kStrip, kBlockTab, kBlockByte, kPinnedStory };
+    kNone, kSwatch, kShadeToggle, kOffscreenToggle, kStrip, kMagnifier, kBlockTab, kBlockByte,
+    kPinnedStory };
   Kind kind = Kind::kNone;
   std::uint8_t entry = 0;    // for kSwatch; the tab's index for kBlockTab
   std::uint32_t offset = 0;  // for kBlockByte: the byte of the selected block

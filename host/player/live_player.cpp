@@ -298,6 +298,7 @@ void LivePlayer::UpdateState(const platform::Frame& frame, bool seeking, Nanosec
     words = "hidden";
   }
   if (now >= state_line_until_) screen_notice_.clear();
+  state_.notice = screen_notice_;
   state_.over_picture =
       paused_ || hidden_ || seeking || fast_forward_ || keys_help_ || now < state_line_until_;
   state_.phase = phases_.phase();

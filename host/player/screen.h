@@ -27,6 +27,9 @@ struct PlayState {
   // over the picture is to show it (the run held or hurried, or for a while after a viewer
   // key); empty otherwise.
   std::string line;
+  // The player's notice in that line while it is shown ("op 5120: DAC write of entry 70",
+  // "Ctrl+F5 runs to: DAC write"), for a screen that puts the state in a place of its own.
+  std::string notice;
   bool over_picture = false;
   bool paused = false;
   // The part of the show the frame belongs to ("message 3 of 16, crisp",

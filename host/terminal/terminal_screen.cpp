@@ -157,6 +157,7 @@ class TerminalScreen final : public Screen {
   std::size_t status_to_ = 0;
   // The player's state as the last frame drawn showed it.
   std::string drawn_words_;
+  std::string drawn_notice_;
   bool drawn_paused_ = false;
 
   std::string pending_;
@@ -427,8 +428,10 @@ std::string TerminalScreen::StatusText(const platform::Frame& frame, const PlayS
   char time[32];
   std::snprintf(time, sizeof time, "%.1f s", platform::TicksToSeconds(frame.tick));
   const bool noting = !moved_note_.empty() && MonotonicNow() < moved_note_until_;
+  // The player's notice (a step's operation, Ctrl+F5's choice) where no note of the
+  // terminal's own is shown.
   return FitStatusLine({title_, time, state.words, state.paused, frame.number,
-                        noting ? std::string_view(moved_status_) : std::string_view(),
+                        noting ? std::string_view(moved_status_) : std::string_view(state.notice),
                         state.phase},
                        geometry_.columns);
 }
@@ -467,11 +470,13 @@ bool TerminalScreen::Draw(const platform::Frame& frame, bool changed, const Play
   const Nanoseconds now = MonotonicNow();
   // A change of what the run does (paused, resumed, seeking) is a key's answer: it goes out
   // as soon as the link has room, whatever the pace.
-  const bool answer = state.words != drawn_words_ || state.paused != drawn_paused_;
+  const bool answer = state.words != drawn_words_ || state.paused != drawn_paused_ ||
+                      state.notice != drawn_notice_;
   if (!pending_.empty() || (!unpaced && !answer && !pace_.Ready(now))) {
     if (answer && !pending_.empty()) {
       SendStatusAhead(StatusText(frame, state));
       drawn_words_ = state.words;
+      drawn_notice_ = state.notice;
       drawn_paused_ = state.paused;
     }
     // A held run's picture drawn again is no frame of the run's.
@@ -484,6 +489,7 @@ bool TerminalScreen::Draw(const platform::Frame& frame, bool changed, const Play
     return false;
   }
   drawn_words_ = state.words;
+  drawn_notice_ = state.notice;
   drawn_paused_ = state.paused;
   if (first_present_ == 0) first_present_ = now;
   // Where the terminal knows synchronized updates it shows the frame only once it is whole:

@@ -35,8 +35,8 @@ picture_cases="
 "
 # And the cases of their own: kitty's picture never blank in a live run, tmux's pane title,
 # the frames a second and the cost of a live run where auto chooses (Konsole, tmux in xterm),
-# and a run over an SSH-like hop, fast and slow.
-other_cases="KittyLive TmuxTitle KonsoleLive TmuxLive SshFast SshSlow"
+# a run over an SSH-like hop, fast and slow, and steps finer than a frame from xterm's keys.
+other_cases="KittyLive TmuxTitle KonsoleLive TmuxLive SshFast SshSlow XtermSteps"
 
 if [ "${1:-}" = --cases ]; then
   awk 'NF { printf "%s ", $1 }' <<<"$picture_cases"
@@ -458,6 +458,28 @@ else
       # The status line's time is rounded to a tenth of a second.
       timing_holds "$lag -le $(( rate == 0 ? 150 : 350 ))" "the picture was $lag ms behind"
       expect_shell_back
+      ;;
+
+    XtermSteps)
+      # Steps finer than a frame with the keys as xterm sends them (CSI 17;5~, 15;3~, 15;5~):
+      # held at a frame, Ctrl+F6 twice goes on past the retrace wait's end and the next
+      # frame's copy of the display canvas, whose picture is then the next frame's; Alt+F5
+      # chooses the moves into video memory over the DAC writes (of which the fire makes none)
+      # and Ctrl+F5 goes on to the next, the frame after.
+      need Xvfb xdotool import xterm
+      headless_frames "$frame" $((frame + 2))
+      write_run_script truecolor --terminal "${cheer[@]}" --start-at "${frame}f" --paused
+      start_xvfb
+      start_terminal xterm
+      wait_for_picture paused.png 60 "$frame" 1x2 4 80
+      key ctrl+F6 ctrl+F6
+      wait_for_picture stepped.png 60 $((frame + 1)) 1x2 4 80
+      key alt+F5 ctrl+F5
+      wait_for_picture until.png 60 $((frame + 2)) 1x2 4 80
+      key ctrl+F9 Escape
+      wait_exit 60
+      expect_exit 0 "the program exited with code 0"
+      expect_usable_terminal
       ;;
 
     *)

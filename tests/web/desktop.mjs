@@ -71,6 +71,27 @@ async function dumpFrame(program, frame, args) {
   return file;
 }
 
+// The whole inspector panel of `program` held at `frame` with its block `block` pictured and
+// the frame's first move picked, as the desktop's tool works it out
+// (tests/window/panel_check.cpp): where to click in panel pixels, the tab and then the move,
+// and the panel as RGB bytes, 672 x 476.
+export async function nativePanel(program, time, frame, block) {
+  const tool = join(native, 'tests', 'window', 'inspector_panel_check');
+  if (!existsSync(tool)) throw new Error(`no ${tool}: build the desktop's tests`);
+  const argv = [program, time, String(frame), String(block)];
+  const printed = await new Promise((done, fail) => {
+    const child = spawn(tool, ['--points', ...argv], { stdio: ['ignore', 'pipe', 'pipe'] });
+    let text = '';
+    child.stdout.on('data', (chunk) => { text += chunk; });
+    child.on('error', fail);
+    child.on('close', (code) => code === 0 ? done(text) : fail(new Error(`${tool} --points: exit code ${code}`)));
+  });
+  const [tabX, tabY, runX, runY] = printed.trim().split(' ').map(Number);
+  const out = join(dumps, `panel-${dumpCount++}.rgb`);
+  await runDesktop(tool, ['--write', ...argv, out]);
+  return { tab: [tabX, tabY], run: [runX, runY], rgb: readFileSync(out) };
+}
+
 // The desktop's --events row of `frame`, as name -> value.
 export async function nativeEvents(program, frame, args) {
   const file = join(dumps, `events-${dumpCount++}.tsv`);

@@ -56,3 +56,47 @@ inspector_case() {
   wait_exit 5
   expect_exit 0 "the window was closed"
 }
+
+# The program's own buffer in the panel: cheerfire held at a frame, the fire canvas's tab
+# clicked and then the frame's move on the event strip; the whole panel read back from the
+# window against the panel worked out by a run of the program (PANEL_CHECK): the canvas's
+# picture against its bytes through the palette, the rest pixel for pixel, the move's words
+# with its source and destination among them. Then Ctrl+F6, one operation on: the panel of that
+# state, with the strip's mark where the operation ended.
+#
+# inspector_buffer_case RENDERER
+inspector_buffer_case() {
+  local renderer=$1 time=12:34:56.78 frame=300 block=0
+  start_xvfb_in "$work" 1600x1024 || fail "Xvfb did not start"
+  start_program --scale 2 --inspect --time "$time" --start-at "${frame}f" --paused \
+    --renderer "$renderer"
+  # Clicks before the run is held would go to a frame on the way.
+  wait_until 30 window_titled "$name (paused)" || fail "the window was not held at frame $frame"
+  read -r width height < <(xdotool getwindowgeometry "$window" |
+    sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+  read -r tab_x tab_y run_x run_y < <("$PANEL_CHECK" --points "$name" "$time" "$frame" "$block") ||
+    fail "the panel check cannot hold $name at frame $frame"
+  # The panel at 1:1 at the window's top right.
+  local left=$((width - 672))
+  xdotool mousemove --window "$window" $((left + tab_x)) "$tab_y" click 1
+  xdotool mousemove --window "$window" $((left + run_x)) "$run_y" click 1
+  for _ in $(seq 100); do
+    grab_window panel.png
+    "$PANEL_CHECK" "$work/panel.png" "$name" "$time" "$frame" "$block" 1 >/dev/null 2>&1 && break
+    sleep 0.05
+  done
+  "$PANEL_CHECK" "$work/panel.png" "$name" "$time" "$frame" "$block" 1 "$work/panel_diff.png" \
+    >/dev/null 2>"$work/check.log" || fail "$(cat "$work/check.log")"
+  key ctrl+F6
+  for _ in $(seq 100); do
+    grab_window stepped.png
+    "$PANEL_CHECK" "$work/stepped.png" "$name" "$time" "$frame" "$block" 1 --step >/dev/null 2>&1 &&
+      break
+    sleep 0.05
+  done
+  "$PANEL_CHECK" "$work/stepped.png" "$name" "$time" "$frame" "$block" 1 \
+    "$work/stepped_diff.png" --step >/dev/null 2>"$work/check.log" || fail "$(cat "$work/check.log")"
+  "$CLOSE_REQUEST" "$window" || fail "cannot ask the window to close"
+  wait_exit 5
+  expect_exit 0 "the window was closed"
+}

@@ -116,6 +116,9 @@ case $case_name in
   InspectorGpu | InspectorSoftware)
     inspector_case "$(echo "${case_name#Inspector}" | tr '[:upper:]' '[:lower:]')"
     ;;
+  InspectorBufferGpu | InspectorBufferSoftware)
+    inspector_buffer_case "$(echo "${case_name#InspectorBuffer}" | tr '[:upper:]' '[:lower:]')"
+    ;;
 
   RendererChoice)
     # Xvfb's OpenGL is Mesa's, drawn on the CPU: left to itself the window takes the surface;

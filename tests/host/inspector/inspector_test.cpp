@@ -354,7 +354,7 @@ TEST(InspectorPanel, PicksARunOfTheStrip) {
   events.length = platform::kTicksPerFrame;
   const platform::Tick tenth = platform::kTicksPerFrame / 10;
   auto add = [&](platform::EventKind kind, platform::Tick begin, platform::Tick end) {
-    events.runs[events.run_count++] = {kind, 1, begin, end};
+    events.runs[events.run_count++] = {kind, 1, begin, end, 0, {}, {}};
   };
   add(platform::EventKind::kBlockMove, 0, 4 * tenth);
   add(platform::EventKind::kKeyRead, 4 * tenth, 4 * tenth + 8);  // a fraction of a pixel
@@ -364,7 +364,7 @@ TEST(InspectorPanel, PicksARunOfTheStrip) {
   Inspector inspector;
   inspector.ShowFrame(frame);
   const PanelRect strip = StripRect();
-  const int lane = 4;  // of each kind, 4 panel pixels
+  const int lane = 3;  // of each kind, 3 panel pixels
   auto y_of = [&](platform::EventKind kind) {
     return strip.y + 1 + static_cast<int>(kind) * lane + 1;
   };
@@ -381,7 +381,8 @@ TEST(InspectorPanel, PicksARunOfTheStrip) {
       {strip.x + 200, y_of(platform::EventKind::kDacWrite), std::nullopt},  // an empty lane
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(RunAt(events, c.x, c.y), c.run) << "at " << c.x << ", " << c.y;
+    EXPECT_EQ(RunAt(events, strip, inspector.strip_span(), c.x, c.y), c.run)
+        << "at " << c.x << ", " << c.y;
   }
   inspector.ClickPanel(strip.x + 20, y_of(platform::EventKind::kBlockMove));
   EXPECT_EQ(inspector.picked_run(), 0u);
@@ -391,6 +392,110 @@ TEST(InspectorPanel, PicksARunOfTheStrip) {
   EXPECT_EQ(inspector.picked_run(), 2u);
   inspector.ShowFrame(hand.Make(4));  // another frame, other runs
   EXPECT_EQ(inspector.picked_run(), std::nullopt);
+}
+
+// A run too short to see on the strip picked there: the magnifier shows the time around it, six
+// times its length or 24 us at least, marked on the strip; its neighbours are picked in the
+// magnifier, which keeps its place meanwhile; the picked run's words say where it acted.
+TEST(InspectorPanel, MagnifiesThePartAroundThePickedRun) {
+  HandFrame hand;
+  platform::FrameEvents events;
+  events.length = platform::kTicksPerFrame;
+  const platform::Tick us = 201;  // about a microsecond: 25.175 MHz x 8
+  auto add = [&](platform::EventKind kind, platform::Tick begin, platform::Tick end) {
+    events.runs[events.run_count++] = {kind, 1, begin, end, 0, {}, {}};
+  };
+  add(platform::EventKind::kWait, 0, 9 * us);
+  add(platform::EventKind::kDacWrite, 9 * us, 17 * us);  // two writes, a 1,800th of the frame
+  add(platform::EventKind::kWait, 17 * us, 64 * us);
+  add(platform::EventKind::kWait, 64 * us, platform::kTicksPerFrame);
+  events.runs[1].count = 2;
+  events.runs[1].target.Widen(70, 143);
+  events.runs[2].count = 47;
+  events.runs[2].reads = 47;
+  platform::Frame frame = hand.Make(3);
+  frame.events = &events;
+  Inspector inspector;
+  inspector.ShowFrame(frame);
+  EXPECT_EQ(inspector.magnified(), std::nullopt);  // nothing picked, no step
+
+  const PanelRect strip = StripRect();
+  const PanelRect magnifier = MagnifierRect();
+  const auto lane_y = [](const PanelRect& bar, platform::EventKind kind) {
+    return bar.y + 2 + static_cast<int>(kind) * 3;
+  };
+  inspector.ClickPanel(strip.x, lane_y(strip, platform::EventKind::kDacWrite));
+  ASSERT_EQ(inspector.picked_run(), 1u);
+  const TickSpan around = MagnifiedAround(events.runs[1], inspector.strip_span());
+  EXPECT_EQ(inspector.magnified(), around);
+  EXPECT_EQ(around.end - around.begin, 48 * us);  // six times the run
+  EXPECT_EQ(around, (TickSpan{0, 48 * us}));      // from the frame's start, where it lies
+  std::vector<std::uint32_t> panel = DrawPanel(inspector);
+  // The run fills a sixth of the magnifier, at its time; the next wait's run beside it.
+  const auto x_of = [&](platform::Tick t) {
+    return magnifier.x + static_cast<int>(t * static_cast<platform::Tick>(magnifier.width) /
+                                          around.end);
+  };
+  const int dac_y = lane_y(magnifier, platform::EventKind::kDacWrite);
+  EXPECT_EQ(At(panel, x_of(13 * us), dac_y) & 0xFFFFFFu, 0xFFC83Cu);
+  EXPECT_NE(At(panel, x_of(30 * us), dac_y) & 0xFFFFFFu, 0xFFC83Cu);
+  EXPECT_EQ(At(panel, x_of(30 * us), lane_y(magnifier, platform::EventKind::kWait)) & 0xFFFFFFu,
+            0x6C7888u);
+  // The quick waits after it, picked in the magnifier: the magnifier stays where it was.
+  inspector.ClickPanel(x_of(40 * us), lane_y(magnifier, platform::EventKind::kWait));
+  EXPECT_EQ(inspector.picked_run(), 2u);
+  EXPECT_EQ(inspector.magnified(), around);
+  // Off every run of the strip: nothing picked, nothing magnified.
+  inspector.ClickPanel(strip.x + 200, lane_y(strip, platform::EventKind::kKeyRead));
+  EXPECT_EQ(inspector.picked_run(), std::nullopt);
+  EXPECT_EQ(inspector.magnified(), std::nullopt);
+}
+
+// A state held within its frame (a step's stop): the strip spans a whole frame with a mark at
+// the stop, the magnifier shows the time up to it; another stop in the same frame is shown
+// anew, its frame's number the same.
+TEST(InspectorPanel, MarksWhereAHeldStepStands) {
+  HandFrame hand;
+  platform::FrameEvents events;
+  const platform::Tick stop = platform::kTicksPerFrame / 4;
+  events.length = stop;
+  events.runs[events.run_count++] = {platform::EventKind::kBlockMove, 64'000, 0, stop, 0, {}, {}};
+  platform::Frame frame = hand.Make(7);
+  frame.at_retrace = false;
+  frame.events = &events;
+  frame.operations = 1'000;
+  Inspector inspector;
+  inspector.ShowFrame(frame);
+  EXPECT_EQ(inspector.strip_span(), (TickSpan{0, platform::kTicksPerFrame}));
+  EXPECT_EQ(inspector.stopped_at(), stop);
+  ASSERT_TRUE(inspector.magnified().has_value());
+  EXPECT_LT(inspector.magnified()->begin, stop);
+  EXPECT_GT(inspector.magnified()->end, stop);
+  const PanelRect strip = StripRect();
+  std::vector<std::uint32_t> panel = DrawPanel(inspector);
+  const int mark = strip.x + strip.width / 4;
+  for (int y = strip.y; y < strip.y + strip.height; ++y) {
+    EXPECT_EQ(At(panel, mark, y) & 0xFFFFFFu, 0xFFFFFFu) << "the stop's mark at y " << y;
+  }
+  // The move's lane up to the stop, nothing after it.
+  const int move_y = strip.y + 2 + 2 * 3;
+  EXPECT_EQ(At(panel, mark - 10, move_y) & 0xFFFFFFu, 0xF0643Cu);
+  EXPECT_NE(At(panel, mark + 10, move_y) & 0xFFFFFFu, 0xF0643Cu);
+
+  // A step further in the same frame.
+  events.length = stop * 2;
+  events.runs[0].end = stop * 2;
+  frame.operations = 1'001;
+  const std::uint64_t version = inspector.version();
+  inspector.ShowFrame(frame);
+  EXPECT_NE(inspector.version(), version);
+  EXPECT_EQ(inspector.stopped_at(), stop * 2);
+  EXPECT_EQ(inspector.shown_operations(), 1'001u);
+  // The frame's own retrace then: a frame's length, no mark.
+  events.length = platform::kTicksPerFrame;
+  frame.at_retrace = true;
+  inspector.ShowFrame(frame);
+  EXPECT_EQ(inspector.stopped_at(), std::nullopt);
 }
 
 // A frame that begins a part of the show has a flag at the strip's start, the retrace its

@@ -201,10 +201,10 @@ test('exports.cheerfire', async () => {
             `${what} against the desktop's --png of frame ${frame}`);
   };
   // The inspector's shade of the pixels that changed, switched on: the canvas is no longer the
-  // desktop's picture, and the PNG still is. Its switch is at 20, 442 of the panel.
+  // desktop's picture, and the PNG still is. Its switch is at 20, 462 of the panel.
   const box = await page.$eval('#panel', (c) => ({ ...c.getBoundingClientRect().toJSON(), pixels: c.width }));
   const scale = box.width / box.pixels;
-  await heldClick(page, box.left + 20.5 * scale, box.top + 442.5 * scale);
+  await heldClick(page, box.left + 20.5 * scale, box.top + 462.5 * scale);
   const differs = async () => {
     const rgba = await canvasPixels(page);
     return desktop[6].some((value, i) => rgba[(i / 3 | 0) * 4 + i % 3] !== value);

@@ -1,6 +1,6 @@
 // The inspector's panel in the page.
 import { caseList, check, comparePictures, Failure, HEIGHT, TIME, WIDTH } from '../checks.mjs';
-import { nativeEvents, nativeFrame } from '../desktop.mjs';
+import { nativeEvents, nativeFrame, nativePanel } from '../desktop.mjs';
 import {
   canvasPixels, heldClick, makeLink, openPage, screenshot, until, untilHeld
 } from '../pages.mjs';
@@ -121,7 +121,7 @@ test('inspector.cheerfire', async () => {
   comparePictures(await canvasPixels(page), picture, 'the picture under the panel');
   const before = await nativeFrame('cheerfire', frame - 1, args);
   const plainHash = await page.evaluate(pictureHash);
-  await clickPanel(page, 20, 442);
+  await clickPanel(page, 20, 462);
   await until(page, 'the changed pixels shaded', `(${pictureHash})() !== ${plainHash}`);
   const shaded = await canvasPixels(page);
   let tints = 0;
@@ -135,7 +135,7 @@ test('inspector.cheerfire', async () => {
     if (got !== plain.join()) ++tints;
   }
   check(tints > 0 && tints < WIDTH * HEIGHT, `${tints} pixels shaded`);
-  await clickPanel(page, 20, 442);
+  await clickPanel(page, 20, 462);
   await until(page, 'the shade off', `(${pictureHash})() === ${plainHash}`);
   comparePictures(await canvasPixels(page), picture, 'the shade switched off');
 
@@ -179,6 +179,47 @@ test('inspector.cheerfire', async () => {
     (${layoutProblems})(false).length === 0`);
   await page.click('#inspect');
   await until(page, 'the panel back from the button', `(${inspectorLayoutProblems})().length === 0`);
+  await page.close();
+});
+
+// The program's own buffer in the panel: cheerfire held at a frame, the fire canvas's tab
+// clicked and then the frame's move on the event strip; the panel's canvas read back pixel for
+// pixel against the desktop's panel for the same state (tests/window/panel_check.cpp: the
+// canvas's picture from its bytes through the palette, the rest as the desktop draws it).
+test('inspector.buffer', async () => {
+  const frame = 300;
+  const want = await nativePanel('cheerfire', TIME, frame, 0);
+  const page = await openPage(`cheerfire.html?time=${TIME}&t=${frame}f&paused&inspect`,
+                              { viewport: { width: 1920, height: 1080 } });
+  await untilHeld(page, frame);
+  await until(page, 'the panel drawn', () => !document.getElementById('panel').hidden &&
+    document.getElementById('panel').width > 0);
+  await clickPanel(page, ...want.tab);
+  await clickPanel(page, ...want.run);
+  // The panel's pixels against the desktop's: how many differ, and the first few.
+  const differing = () => {
+    const panel = document.getElementById('panel');
+    const data = panel.getContext('2d').getImageData(0, 0, panel.width, panel.height).data;
+    const bytes = window.vgaTestPanel;
+    if (panel.width * panel.height * 3 !== bytes.length) return [`the panel is ${panel.width} x ${panel.height}`];
+    const found = [];
+    let count = 0;
+    for (let i = 0; i < panel.width * panel.height; ++i) {
+      const got = [data[i * 4], data[i * 4 + 1], data[i * 4 + 2]];
+      const should = [bytes[i * 3], bytes[i * 3 + 1], bytes[i * 3 + 2]];
+      if (got.join() === should.join()) continue;
+      if (count++ < 4) found.push(`(${i % panel.width}, ${Math.floor(i / panel.width)}) is ${got}, not ${should}`);
+    }
+    return count === 0 ? [] : [`${count} pixels differ`, ...found];
+  };
+  await page.evaluate((expected) => {
+    window.vgaTestPanel = Uint8Array.from(atob(expected), (c) => c.charCodeAt(0));
+  }, want.rgb.toString('base64'));
+  await until(page, 'the panel as the desktop draws it', `(${differing})().length === 0`,
+              undefined, 10000).catch(async () => {
+    throw new Failure(`the page's panel: ${(await page.evaluate(differing)).join('; ')}`);
+  });
+  await screenshot(page, 'inspector-buffer');
   await page.close();
 });
 
