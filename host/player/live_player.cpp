@@ -302,6 +302,8 @@ void LivePlayer::UpdateState(const platform::Frame& frame, bool seeking, Nanosec
   state_.over_picture =
       paused_ || hidden_ || seeking || fast_forward_ || keys_help_ || now < state_line_until_;
   state_.phase = phases_.phase();
+  state_.part_begins =
+      !phases_.marks().empty() && phases_.marks().back().first_frame == frame.number;
   if (part_seek_going_ && !seeking && !seek_.to_next_part() && !seek_keys_.going_back()) {
     part_seek_going_ = false;
     ++state_.part_seeks;

@@ -36,6 +36,8 @@ struct PlayState {
   // host/inspector/phases.h); empty where the program has no table. The window's line holds
   // it already, on a line of its own.
   std::string phase;
+  // The frame is the first of its part.
+  bool part_begins = false;
   // How many seeks to a part of the show (Ctrl+Down, Ctrl+Up) have come to rest: the page
   // answers an embedding page's ask for one when this grows.
   std::uint64_t part_seeks = 0;

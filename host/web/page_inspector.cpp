@@ -37,16 +37,14 @@ void PageInspector::Announce() const {
 }
 
 void PageInspector::Take(const platform::Frame& frame) {
-  phases_.Take(frame);
   if (shown_) model().TakeFrame(frame);
 }
 
-void PageInspector::Show(const platform::Frame& frame) {
-  phases_.Take(frame);
+void PageInspector::Show(const platform::Frame& frame, const std::string& phase,
+                         bool part_begins) {
   if (!shown_) return;
   Inspector& inspector = model();
-  inspector.set_phase(phases_.phase(), !phases_.marks().empty() &&
-                                           phases_.marks().back().first_frame == frame.number);
+  inspector.set_phase(phase, part_begins);
   inspector.ShowFrame(frame);
   if (drawn_ && inspector.version() == drawn_version_) return;
   panel_.resize(static_cast<std::size_t>(kPanelWidth) * kPanelHeight);

@@ -17,7 +17,7 @@ namespace host {
 
 class PageInspector {
  public:
-  PageInspector(bool shown, std::string_view program) : shown_(shown), phases_(program) {}
+  explicit PageInspector(bool shown) : shown_(shown) {}
 
   bool shown() const { return shown_; }
   // Shows the panel or puts it away, and tells the page.
@@ -28,9 +28,9 @@ class PageInspector {
   // Every frame the run takes while the panel is shown, so that what changed is what changed
   // since the frame before.
   void Take(const platform::Frame& frame);
-  // The frame put on the page: the panel drawn onto the page when anything it shows has
-  // changed.
-  void Show(const platform::Frame& frame);
+  // The frame put on the page, of the part of the show the player names: the panel drawn onto
+  // the page when anything it shows has changed.
+  void Show(const platform::Frame& frame, const std::string& phase, bool part_begins);
   // The pixels that changed since the frame before marked in a picture of the frame shown, at
   // `place` in `pixels` (row y at pixels + y * pitch), while the panel's toggle asks for it: the
   // page's canvas alone gets them.
@@ -57,7 +57,6 @@ class PageInspector {
 
   bool shown_;
   // Fed every frame, shown or not: where the run is in its show.
-  PhaseTracker phases_;
   // Made when first shown: a run never inspected has none.
   std::unique_ptr<Inspector> model_;
   std::vector<std::uint32_t> panel_;

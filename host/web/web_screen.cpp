@@ -100,7 +100,7 @@ constexpr PictureRect kWholePicture{0, 0, static_cast<int>(platform::kScreenWidt
 class WebScreen final : public Screen {
  public:
   WebScreen(const std::string& program, const HostOptions& options)
-      : program_(program), options_(options), inspector_(options.window.inspect, program) {
+      : program_(program), options_(options), inspector_(options.window.inspect) {
     g_page = this;
   }
   ~WebScreen() override { g_page = nullptr; }
@@ -134,6 +134,7 @@ class WebScreen final : public Screen {
   }
   ShowResult Show(const ShownFrame& shown) override {
     phase_ = shown.state.phase;
+    part_begins_ = shown.state.part_begins;
     part_seeks_ = shown.state.part_seeks;
     Put(shown.frame, shown.state.words.c_str(), shown.state.paused);
     TellStarting();
@@ -162,6 +163,8 @@ class WebScreen final : public Screen {
   // had stays, drawn as the page draws now.
   void Finish(const ShownFrame& last) override {
     TellStarting();
+    phase_ = last.state.phase;
+    part_begins_ = last.state.part_begins;
     if (Put(last.frame, "ended", false) || !kept_.any) return;
     const platform::Frame kept{last.frame.number, last.frame.tick,  kept_.mode, kept_.video,
                                kept_.palette,     kept_.generation, false,      nullptr};
@@ -249,7 +252,7 @@ class WebScreen final : public Screen {
     crt_width_ = g_crt_width;
     crt_height_ = g_crt_height;
     converter_.Convert(frame, pixels_.data(), platform::kScreenWidth);
-    if (inspect) inspector_.Show(frame);
+    if (inspect) inspector_.Show(frame, phase_, part_begins_);
     const std::uint32_t* crt = nullptr;
     if (crt_width_ > 0) {
       crt_pixels_.resize(static_cast<std::size_t>(crt_width_) *
@@ -309,6 +312,7 @@ class WebScreen final : public Screen {
   PageInspector inspector_;
   bool redraw_ = false;  // the page asked for what it shows to be drawn again
   std::string phase_;    // the part of the show the frame shown belongs to
+  bool part_begins_ = false;
   std::uint64_t part_seeks_ = 0;
 };
 

@@ -65,15 +65,13 @@ void InspectorView::Resized(WindowSize window) {
 }
 
 void InspectorView::TakeFrame(const platform::Frame& frame) {
-  phases_.Take(frame);
   if (open()) inspector_.TakeFrame(frame);
 }
 
-void InspectorView::ShowFrame(const platform::Frame& frame) {
-  phases_.Take(frame);
+void InspectorView::ShowFrame(const platform::Frame& frame, const std::string& phase,
+                              bool part_begins) {
   if (!open()) return;
-  inspector_.set_phase(phases_.phase(), !phases_.marks().empty() &&
-                                            phases_.marks().back().first_frame == frame.number);
+  inspector_.set_phase(phase, part_begins);
   inspector_.ShowFrame(frame);
 }
 

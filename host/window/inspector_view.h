@@ -8,11 +8,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/inspector/inspector.h"
-#include "host/inspector/phases.h"
 #include "host/picture/picture_geometry.h"
 #include "host/run/host_options.h"
 
@@ -43,8 +43,7 @@ struct WindowSize {
 
 class InspectorView {
  public:
-  InspectorView(const WindowOptions& options, std::string_view program)
-      : options_(options), phases_(program) {}
+  explicit InspectorView(const WindowOptions& options) : options_(options) {}
 
   bool open() const { return scale_ > 0; }
   int scale() const { return scale_; }
@@ -61,10 +60,10 @@ class InspectorView {
     return LayOutWindow(width, height, scale_, options_.aspect_correct, options_.integer_scaling);
   }
 
-  // The frames and the pointer, passed on to the model while the panel is open; every frame
-  // to the phase tracking, open or not.
+  // The frames and the pointer, passed on to the model while the panel is open; the part of
+  // the show is the player's, which sees every frame.
   void TakeFrame(const platform::Frame& frame);
-  void ShowFrame(const platform::Frame& frame);
+  void ShowFrame(const platform::Frame& frame, const std::string& phase, bool part_begins);
   // The pointer at (x, y) in a window of `window` size; `click` for a press of its first button.
   void Pointer(int x, int y, bool click, WindowSize window);
   void PointerLeft();
@@ -87,7 +86,6 @@ class InspectorView {
  private:
   const WindowOptions& options_;
   Inspector inspector_;
-  PhaseTracker phases_;
   int scale_ = 0;
   // The window's size added for the panel, given back when it closes.
   WindowSize added_{};

@@ -37,7 +37,7 @@ constexpr Nanoseconds kVsyncMargin = 2'000'000;
 class WindowScreen final : public Screen {
  public:
   WindowScreen(std::string title, const HostOptions& options)
-      : title_(std::move(title)), options_(options.window), inspector_(options_, title_) {}
+      : title_(std::move(title)), options_(options.window), inspector_(options_) {}
   ~WindowScreen() override;
 
   std::string Open();
@@ -77,7 +77,7 @@ class WindowScreen final : public Screen {
   void HandlePointer(const SDL_Event& event);
   void ToggleFullscreen();
   // The frame shown, for the inspector's panel.
-  void Inspect(const platform::Frame& frame);
+  void Inspect(const ShownFrame& shown);
   WindowSize Size() const;
   // True once the display has gone away: from then on nothing may touch it.
   bool DisplayLost();
@@ -225,16 +225,16 @@ void WindowScreen::FrameTaken(const platform::Frame& frame, ScreenInput&) {
   inspector_.TakeFrame(frame);
 }
 
-void WindowScreen::Inspect(const platform::Frame& frame) {
+void WindowScreen::Inspect(const ShownFrame& shown) {
   const std::uint64_t before = inspector_.version();
-  inspector_.ShowFrame(frame);
+  inspector_.ShowFrame(shown.frame, shown.state.phase, shown.state.part_begins);
   // The panel's counts are the frame's own, even where its picture is the one shown already.
   if (inspector_.version() != before) redraw_needed_ = true;
 }
 
 void WindowScreen::Prepare(const ShownFrame& shown) {
   SetStateLine(shown.state);
-  Inspect(shown.frame);
+  Inspect(shown);
   // The upload's work is done before the deadline, so that the present lands on it. A window
   // event (exposure, resize) or a new state line asks for a present even of the same picture.
   if (shown.changed || redraw_needed_) Upload(shown.frame);
@@ -242,7 +242,7 @@ void WindowScreen::Prepare(const ShownFrame& shown) {
 
 ShowResult WindowScreen::Show(const ShownFrame& shown) {
   SetStateLine(shown.state);
-  Inspect(shown.frame);
+  Inspect(shown);
   if (uploaded_frame_ != shown.frame.number) {
     // bannershow's and blocksmoke's holds show one picture for seconds: not presented again.
     if (!shown.changed && !redraw_needed_) {
@@ -395,7 +395,7 @@ bool WindowScreen::RunAction(ViewerAction action, const platform::Frame& frame) 
 void WindowScreen::Finish(const ShownFrame& last) {
   if (DisplayLost()) return;
   SetStateLine(last.state);
-  Inspect(last.frame);
+  Inspect(last);
   Upload(last.frame);
   Draw(last.frame);
 }

@@ -37,7 +37,7 @@ TEST(InspectorView, LaysThePanelBesideThePicture) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.window.width << " x " << c.window.height);
     WindowOptions options;
-    InspectorView view(options, "cheerfire");
+    InspectorView view(options);
     const WindowSize opened = view.Open(c.window, c.usable_width, c.grows);
     EXPECT_EQ(opened.width, c.opened.width);
     EXPECT_EQ(opened.height, c.opened.height);
@@ -55,7 +55,7 @@ TEST(InspectorView, LaysThePanelBesideThePicture) {
 
 TEST(InspectorView, ShrinksThePanelAndRoutesThePointer) {
   WindowOptions options;
-  InspectorView view(options, "cheerfire");
+  InspectorView view(options);
   WindowSize window = view.Open({1280, 960}, 2700, true);
   ASSERT_EQ(view.scale(), 2);
   window = {1000, 700};  // made smaller by the user: the panel no longer fits at 2
@@ -65,7 +65,8 @@ TEST(InspectorView, ShrinksThePanelAndRoutesThePointer) {
   // Over the picture, the pixel under the pointer; over the panel, the swatch under it.
   static const platform::VideoBytes video{};
   static const platform::Palette palette{};
-  view.ShowFrame({7, 0, platform::VideoMode::kGraphics320x200, video, palette, 0, true, nullptr});
+  view.ShowFrame({7, 0, platform::VideoMode::kGraphics320x200, video, palette, 0, true, nullptr},
+                 "", false);
   const WindowLayout layout = view.LayOut(window.width, window.height);
   view.Pointer(layout.picture.x + layout.picture.width - 1,
                layout.picture.y + layout.picture.height - 1, false, window);
