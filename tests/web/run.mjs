@@ -12,7 +12,9 @@
 // The cases are in cases/, a module for each thing they test, written with the desktop's frames
 // (desktop.mjs), the checks (checks.mjs) and the pages' moves (pages.mjs). This starts the
 // server and the browser and runs the cases in the order below: the last sees every request.
-import { existsSync, mkdirSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import {
+  existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync,
+} from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { findChromium, launch, loadPuppeteer, serve } from './harness.mjs';
@@ -87,10 +89,25 @@ function oldestBuilt(pattern) {
 }
 const machineSource = newestSource(['host', 'platform', 'blocksmoke', 'cheerfire', 'bannershow'],
   /\.(cpp|h|inc|cmake|txt)$/);
-const pageSource = newestSource(['web'], /\.(js|css|html|cmake|txt)$/);
+// The page's script and markup are composed into each program's .html and the export worker
+// into exporter.js, each made again when its sources change; index.html and style.css are
+// copied only when they differ, so their times say nothing: the style sheet is compared by its
+// bytes.
+const newestOf = (paths) => paths.filter((path) => existsSync(path))
+  .map((path) => ({ path, time: statSync(path).mtimeMs }))
+  .reduce((a, b) => (b.time > a.time ? b : a), { path: '', time: 0 });
+const later = (a, b) => (b.time > a.time ? b : a);
+const pageSource = later(newestSource(['web/page/script'], /\.js$/), newestOf(
+  [join(root, 'web/page/program.html.in'), join(root, 'web/compose_page.cmake')]));
+const exporterSource = newestSource(['web/page/export'], /\.js$/);
+const sheet = join(root, 'web', 'page', 'style.css');
+const sheetCopy = join(site, 'style.css');
 const stale = [
   machineSource.time > oldestBuilt(/^(blocksmoke|cheerfire|bannershow)\.(wasm|js)$/) ? machineSource : null,
-  pageSource.time > oldestBuilt(/\.(html|css)$/) ? pageSource : null,
+  pageSource.time > oldestBuilt(/^(blocksmoke|cheerfire|bannershow)\.html$/) ? pageSource : null,
+  exporterSource.time > oldestBuilt(/^exporter\.js$/) ? exporterSource : null,
+  existsSync(sheet) && (!existsSync(sheetCopy) ||
+    !readFileSync(sheet).equals(readFileSync(sheetCopy))) ? { path: sheet } : null,
 ].filter(Boolean);
 const staleSite = stale.length > 0
   ? `web test: the site is older than the code (${relative(root, stale[0].path)} changed after it ` +
