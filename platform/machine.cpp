@@ -166,28 +166,9 @@ std::uint8_t Machine::RomGlyphRow(std::uint8_t code, std::uint8_t row) const {
   return platform::RomGlyphRow(code, row);
 }
 
-std::uint8_t Machine::ReadVideoMemory(std::uint16_t offset) {
-  const std::uint8_t value = video_.memory()[offset];
-  ++counts_.video_reads;
-  const Tick start = clock_.now();
-  clock_.Advance(costs_.video_read);
-  EndedRead(start, offset);
-  return value;
-}
-
-void Machine::WriteVideoMemory(std::uint16_t offset, std::uint8_t value) {
-  video_.memory()[offset] = value;
-  ++counts_.video_writes;
-  const Tick start = clock_.now();
-  // Where the run stored, only while the machine watches: a plain run counts alone.
-  if (!video_writers_.empty()) {
-    video_writers_[offset] = static_cast<std::uint8_t>(VideoWriter::kCpuStore);
-    events_.NoteVideoStore(offset, start, start + costs_.video_write);
-  } else {
-    events_.Note(EventKind::kVideoWrite, 1, start, start + costs_.video_write);
-  }
-  clock_.Advance(costs_.video_write);
-  Ended(OperationKind::kVideoWrite, start, OperationTarget::kVideoMemory, offset, nullptr, 1);
+void Machine::NoteWatchedStore(std::uint16_t offset, Tick start) {
+  video_writers_[offset] = static_cast<std::uint8_t>(VideoWriter::kCpuStore);
+  events_.NoteVideoStore(offset, start, start + costs_.video_write);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -80,8 +80,29 @@ class Machine {
   // Polls until the retrace bit is set; during a retrace it returns after one read.
   void WaitRetraceActive();
   std::uint8_t RomGlyphRow(std::uint8_t code, std::uint8_t row) const;
-  std::uint8_t ReadVideoMemory(std::uint16_t offset);
-  void WriteVideoMemory(std::uint16_t offset, std::uint8_t value);
+  // In this header, so that a program's byte-by-byte loops call no function for each byte: a
+  // burn or a squeeze makes millions of them.
+  std::uint8_t ReadVideoMemory(std::uint16_t offset) {
+    const std::uint8_t value = video_.memory()[offset];
+    ++counts_.video_reads;
+    const Tick start = clock_.now();
+    clock_.Advance(costs_.video_read);
+    EndedRead(start, offset);
+    return value;
+  }
+  void WriteVideoMemory(std::uint16_t offset, std::uint8_t value) {
+    video_.memory()[offset] = value;
+    ++counts_.video_writes;
+    const Tick start = clock_.now();
+    // Where the run stored, only while the machine watches: a plain run counts alone.
+    if (!video_writers_.empty()) [[unlikely]] {
+      NoteWatchedStore(offset, start);
+    } else {
+      events_.Note(EventKind::kVideoWrite, 1, start, start + costs_.video_write);
+    }
+    clock_.Advance(costs_.video_write);
+    Ended(OperationKind::kVideoWrite, start, OperationTarget::kVideoMemory, offset, nullptr, 1);
+  }
 
   // Keyboard: port 60h and int 16h function 00h.
   std::uint8_t ReadScanCode();
@@ -158,6 +179,7 @@ class Machine {
     if (++operations_ >= read_watch_from_) WatchedRead(start, offset);
   }
   void WatchedRead(Tick start, std::uint16_t offset);
+  void NoteWatchedStore(std::uint16_t offset, Tick start);
   std::uint64_t ReadWatchFrom() const { return blocks_.watching() ? 1 : watch_from_; }
   [[noreturn]] void RuntimeError(std::uint8_t code, std::source_location caller);
   // Where a block move acted, for its run in the frame's events.

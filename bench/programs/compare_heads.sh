@@ -14,7 +14,13 @@ other=$(mktemp -d)
 trap 'rm -rf "$other"' EXIT
 git archive "$commit" | tar -x -C "$other"
 mkdir -p "$other/bench/programs"
-cp bench/programs/whole_run_bench.cpp bench/programs/CMakeLists.txt "$other/bench/programs/"
+cp bench/programs/whole_run_bench.cpp "$other/bench/programs/"
+# Only this benchmark: the other tree need not have the sources of the others listed here.
+cat >"$other/bench/programs/CMakeLists.txt" <<'LIST'
+vga_add_benchmark(whole_run_bench whole_run_bench.cpp)
+target_link_libraries(whole_run_bench PRIVATE blocksmoke_program cheerfire_program
+                                              bannershow_program)
+LIST
 grep -q 'add_subdirectory(programs)' "$other/bench/CMakeLists.txt" ||
   printf '\nadd_subdirectory(programs)\n' >>"$other/bench/CMakeLists.txt"
 (cd "$other" && cmake --preset release >/dev/null && cmake --build --preset release -j "$(nproc)" \
