@@ -301,19 +301,12 @@ RunRange Machine::VideoRange(std::uint16_t offset, std::size_t count) {
 
 RunRange Machine::MainMemoryRange(const std::uint8_t* data, std::size_t count) const {
   RunRange range{RunRange::kOtherMainMemory};
-  const auto blocks = blocks_.blocks();
-  for (std::size_t i = 0; i < blocks.size(); ++i) {
-    const auto& bytes = blocks[i].bytes;
-    // Compared as addresses: the range lies inside the block or not at all.
-    const auto at = reinterpret_cast<std::uintptr_t>(data);
-    const auto first = reinterpret_cast<std::uintptr_t>(bytes.data());
-    if (!blocks[i].live || at < first || at >= first + bytes.size()) continue;
-    range.memory = static_cast<std::int16_t>(i);
-    if (count > 0) {
-      range.Widen(static_cast<std::uint32_t>(at - first),
-                  static_cast<std::uint32_t>(at - first + count - 1));
-    }
-    return range;
+  // The range lies inside the block or not at all.
+  const std::optional<BlockSpot> spot = FindBlockHolding(blocks_.blocks(), data);
+  if (!spot) return range;
+  range.memory = static_cast<std::int16_t>(spot->index);
+  if (count > 0) {
+    range.Widen(spot->offset, static_cast<std::uint32_t>(spot->offset + count - 1));
   }
   return range;
 }

@@ -60,6 +60,20 @@ void Widen(std::uint32_t& first, std::uint32_t& end, std::uint32_t from, std::ui
 
 }  // namespace
 
+std::optional<BlockSpot> FindBlockHolding(std::span<const WatchedBlock> blocks,
+                                          const std::uint8_t* byte) {
+  // Compared as addresses: the byte is in the block or it is not.
+  const auto at = reinterpret_cast<std::uintptr_t>(byte);
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    if (!blocks[i].live) continue;
+    const auto first = reinterpret_cast<std::uintptr_t>(blocks[i].bytes.data());
+    if (at >= first && at < first + blocks[i].bytes.size()) {
+      return BlockSpot{i, static_cast<std::uint32_t>(at - first)};
+    }
+  }
+  return std::nullopt;
+}
+
 std::string BlockName(BlockOrigin origin, std::uint32_t order) {
   return (origin == BlockOrigin::kDos ? "dos" : "heap") + std::to_string(order);
 }
@@ -94,26 +108,19 @@ void BlockWatch::Released(const std::uint8_t* data) {
 }
 
 void BlockWatch::NoteMove(const std::uint8_t* data, std::size_t count, bool into) {
-  const std::size_t watched = std::min(blocks_.size(), kMaxWatchedBlocks);
-  for (std::size_t i = 0; i < watched; ++i) {
-    const WatchedBlock& block = blocks_[i];
-    if (!block.live || block.bytes.empty()) continue;
-    // Compared as addresses: the range lies inside the block or not at all.
-    const auto begin = reinterpret_cast<std::uintptr_t>(block.bytes.data());
-    const auto at = reinterpret_cast<std::uintptr_t>(data);
-    if (at < begin || at >= begin + block.bytes.size()) continue;
-    const auto from = static_cast<std::uint32_t>(at - begin);
-    const auto to = static_cast<std::uint32_t>(std::min<std::size_t>(from + count,
-                                                                     block.bytes.size()));
-    BlockCounts& moves = moves_[i];
-    if (into) {
-      moves.bytes_moved_in += to - from;
-      Widen(moves.moved_in_first, moves.moved_in_end, from, to);
-    } else {
-      moves.bytes_moved_out += to - from;
-      Widen(moves.moved_out_first, moves.moved_out_end, from, to);
-    }
-    return;
+  // The range lies inside the block or not at all.
+  const std::optional<BlockSpot> spot = FindBlockHolding(blocks_, data);
+  if (!spot || spot->index >= kMaxWatchedBlocks) return;
+  const std::uint32_t from = spot->offset;
+  const auto to = static_cast<std::uint32_t>(
+      std::min<std::size_t>(from + count, blocks_[spot->index].bytes.size()));
+  BlockCounts& moves = moves_[spot->index];
+  if (into) {
+    moves.bytes_moved_in += to - from;
+    Widen(moves.moved_in_first, moves.moved_in_end, from, to);
+  } else {
+    moves.bytes_moved_out += to - from;
+    Widen(moves.moved_out_first, moves.moved_out_end, from, to);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -47,6 +48,16 @@ enum class VideoWriter : std::uint8_t {
   kCpuStore,    // WriteVideoMemory: a pixel store, a burn's or a stretch's store
   kBlockMove,   // MoveBytes, from main memory or within video memory
 };
+
+// Where a byte of main memory lies: the index of the live block that holds it (in the order
+// handed over) and its offset there.
+struct BlockSpot {
+  std::size_t index = 0;
+  std::uint32_t offset = 0;
+};
+// None for a byte in no live block of `blocks`.
+std::optional<BlockSpot> FindBlockHolding(std::span<const WatchedBlock> blocks,
+                                          const std::uint8_t* byte);
 
 // "dos1", "heap2": the block's name in the counts, the inspector and --events' columns.
 std::string BlockName(BlockOrigin origin, std::uint32_t order);

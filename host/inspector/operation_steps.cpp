@@ -15,15 +15,8 @@ std::string BufferName(int buffer, const platform::Machine& machine) {
 
 // The block of main memory that holds `byte`: its index in Machine::blocks(), or -2.
 int BlockHolding(const std::uint8_t* byte, const platform::Machine& machine) {
-  const auto blocks = machine.blocks();
-  for (std::size_t i = 0; i < blocks.size(); ++i) {
-    const auto& bytes = blocks[i].bytes;
-    // Compared as addresses: the byte is in the block or it is not.
-    const auto at = reinterpret_cast<std::uintptr_t>(byte);
-    const auto first = reinterpret_cast<std::uintptr_t>(bytes.data());
-    if (blocks[i].live && at >= first && at < first + bytes.size()) return static_cast<int>(i);
-  }
-  return -2;
+  const auto spot = platform::FindBlockHolding(machine.blocks(), byte);
+  return spot ? static_cast<int>(spot->index) : -2;
 }
 
 }  // namespace

@@ -39,6 +39,10 @@ class PhaseTracker {
   // The frame each part began, in order; a part that repeats (a step, a message) is one mark
   // each time, so the seek to the next or previous part finds them all.
   const std::vector<PhaseMark>& marks() const { return marks_; }
+  // Whether the newest part began at `frame`.
+  bool PartBeganAt(std::uint64_t frame) const {
+    return !marks_.empty() && marks_.back().first_frame == frame;
+  }
 
  private:
   enum class Program { kNone, kBlocksmoke, kCheerfire, kBannershow };

@@ -65,17 +65,9 @@ void Rerun(const RunInputs& inputs, platform::OperationWatch& watch) {
 
 // The block of main memory `byte` lies in, and its offset there.
 std::optional<ByteRef> InBlock(const std::uint8_t* byte, const platform::Machine& machine) {
-  const auto blocks = machine.blocks();
-  const auto at = reinterpret_cast<std::uintptr_t>(byte);
-  for (std::size_t i = 0; i < blocks.size(); ++i) {
-    if (!blocks[i].live) continue;
-    // Compared as addresses: the byte is in the block or it is not.
-    const auto first = reinterpret_cast<std::uintptr_t>(blocks[i].bytes.data());
-    if (at >= first && at < first + blocks[i].bytes.size()) {
-      return ByteRef{static_cast<int>(i), static_cast<std::uint32_t>(at - first)};
-    }
-  }
-  return std::nullopt;
+  const auto spot = platform::FindBlockHolding(machine.blocks(), byte);
+  if (!spot) return std::nullopt;
+  return ByteRef{static_cast<int>(spot->index), spot->offset};
 }
 
 std::optional<std::uint8_t> ByteAt(const platform::Machine& machine, ByteRef byte) {

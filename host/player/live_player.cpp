@@ -131,7 +131,7 @@ FrontEnd::Status LivePlayer::Present(const platform::Frame& frame, KeyInput& key
   if (frame.number != phases_taken_ || phases_.marks().empty()) {
     phases_taken_ = frame.number;
     phases_.Take(frame);
-    if (!phases_.marks().empty() && phases_.marks().back().first_frame == frame.number) {
+    if (phases_.PartBeganAt(frame.number)) {
       seek_.PartBegins(frame.number);
     }
   }
@@ -302,8 +302,7 @@ void LivePlayer::UpdateState(const platform::Frame& frame, bool seeking, Nanosec
   state_.over_picture =
       paused_ || hidden_ || seeking || fast_forward_ || keys_help_ || now < state_line_until_;
   state_.phase = phases_.phase();
-  state_.part_begins =
-      !phases_.marks().empty() && phases_.marks().back().first_frame == frame.number;
+  state_.part_begins = phases_.PartBeganAt(frame.number);
   if (part_seek_going_ && !seeking && !seek_.to_next_part() && !seek_keys_.going_back()) {
     part_seek_going_ = false;
     ++state_.part_seeks;

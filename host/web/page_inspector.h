@@ -6,11 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string_view>
+#include <string>
 #include <vector>
 
 #include "host/inspector/inspector.h"
-#include "host/inspector/phases.h"
 #include "platform/frame.h"
 
 namespace host {

@@ -53,8 +53,7 @@ struct HeldState {
 // The part of the show, and whether it begins with the frame, as the front-ends tell it.
 void ShowPhase(const host::PhaseTracker& phases, const platform::Frame& frame,
                host::Inspector& inspector) {
-  inspector.set_phase(phases.phase(), !phases.marks().empty() &&
-                                          phases.marks().back().first_frame == frame.number);
+  inspector.set_phase(phases.phase(), phases.PartBeganAt(frame.number));
 }
 
 // Hands every frame to the inspector and the phases, as a window open from the start does,
