@@ -168,6 +168,10 @@ start_terminal() {
     tmux-xterm)
       # tmux with its own TERM (tmux-256color) and no COLORTERM in the pane, in an xterm.
       tmux_socket="vga_real_$$"
+      # tmux learns the xterm's 24-bit colour from its answer to a query once the client has
+      # attached; a loaded machine may start the run before that answer is in. The run waits
+      # for the feature (up to 30 s), as a pane long open has it.
+      sed -i '1a i=0; until tmux display-message -p "#{client_termfeatures}" | grep -q RGB || [ $i -ge 600 ]; do sleep 0.05; i=$((i+1)); done' "$work/run.sh"
       xterm -geometry "${columns}x${rows}+0+0" -fa 'DejaVu Sans Mono' -fs 11 \
         -bg "#$background" -fg white -title "$title" \
         -e tmux -L "$tmux_socket" -f /dev/null new-session "sh $work/run.sh" \; \
